@@ -1,0 +1,88 @@
+#include "core/Debug.h"
+
+#include "core/Library.h"
+#include "platform/Platform.h"
+#include "reflection/Serialiser.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+LUMORA_OBJECT_IMPL(Debug)
+
+Debug::Debug(std::string message_, std::string systemError_, std::string timestamp_)
+    : message(std::move(message_)), systemError(std::move(systemError_)), timestamp(std::move(timestamp_))
+{
+}
+
+void Debug::Serialise(Serialisation::Serialiser& serialiser)
+{
+    serialiser.Element("Log", message);
+    serialiser.Element("System Error", systemError);
+    serialiser.Element("Timestamp", timestamp);
+}
+
+void Debug::InitReflection(Reflection::Type& type)
+{
+    type.AddMember<std::string>("Log", LUMORA_OFFSET(Debug, message));
+    type.AddMember<std::string>("System Error", LUMORA_OFFSET(Debug, systemError));
+    type.AddMember<std::string>("Timestamp", LUMORA_OFFSET(Debug, timestamp));
+}
+
+namespace {
+std::string Narrow(const wchar_t* text)
+{
+    std::string narrow;
+    if (!text) return narrow;
+    for (; *text; ++text) narrow += static_cast<char>(static_cast<unsigned long>(*text) & 0xFFu);
+    return narrow;
+}
+} // namespace
+
+void Debug::Log(const char* text) { Write(text ? text : "", std::string()); }
+void Debug::Log(const wchar_t* text) { Write(Narrow(text), std::string()); }
+void Debug::Log(const std::wstring& text) { Write(Narrow(text.c_str()), std::string()); }
+void Debug::Log(const Reflection::Type& value) { Write(value.ToString(), std::string()); }
+void Debug::LogWarning(const std::string& text) { Write(text, std::string()); }
+
+void Debug::LogError(const std::string& text)
+{
+    int error = errno;
+    Write(text, std::strerror(error));
+}
+
+void Debug::Write(std::string text, std::string systemError)
+{
+    try {
+        std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        char stamp[100];
+        std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &local);
+
+        Debug record(std::move(text), std::move(systemError), stamp);
+        std::string line = "Release Mode: \r\n" + record.ToString() + "\r\n";
+
+        LumoraLibrary::LogState& log = LumoraLibrary::Log();
+        std::lock_guard<std::mutex> lock(log.mutex);
+        log.records.push_back(std::move(record));
+        Platform::AppendToFile(LogPath, line);
+    } catch (...) {
+        // Logging never throws on its own account.
+    }
+}
+
+std::vector<Debug> Debug::GetRecords()
+{
+    LumoraLibrary::LogState& log = LumoraLibrary::Log();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    return log.records;
+}
+
+std::size_t Debug::GetRecordCount()
+{
+    LumoraLibrary::LogState& log = LumoraLibrary::Log();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    return log.records.size();
+}

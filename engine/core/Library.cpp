@@ -1,0 +1,73 @@
+#include "core/Library.h"
+
+#include "platform/Platform.h"
+#include "reflection/Enum.h"
+#include "scene/Color.h"
+#include "scene/Vector.h"
+
+#include <cstdlib>
+
+// The library's global state lives in this one file so that it is constructed in
+// this order and destroyed in the reverse order: the guard at the end runs the leak
+// report while the tables and the log still exist.
+
+namespace Reflection {
+LUMORA_API std::unordered_map<std::string, Type> typeTable;
+LUMORA_API MemoryTable memoryTables;
+
+std::mutex& MemoryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace Reflection
+
+namespace LumoraLibrary {
+
+namespace {
+LogState logState;
+}
+
+LogState& Log() { return logState; }
+
+void RegisterEngineTypes()
+{
+    using Reflection::RegisterType;
+    RegisterType<unsigned char>("unsigned char");
+    RegisterType<unsigned int>("unsigned int");
+    RegisterType<unsigned long>("unsigned long");
+    RegisterType<bool>("bool");
+    RegisterType<char>("char");
+    RegisterType<int>("int");
+    RegisterType<long>("long");
+    RegisterType<float>("float");
+    RegisterType<double>("double");
+    RegisterType<std::string>("std::string");
+    RegisterType<Reflection::Enum>("Reflection::Enum");
+    RegisterType<Vector2>("Vector2");
+    RegisterType<Vector3>("Vector3");
+    RegisterType<Vector4>("Vector4");
+    RegisterType<Color>("Color");
+    RegisterType<Debug>("Debug");
+}
+
+void ReportLeaks()
+{
+    std::size_t count = Reflection::LiveObjectCount();
+    std::string text = "Memory Leaks: " + std::to_string(count);
+    Debug::Log(text.c_str());
+    if (count == 0) return;
+    Platform::ShowMessageBox(text + "\n Cleaning Memory Leaks Now!", "Warning");
+    std::lock_guard<std::mutex> lock(Reflection::MemoryMutex());
+    for (auto& entry : Reflection::memoryTables) std::free(entry.second.second);
+    Reflection::memoryTables.clear();
+}
+
+namespace {
+struct LibraryGuard {
+    LibraryGuard() { RegisterEngineTypes(); }
+    ~LibraryGuard() { ReportLeaks(); }
+} guard;
+} // namespace
+
+} // namespace LumoraLibrary

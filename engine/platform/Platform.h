@@ -1,0 +1,127 @@
+#pragma once
+
+// The engine's window, OpenGL context and input layer on SDL2. Nothing outside
+// engine/platform includes SDL: the rest of the engine sees only these operations.
+// All functions are called on the main thread unless stated otherwise.
+
+#include "core/Export.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// ----------------------------------------------------------------------------- set-up
+
+// Starts SDL (video, events, game controllers). `automated` marks a scripted run
+// (--frames): message boxes then go to stderr and never block. Returns false with a
+// reason when SDL cannot start at all.
+LUMORA_API bool Initialise(bool automated, std::string& error);
+LUMORA_API void Shutdown();
+LUMORA_API bool IsAutomated();
+// True when a display is available to show windows and message boxes.
+LUMORA_API bool HasDisplay();
+
+// ----------------------------------------------------------------------------- window
+
+struct WindowConfig {
+    std::string title;  // window caption
+    std::string icon;   // icon image file (may be empty or missing: no icon)
+    int width = 0;      // outer window size in pixels
+    int height = 0;
+};
+
+// Creates the window (fixed size, caption and minimise only), an OpenGL context of
+// at least version 3.3 core profile made current on this thread, and loads the GL
+// entry points once. The window starts hidden; ShowWindow shows it.
+LUMORA_API bool CreateGameWindow(const WindowConfig& config, std::string& error);
+LUMORA_API void ShowWindow();
+LUMORA_API void DestroyGameWindow();
+LUMORA_API bool HasWindow();
+// Native handles, for the editor's Dear ImGui back-ends (SDL_Window*, SDL_GLContext).
+LUMORA_API void* GetNativeWindow();
+LUMORA_API void* GetGLContext();
+
+// true: borderless window covering the display the window is on (display mode
+// unchanged). false: resizable window at the origin of the given size.
+LUMORA_API void SetFullScreen(bool fullScreen, int windowWidth, int windowHeight);
+LUMORA_API void GetClientSize(int& width, int& height);
+LUMORA_API void SwapBuffers();
+// Reads the back buffer of the current frame (before the swap) and writes it as a
+// PNG file, top row first.
+LUMORA_API bool SaveBackBufferPNG(const std::string& path, std::string& error);
+
+// ----------------------------------------------------------------------------- events
+
+struct Event {
+    enum Kind { Key, MouseButton, MouseMove, MouseWheel, Quit, FocusLost, FocusGained };
+    Kind kind = Key;
+    int code = 0;          // Key: Windows virtual-key code; MouseButton: 1 left, 2 right, 4 middle
+    bool pressed = false;  // Key, MouseButton
+    float x = 0.0f;        // MouseMove: client coordinates (origin top-left, y down)
+    float y = 0.0f;
+    float wheel = 0.0f;    // MouseWheel: wheel steps, positive away from the user
+};
+
+// Delivers every pending window event, then the scripted events of the current
+// frame, to the handler, in order. Keyboard events are translated to Windows
+// virtual-key codes; key repeats are delivered as presses.
+LUMORA_API void PumpEvents(const std::function<void(const Event&)>& handler);
+// Queues a quit event (delivered by the next pump).
+LUMORA_API void PostQuit();
+// The mouse position of the last event that carried one, in client coordinates.
+LUMORA_API void GetMousePosition(float& x, float& y);
+
+// Observer of raw window events (the SDL_Event), installed by the editor for its
+// Dear ImGui back-end. Called during PumpEvents before translation.
+LUMORA_API void SetRawEventObserver(std::function<void(const void* nativeEvent)> observer);
+
+// ----------------------------------------------------------------------------- scripted input
+
+struct ScriptedEvent {
+    unsigned frame = 0;
+    Event event;
+};
+
+// Parses an input script: one event per line,
+//   <frame> key <name-or-vk-code> down|up
+//   <frame> mouse <x> <y>
+//   <frame> button left|right|middle down|up
+// with blank lines and '#' comments. On a malformed line returns false with
+// "line N: reason" in error.
+LUMORA_API bool ParseInputScript(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error);
+LUMORA_API void SetInputScript(std::vector<ScriptedEvent> events);
+// Frame number (from 1) whose scripted events the next PumpEvents delivers.
+LUMORA_API void SetCurrentFrame(unsigned frame);
+// Windows virtual-key code of a key name ("Space", "A", "Left", "F1", "Escape", ...),
+// or -1.
+LUMORA_API int VirtualKeyFromName(const std::string& name);
+
+// ----------------------------------------------------------------------------- gamepad
+
+struct GamepadState {
+    bool connected = false;
+    std::uint16_t buttons = 0;   // XInput masks (A 0x1000, B 0x2000, ..., back 0x0020)
+    std::uint8_t leftTrigger = 0;
+    std::uint8_t rightTrigger = 0;
+    std::int16_t leftX = 0, leftY = 0, rightX = 0, rightY = 0;  // y positive up, as XInput
+};
+// Reads the first connected game controller.
+LUMORA_API void PollGamepad(GamepadState& state);
+
+// ----------------------------------------------------------------------------- misc
+
+// Modal box with an OK button, or one line on stderr (never blocking) when there is no
+// display or the run is automated.
+LUMORA_API void ShowMessageBox(const std::string& text, const std::string& caption);
+// Display counter semantics: show increments, hide decrements; the cursor is visible
+// while the counter is >= 0. Returns the new counter.
+LUMORA_API int ShowCursor(bool show);
+// Appends bytes to a file, creating it when missing; failures are silent.
+LUMORA_API void AppendToFile(const std::string& path, const std::string& bytes);
+// Folder holding the running program.
+LUMORA_API std::string ProgramFolder();
+
+} // namespace Platform

@@ -1,0 +1,287 @@
+#pragma once
+
+#include "reflection/Reflection.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+
+namespace Serialisation {
+
+// Reads or writes one document. Constructed with an empty text it writes; with a
+// document it reads. Every reflected class passes its persistent fields through
+// Element, in a fixed order, so one Serialise function serves both directions.
+//
+// Document syntax: <Name type="T" id="N">content</Name>; objects nest their
+// fields as elements, lists hold "Item" elements, an object reached through
+// pointers is written in full once and referred to by number afterwards.
+class LUMORA_API Serialiser {
+public:
+    explicit Serialiser(const std::string& text = "");
+    Serialiser(const Serialiser&) = default;
+    Serialiser(Serialiser&&) noexcept = default;
+    Serialiser& operator=(const Serialiser&) = default;
+    Serialiser& operator=(Serialiser&&) noexcept = default;
+
+    bool IsSerialising() const { return serialising; }
+    // The document: the finished text when writing, the unread rest when reading.
+    std::string GetText() const { return serialising ? text : text.substr(cursor); }
+
+    template <class T> void Element(std::string_view name, T& value);
+    // Constant values can be written; reading into one throws "Const".
+    template <class T> void Element(std::string_view name, const T& value);
+
+    // Lower-level reading operations (the game's own Element instantiations use
+    // them too). None reads past the end of the text.
+    bool ValidateElement(std::string_view name, std::string_view typeName) const;
+    std::string GetTypeName() const;
+    int GetID() const;
+    std::string GetElementValue();
+    bool IsElementExist(std::string_view name) const;
+    void TrimTill(char c);
+    // Consumes the next element whole, nested elements included.
+    void SkipElement();
+
+private:
+    template <class T> static constexpr bool IsPrimitive =
+        std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, int> ||
+        std::is_same_v<T, long> || std::is_same_v<T, unsigned int> || std::is_same_v<T, unsigned long> ||
+        std::is_same_v<T, bool> || std::is_same_v<T, char> || std::is_same_v<T, unsigned char>;
+
+    template <class T> static std::string_view KindName();
+
+    template <class T> void Write(std::string_view name, const T& value);
+    template <class T> void WriteContent(const T& value);
+    template <class T> void Read(T& value);
+    template <class T> void ReadPointer(T*& pointer);
+    template <class T> void ReadEntry(T& entry, bool& keep);
+
+    void OpenTag(std::string_view name);
+    void CloseTag(std::string_view name, bool isString);
+    void WriteTypeAttribute(std::string_view typeName);
+    void WritePrimitive(float value);
+    void WritePrimitive(double value);
+    void WritePrimitive(long value);
+    void WritePrimitive(unsigned long value);
+    void WritePrimitive(const std::string& value);
+    // Reads the value of a primitive element; false (nothing consumed) when the
+    // element has no type attribute.
+    bool ReadNumberText(const char*& begin);
+    std::string_view OpeningTag() const;
+    bool HasTypeAttribute() const;
+    int WriteReference(const void* object, bool& isNew);
+    void ReportUnknownType(const std::string& typeName);
+
+    struct ReadReference {
+        void* object;
+        const Reflection::Type::Value* kind;
+    };
+
+    std::string text;
+    std::size_t cursor = 0;
+    bool serialising = true;
+    std::string typeName;
+    int id = -1;
+    std::unordered_map<const void*, int> written;
+    std::vector<ReadReference> read;
+    bool pointerSkipped = false;
+};
+
+// ---------------------------------------------------------------------------
+
+template <class T> std::string_view Serialiser::KindName()
+{
+    if constexpr (Reflection::IsStdList<T>::value || Reflection::IsStdVector<T>::value || std::is_array_v<T>) {
+        return std::string_view(); // containers carry no type attribute
+    } else {
+        static const std::string name = Reflection::TypeNameOf<T>();
+        return name;
+    }
+}
+
+template <class T> void Serialiser::Element(std::string_view name, T& value)
+{
+    if (serialising) {
+        Write(name, static_cast<const T&>(value));
+        return;
+    }
+    if (!ValidateElement(name, KindName<T>())) return;
+    Read(value);
+}
+
+template <class T> void Serialiser::Element(std::string_view name, const T& value)
+{
+    if (serialising) {
+        Write(name, value);
+        return;
+    }
+    throw std::runtime_error("Const");
+}
+
+template <class T> void Serialiser::Write(std::string_view name, const T& value)
+{
+    OpenTag(name);
+    WriteContent(value);
+    CloseTag(name, std::is_same_v<T, std::string>);
+}
+
+template <class T> void Serialiser::WriteContent(const T& value)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        WriteTypeAttribute("std::string");
+        text += '>';
+        text += value;
+    } else if constexpr (IsPrimitive<T>) {
+        WriteTypeAttribute(KindName<T>());
+        text += '>';
+        if constexpr (std::is_floating_point_v<T>) WritePrimitive(value);
+        else if constexpr (std::is_signed_v<T> && !std::is_same_v<T, bool>) WritePrimitive(static_cast<long>(value));
+        else WritePrimitive(static_cast<unsigned long>(value));
+    } else if constexpr (std::is_pointer_v<T>) {
+        using Object = std::remove_cv_t<std::remove_pointer_t<T>>;
+        bool isNew = false;
+        int number = WriteReference(value, isNew);
+        if (isNew && value) {
+            WriteTypeAttribute(value->GetTypeName());
+            text += '>';
+            Reflection::Access::Serialise(*const_cast<Object*>(value), *this);
+        } else {
+            WriteTypeAttribute(value ? value->GetTypeName() : Reflection::TypeNameOf<Object>());
+            text += " id=\"";
+            text += std::to_string(number);
+            text += isNew ? "\">" : "\"> ";
+        }
+    } else if constexpr (Reflection::IsStdList<T>::value || Reflection::IsStdVector<T>::value) {
+        text += '>';
+        if (value.empty()) {
+            text += ' ';
+        } else {
+            for (const auto& entry : value) {
+                if constexpr (std::is_same_v<T, std::vector<bool>>) {
+                    bool flag = entry;
+                    Write("Item", flag);
+                } else {
+                    Write("Item", entry);
+                }
+            }
+        }
+    } else if constexpr (std::is_array_v<T>) {
+        text += '>';
+        for (const auto& entry : value) Write("Item", entry);
+    } else {
+        static_assert(Reflection::IsReflectedClass<T>::value, "Element needs a reflected or primitive kind");
+        WriteTypeAttribute(value.GetTypeName());
+        text += '>';
+        Reflection::Access::Serialise(const_cast<T&>(value), *this);
+    }
+}
+
+template <class T> void Serialiser::Read(T& value)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        value = GetElementValue();
+    } else if constexpr (IsPrimitive<T>) {
+        const char* begin = nullptr;
+        if (!ReadNumberText(begin)) return;
+        if constexpr (std::is_same_v<T, bool>) {
+            value = begin[0] == '1' && begin[1] == '<';
+        } else if constexpr (std::is_floating_point_v<T>) {
+            if constexpr (std::is_same_v<T, float>) value = std::strtof(begin, nullptr);
+            else value = std::strtod(begin, nullptr);
+        } else if constexpr (std::is_signed_v<T>) {
+            value = static_cast<T>(std::strtol(begin, nullptr, 10));
+        } else {
+            value = static_cast<T>(std::strtoul(begin, nullptr, 10));
+        }
+    } else if constexpr (std::is_pointer_v<T>) {
+        ReadPointer(value);
+    } else if constexpr (Reflection::IsStdList<T>::value || Reflection::IsStdVector<T>::value) {
+        TrimTill('>');
+        value.clear();
+        while (IsElementExist("Item")) {
+            typename T::value_type entry{};
+            bool keep = true;
+            std::size_t before = cursor;
+            ReadEntry(entry, keep);
+            if (cursor == before) {
+                SkipElement();
+                keep = false;
+            }
+            if (keep) value.push_back(std::move(entry));
+        }
+        TrimTill('>');
+    } else if constexpr (std::is_array_v<T>) {
+        TrimTill('>');
+        std::size_t index = 0;
+        constexpr std::size_t count = std::extent_v<T>;
+        while (IsElementExist("Item")) {
+            std::size_t before = cursor;
+            if (index < count) {
+                bool keep = true;
+                ReadEntry(value[index], keep);
+                ++index;
+            }
+            if (cursor == before) SkipElement(); // surplus or unreadable items are skipped
+        }
+        TrimTill('>');
+    } else {
+        TrimTill('>');
+        Reflection::Access::Serialise(value, *this);
+        TrimTill('>');
+    }
+}
+
+// Reads one list or array entry; an entry whose pointer could not be created (an
+// unknown or unsuitable type) is dropped from lists.
+template <class T> void Serialiser::ReadEntry(T& entry, bool& keep)
+{
+    if (!ValidateElement("Item", KindName<T>())) return;
+    if constexpr (std::is_pointer_v<T>) {
+        pointerSkipped = false;
+        Read(entry);
+        keep = !pointerSkipped;
+    } else {
+        Read(entry);
+    }
+}
+
+template <class T> void Serialiser::ReadPointer(T*& pointer)
+{
+    using Object = std::remove_cv_t<T>;
+    int number = GetID();
+    if (number >= 0 && static_cast<std::size_t>(number) < read.size()) {
+        const ReadReference& reference = read[static_cast<std::size_t>(number)];
+        pointer = reference.kind ? Reflection::Upcast<Object>(*reference.kind, reference.object) : nullptr;
+        pointerSkipped = reference.kind && !pointer;
+        TrimTill('>');
+        TrimTill('>');
+        return;
+    }
+    if (number != -1) {
+        // The writer's form of a null pointer: the number stands for null.
+        read.push_back({nullptr, nullptr});
+        pointer = nullptr;
+        SkipElement();
+        return;
+    }
+    std::string type = GetTypeName();
+    auto found = Reflection::typeTable.find(type);
+    Reflection::Type::Value* kind = found != Reflection::typeTable.end() ? found->second.GetValue() : nullptr;
+    void* created = kind ? kind->New() : nullptr;
+    Object* object = created ? Reflection::Upcast<Object>(*kind, created) : nullptr;
+    if (!object) {
+        if (created) kind->Delete(created);
+        ReportUnknownType(type);
+        pointer = nullptr;
+        pointerSkipped = true;
+        SkipElement();
+        return;
+    }
+    read.push_back({created, kind});
+    pointer = object;
+    TrimTill('>');
+    Reflection::Access::Serialise(*object, *this);
+    TrimTill('>');
+}
+
+} // namespace Serialisation

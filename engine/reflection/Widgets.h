@@ -1,0 +1,19 @@
+#pragma once
+
+#include "reflection/Reflection.h"
+
+#include <functional>
+
+namespace Reflection {
+
+// Called with the undo label after a property widget changed its value.
+using WidgetChangeHandler = std::function<void(const char* label)>;
+LUMORA_API void SetWidgetChangeHandler(WidgetChangeHandler handler);
+
+// Draws the kinds that need the editor's own pickers (asset and object pointers, the
+// animation editor button).
+using PointerWidgetHandler = std::function<void(const Type& type, WidgetKind kind, void* address)>;
+LUMORA_API void SetPointerWidgetHandler(PointerWidgetHandler handler);
+LUMORA_API PointerWidgetHandler GetPointerWidgetHandler();
+
+} // namespace Reflection
