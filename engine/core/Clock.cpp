@@ -1,0 +1,104 @@
+#include "core/Clock.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+
+namespace EngineClock {
+
+namespace {
+std::atomic<bool> deterministic{false};
+std::atomic<long long> virtualNanoseconds{0};
+} // namespace
+
+void SetDeterministic(bool value) { deterministic = value; }
+bool IsDeterministic() { return deterministic; }
+
+TimePoint Now()
+{
+    if (deterministic) return TimePoint(std::chrono::nanoseconds(virtualNanoseconds.load()));
+    return std::chrono::steady_clock::now();
+}
+
+void Advance(float seconds)
+{
+    virtualNanoseconds += static_cast<long long>(static_cast<double>(seconds) * 1e9 + 0.5);
+}
+
+} // namespace EngineClock
+
+namespace TaskScheduler {
+
+namespace {
+
+struct Waiter {
+    const std::function<bool()>* ready;
+    bool released = false;
+};
+
+std::mutex mutex;
+std::condition_variable changed;
+int running = 0;
+int parked = 0;
+bool draining = false;
+std::list<Waiter*> waiters;
+thread_local bool taskThread = false;
+
+} // namespace
+
+void TaskLaunching()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    ++running;
+}
+
+void TaskFinished()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    --running;
+    changed.notify_all();
+}
+
+bool InTask() { return taskThread; }
+void MarkTaskThread() { taskThread = true; }
+
+void Park(const std::function<bool()>& ready)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    if (draining || ready()) return;
+    Waiter waiter{&ready};
+    waiters.push_back(&waiter);
+    ++parked;
+    changed.notify_all();
+    changed.wait(lock, [&] { return waiter.released || draining; });
+    if (!waiter.released) {
+        waiters.remove(&waiter);
+        --parked;
+    }
+}
+
+void SettleTasks()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    for (auto it = waiters.begin(); it != waiters.end();) {
+        if ((*(*it)->ready)()) {
+            (*it)->released = true;
+            --parked;
+            it = waiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    changed.notify_all();
+    changed.wait(lock, [] { return parked >= running || draining; });
+}
+
+void SetDraining(bool value)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    draining = value;
+    changed.notify_all();
+}
+
+} // namespace TaskScheduler

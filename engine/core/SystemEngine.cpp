@@ -1,0 +1,211 @@
+#include "core/SystemEngine.h"
+
+#include "reflection/Document.h"
+
+#include <cstdio>
+
+SystemEngine* SystemEngine::system = nullptr;
+std::atomic<GameState> SystemEngine::gameState{Stopped};
+std::mutex SystemEngine::mutex;
+
+namespace {
+void LogPhaseTime(const char* phase)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "%s%f Sec", phase, static_cast<double>(Debug::EndTimer()));
+    Debug::Log(line);
+}
+} // namespace
+
+std::uint32_t SystemEngine::Hash(const std::string& text)
+{
+    std::uint32_t hash = 0x811C9DC5u;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+SystemEngine::SystemEngine() { ReadEngineConfig(); }
+
+SystemEngine::~SystemEngine()
+{
+    if (currentLevel) {
+        Reflection::Type::DeleteType(currentLevel, "Level");
+        currentLevel = nullptr;
+    }
+    UnloadAll();
+    tasks.clear();
+    destroyQueue.clear();
+    objectsByName.clear();
+}
+
+void SystemEngine::ReadEngineConfig()
+{
+    EngineConfig engineConfig;
+    try {
+        Serialisation::ReadDocumentFile(EngineConfig::Path, engineConfig);
+        physics.collisionMatrix = engineConfig.Physic.collisionMatrix;
+    } catch (const std::exception&) {
+        EngineConfig defaults(physics);
+        Serialisation::WriteDocumentFile(EngineConfig::Path, defaults);
+    }
+}
+
+// ----------------------------------------------------------------------------- frame
+
+void SystemEngine::Update()
+{
+    std::uint32_t frame = frameCount.load() + 1;
+    if (frame == 0xFFFFFFFFu) frame = 0;
+    frameCount = frame;
+    if (EngineClock::IsDeterministic()) TaskScheduler::SettleTasks();
+
+    GameState state = gameState;
+    if (state == Stopped || time.paused) return;
+    RunMainThreadCalls();
+    switch (state) {
+    case Running:
+        RunGameFrame();
+        return;
+    case Unloading:
+        UnloadAll();
+        gameState = Loading;
+        LogPhaseTime("Level Unload Time: ");
+        [[fallthrough]];
+    case Loading:
+        LoadPendingLevel();
+        return;
+    default:
+        return;
+    }
+}
+
+void SystemEngine::RunGameFrame()
+{
+    graphics.UpdateButtons(input);
+    UpdateLogic();
+    audio.UpdateLibrary();
+    audio.RefreshChannels();
+    physics.Update();
+    graphics.Update();
+    DestroyQueuedObjects();
+    SweepTasks(false);
+}
+
+void SystemEngine::UnloadAll()
+{
+    gameState = Unloading;
+    // Tasks end once the state has left Running; join them before any object they
+    // might touch is destroyed.
+    SweepTasks(true);
+
+    input.buttons.clear();
+    audio.listener = nullptr;
+    audio.StopAllChannels();
+    audio.RefreshChannels();
+    graphics.cameras.clear();
+    physics.rigidbodies.clear();
+    physics.colliders.clear();
+    {
+        std::lock_guard<std::recursive_mutex> lock(objectsMutex);
+        objectsByName.clear();
+    }
+    DestroyLevels();
+    // Tasks started while the levels were torn down.
+    SweepTasks(true);
+    std::lock_guard<std::mutex> lock(mainThreadMutex);
+    mainThreadCalls.clear();
+}
+
+// ----------------------------------------------------------------------------- tasks
+
+void SystemEngine::RegisterTask(const std::string& name, std::function<void()> body)
+{
+    if (gameState != Stopped) {
+        TaskScheduler::TaskLaunching();
+        std::future<void> future;
+        try {
+            future = std::async(std::launch::async, [body = std::move(body)]() {
+                TaskScheduler::MarkTaskThread();
+                struct Finished {
+                    ~Finished() { TaskScheduler::TaskFinished(); }
+                } finished;
+                body();
+            });
+        } catch (...) {
+            TaskScheduler::TaskFinished();
+            throw;
+        }
+        std::lock_guard<std::mutex> lock(tasksMutex);
+        tasks.push_back(Task{name, std::move(future)});
+    }
+    std::size_t count = TaskCount();
+    if (count >= 5) {
+        std::string line = "WARNING " + std::to_string(count) + " Threads are running";
+        Debug::Log(line.c_str());
+    }
+    // In a deterministic run the new task runs until its first wait before the frame
+    // goes on, so its progress does not depend on scheduling.
+    if (gameState != Stopped && EngineClock::IsDeterministic() && !TaskScheduler::InTask())
+        TaskScheduler::SettleTasks();
+}
+
+std::size_t SystemEngine::TaskCount()
+{
+    std::lock_guard<std::mutex> lock(tasksMutex);
+    return tasks.size();
+}
+
+void SystemEngine::SweepTasks(bool forced)
+{
+    if (forced) TaskScheduler::SetDraining(true);
+    for (;;) {
+        std::list<Task> done;
+        {
+            std::lock_guard<std::mutex> lock(tasksMutex);
+            for (auto it = tasks.begin(); it != tasks.end();) {
+                bool take = forced || (it->future.valid() &&
+                                       it->future.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+                auto next = std::next(it);
+                if (take) done.splice(done.end(), tasks, it);
+                it = next;
+            }
+        }
+        if (done.empty()) break;
+        // Joined outside the lock: a finishing task may still start another.
+        for (Task& task : done) {
+            try {
+                if (!task.future.valid()) throw std::future_error(std::future_errc::no_state);
+                task.future.get();
+            } catch (const std::exception& error) {
+                const char* text = error.what();
+                Debug::LogError(text && *text ? text : "Unknown exception");
+            } catch (...) {
+                Debug::LogError("Unhandled Thread Exception");
+            }
+        }
+        if (!forced) break;
+    }
+    if (forced) TaskScheduler::SetDraining(false);
+}
+
+// ----------------------------------------------------------------------------- main-thread calls
+
+void SystemEngine::RunOnMainThread(std::function<void()> function)
+{
+    std::lock_guard<std::mutex> lock(mainThreadMutex);
+    mainThreadCalls.push_back(std::move(function));
+}
+
+void SystemEngine::RunMainThreadCalls()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> lock(mainThreadMutex);
+        calls.swap(mainThreadCalls);
+    }
+    for (auto& call : calls)
+        if (call) call();
+}
