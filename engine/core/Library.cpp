@@ -3,6 +3,10 @@
 #include "platform/Platform.h"
 #include "reflection/Enum.h"
 #include "scene/Color.h"
+#include "scene/Component.h"
+#include "scene/GameObject.h"
+#include "scene/Level.h"
+#include "scene/Transform.h"
 #include "scene/Vector.h"
 
 #include <cstdlib>
@@ -49,6 +53,10 @@ void RegisterEngineTypes()
     RegisterType<Vector4>("Vector4");
     RegisterType<Color>("Color");
     RegisterType<Debug>("Debug");
+    RegisterType<GameObject>("GameObject");
+    RegisterType<Component>("Component");
+    RegisterType<Transform>("Transform");
+    RegisterType<Level>("Level");
 }
 
 void ReportLeaks()
