@@ -1,7 +1,9 @@
 #include "core/Library.h"
 
 #include "platform/Platform.h"
+#include "ai/BehaviorTree.h"
 #include "reflection/Enum.h"
+#include "scene/Behaviour.h"
 #include "scene/Color.h"
 #include "scene/Component.h"
 #include "scene/GameObject.h"
@@ -56,7 +58,9 @@ void RegisterEngineTypes()
     RegisterType<GameObject>("GameObject");
     RegisterType<Component>("Component");
     RegisterType<Transform>("Transform");
+    RegisterType<Behaviour>("Behaviour");
     RegisterType<Level>("Level");
+    RegisterType<BehaviorTree>("BehaviorTree");
 }
 
 void ReportLeaks()
