@@ -1,8 +1,14 @@
 #include "core/Library.h"
 
 #include "platform/Platform.h"
+#include "ai/BehaviorTree.h"
 #include "reflection/Enum.h"
+#include "scene/Behaviour.h"
 #include "scene/Color.h"
+#include "scene/Component.h"
+#include "scene/GameObject.h"
+#include "scene/Level.h"
+#include "scene/Transform.h"
 #include "scene/Vector.h"
 
 #include <cstdlib>
@@ -49,6 +55,12 @@ void RegisterEngineTypes()
     RegisterType<Vector4>("Vector4");
     RegisterType<Color>("Color");
     RegisterType<Debug>("Debug");
+    RegisterType<GameObject>("GameObject");
+    RegisterType<Component>("Component");
+    RegisterType<Transform>("Transform");
+    RegisterType<Behaviour>("Behaviour");
+    RegisterType<Level>("Level");
+    RegisterType<BehaviorTree>("BehaviorTree");
 }
 
 void ReportLeaks()

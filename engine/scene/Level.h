@@ -1,0 +1,47 @@
+#pragma once
+
+#include "scene/GameObject.h"
+
+#include <list>
+#include <string>
+
+// One scene: a root game object (its own parent, named after the level, holding an
+// identity transform) whose children are the level's top-level objects. Levels are
+// read from documents (".lumora"); the engine keeps the parsed level as a template
+// and plays a live copy of it.
+class LUMORA_API Level final {
+    LUMORA_OBJECT(Level, "Level")
+
+public:
+    // Destroys every object of the level without running destruction hooks.
+    ~Level();
+
+    // The root object's name.
+    const std::string& GetName() const { return root.GetName(); }
+    // The top-level objects (the root object's children).
+    std::list<GameObject*>& GetRootGameObjectList() { return root.childrens; }
+    GameObject* GetRoot() { return &root; }
+    // The file the level came from.
+    const std::string& GetPath() const { return path; }
+
+private:
+    Level();
+    Level(const Level& other);
+
+    // Makes a live copy (through the document format), appends it to the loaded
+    // levels and awakens its objects.
+    void Load();
+    // Destroys the top-level objects, last first, with their destruction hooks.
+    void Unload();
+    // The editor's new level: "Main Camera" (camera and audio listener when those
+    // types are registered) and an empty "GameObject".
+    static Level* CreateDefault(const std::string& name);
+
+    std::string path;
+    GameObject root;
+
+    friend class SystemEngine;
+    friend class LevelManager;
+    friend class GameObject;
+    friend class Editor;
+};

@@ -1,0 +1,135 @@
+#include "SceneFixture.h"
+
+using namespace SceneTesting;
+
+namespace {
+
+class TransformTest : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        WriteLevel(folder / "t.lumora", "T", {});
+        Load(folder / "t.lumora");
+        parent = GameObject::InstantiateEmpty("Parent");
+        child = GameObject::InstantiateEmpty("Child");
+        grandChild = GameObject::InstantiateEmpty("GrandChild");
+        parent->AddChildren(child);
+        child->AddChildren(grandChild);
+    }
+    Transform& P() { return *parent->transform; }
+    Transform& C() { return *child->transform; }
+    Transform& G() { return *grandChild->transform; }
+
+    GameObject* parent = nullptr;
+    GameObject* child = nullptr;
+    GameObject* grandChild = nullptr;
+};
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
+
+} // namespace
+
+TEST_F(TransformTest, WorldRotationIsKeptBelowAFullTurn)
+{
+    const struct {
+        float in, out;
+    } cases[] = {{370, 10}, {-370, -10}, {450, 90}, {-90, -90}, {720, 0}, {359.5f, 359.5f}};
+    for (const auto& c : cases) {
+        P().SetWorldRotation(0, 0, c.in);
+        EXPECT_FLOAT_EQ(P().GetWorldRotation().z, c.out) << c.in;
+        EXPECT_FLOAT_EQ(C().GetWorldRotation().z, c.out) << c.in; // the child follows
+        EXPECT_FLOAT_EQ(C().GetLocalRotation().z, 0.0f) << c.in;
+    }
+    P().SetWorldRotation(0, 0, 0);
+    C().SetWorldRotation(0, 0, 30);
+    P().SetWorldRotation(0, 0, 350);
+    EXPECT_FLOAT_EQ(C().GetWorldRotation().z, 20.0f); // 350 + 30 wraps
+    EXPECT_FLOAT_EQ(C().GetLocalRotation().z, 30.0f);
+}
+
+TEST_F(TransformTest, ParentRotationDoesNotMoveChildren)
+{
+    P().SetWorldPosition(5, 0, 0);
+    C().SetLocalPosition(1, 0, 0);
+    P().SetWorldRotation(0, 0, 90);
+    EXPECT_EQ(C().GetWorldPosition(), Vector3(6, 0, 0));
+    EXPECT_EQ(C().GetWorldRotation(), Vector3(0, 0, 90));
+}
+
+TEST_F(TransformTest, ZeroScaleIsReplacedAndChildrenFollow)
+{
+    C().SetLocalScale(2, 2, 2);
+    P().SetWorldScale(0, 2, 1);
+    EXPECT_EQ(P().GetWorldScale(), Vector3(0.001f, 2, 1));
+    ExpectNear(C().GetWorldScale(), Vector3(0.002f, 4, 2), "child");
+    ExpectNear(G().GetWorldScale(), Vector3(0.002f, 4, 2), "grandchild");
+    EXPECT_EQ(C().GetLocalScale(), Vector3(2, 2, 2));
+    // A local value is relative to the parent.
+    G().SetWorldScale(Vector3(0.004f, 8, 4));
+    ExpectNear(G().GetLocalScale(), Vector3(2, 2, 2), "grandchild local");
+}
+
+TEST_F(TransformTest, MovingAParentMovesDescendantsByTheSameOffset)
+{
+    C().SetLocalPosition(1, 1, 0);
+    G().SetLocalPosition(0, 2, 0);
+    P().SetWorldPosition(10, 0, 0);
+    EXPECT_EQ(C().GetWorldPosition(), Vector3(11, 1, 0));
+    EXPECT_EQ(G().GetWorldPosition(), Vector3(11, 3, 0));
+    EXPECT_EQ(C().GetLocalPosition(), Vector3(1, 1, 0));
+    EXPECT_EQ(G().GetLocalPosition(), Vector3(0, 2, 0));
+    // Many small moves leave the local offsets exactly as they were.
+    for (int i = 0; i < 1000; ++i) parent->Translate(Vector3(0.013f, -0.007f, 0));
+    EXPECT_EQ(C().GetLocalPosition(), Vector3(1, 1, 0));
+    EXPECT_FLOAT_EQ(G().GetLocalPosition().y, 2.0f);
+    ExpectNear(G().GetWorldPosition() - P().GetWorldPosition(), Vector3(1, 3, 0), "offset");
+    // A local set reads back.
+    G().SetLocalPosition(0.3f, -7.1f, 2.5f);
+    ExpectNear(G().GetLocalPosition(), Vector3(0.3f, -7.1f, 2.5f), "local");
+}
+
+TEST_F(TransformTest, ModelMatrixAndAxes)
+{
+    P().SetWorldScale(2, 1, 1);
+    P().SetWorldRotation(0, 0, 90);
+    P().SetWorldPosition(1, 2, 3);
+    const Matrix4& m = P().GetModelMatrix();
+    const Vector4 point = m * Vector4(1, 0, 0, 1);
+    ExpectNear(Vector3(point), Vector3(1, 4, 3), "point");
+    ExpectNear(P().GetAxisX(), Vector3(0, 2, 0), "x axis");
+    ExpectNear(P().GetAxisY(), Vector3(-1, 0, 0), "y axis");
+    ExpectNear(P().GetAxisZ(), Vector3(0, 0, 1), "z axis");
+    // Rotations apply x, then y, then z to the object's own axes (T * Rx * Ry * Rz * S).
+    P().SetWorldScale(1, 1, 1);
+    P().SetWorldRotation(90, 0, 90);
+    ExpectNear(P().GetAxisX(), Vector3(0, 0, 1), "x axis after x and z");
+}
+
+TEST_F(TransformTest, RotateTurnsTheObjectAndOrbitsItsDescendants)
+{
+    P().SetWorldPosition(5, 0, 0);
+    C().SetLocalPosition(1, 0, 0);
+    G().SetLocalPosition(1, 0, 0);
+    parent->Rotate(360, Vector3::Z, false);
+    EXPECT_EQ(P().GetWorldRotation(), Vector3(0, 0, 0));
+    parent->Rotate(90, Vector3::Z, false);
+    EXPECT_EQ(P().GetWorldRotation(), Vector3(0, 0, -90));
+    EXPECT_EQ(C().GetWorldRotation(), Vector3(0, 0, -90));
+    ExpectNear(C().GetWorldPosition(), Vector3(5, -1, 0), "child orbits");
+    ExpectNear(G().GetWorldPosition(), Vector3(5, -2, 0), "grandchild orbits");
+    ExpectNear(G().GetLocalPosition(), Vector3(0, -1, 0), "grandchild local");
+    // Around the parent: the child itself moves round its parent too.
+    child->Rotate(-90, Vector3::Z, true);
+    ExpectNear(C().GetWorldPosition(), Vector3(6, 0, 0), "child back");
+    EXPECT_FLOAT_EQ(C().GetWorldRotation().z, 0.0f);
+    parent->Translate(Vector3(1, 1, 1));
+    ExpectNear(C().GetWorldPosition(), Vector3(7, 1, 1), "translate");
+    parent->Scale(Vector3(3, 1, 1));
+    EXPECT_FLOAT_EQ(C().GetWorldScale().x, 3.0f);
+}
