@@ -7,6 +7,7 @@
 #include "core/SystemEngine.h"
 #include "platform/Platform.h"
 #include "reflection/Document.h"
+#include "scene/LevelManager.h"
 
 #include <chrono>
 #include <cmath>
@@ -46,7 +47,7 @@ void ValidateGameConfig(const GameConfig& config)
         throw std::runtime_error(std::string("Malformed game configuration ") + GameConfig::Path + ": " + problem);
 }
 
-void LoadFirstLevel(const std::string&) {}
+void LoadFirstLevel(const std::string& path) { LevelManager::LoadLevel(path); }
 
 void HandleWindowEvent(const Platform::Event& event, bool& quit)
 {
