@@ -124,6 +124,33 @@ TEST(SoundDecode, OggVorbisDecodesAndResamples)
     EXPECT_LT(signal.channelDifference, 1e-6f);
 }
 
+TEST(SoundDecode, StereoOggAt48kKeepsBothChannels)
+{
+    // loop.ogg: 2 s at 48 kHz, 220 Hz on the left and 330 Hz on the right, amplitude 0.4.
+    Offline audio;
+    SoundLib::Sound* sound = nullptr;
+    const std::filesystem::path path = TestSupport::SourceDir() / "tests/audio/data/loop.ogg";
+    ASSERT_EQ(audio.system->createSound(path.c_str(), SoundLib::ModeDefault, &sound), Result::Ok)
+        << audio.system->getLastError();
+    std::uint64_t frames = 0;
+    sound->getLength(&frames);
+    EXPECT_EQ(frames, 96000u);
+    audio.Play(sound);
+    std::vector<float> out = audio.Render(96000);
+    // 1.8 s in the middle.
+    int crossings[2] = {0, 0};
+    double sum[2] = {0.0, 0.0};
+    for (std::size_t i = 4800; i < 91200; ++i)
+        for (std::size_t c = 0; c < 2; ++c) {
+            const float v = out[2 * i + c];
+            sum[c] += static_cast<double>(v) * v;
+            if ((v >= 0.0f) != (out[2 * (i - 1) + c] >= 0.0f)) ++crossings[c];
+        }
+    EXPECT_NEAR(crossings[0], 792, 2);
+    EXPECT_NEAR(crossings[1], 1188, 2);
+    for (double s : sum) EXPECT_NEAR(std::sqrt(s / 86400.0), 0.4 / std::sqrt(2.0), 0.01);
+}
+
 TEST(SoundDecode, DamagedFilesAreRefusedByCreateSound)
 {
     Offline audio;

@@ -43,6 +43,8 @@ std::uint32_t ReadLE32(const unsigned char* p)
 // Longest sound accepted, in source frames: guards against a stream that claims or
 // decodes to an absurd length (about 6 hours at 48 kHz).
 constexpr std::uint64_t MaxSourceFrames = 1ull << 30;
+// Largest memory the Vorbis decoder may use for one stream's tables and scratch.
+constexpr std::size_t MaxArena = 64u << 20;
 
 Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<float>& samples,
                     std::string& error)
@@ -52,8 +54,20 @@ Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<fl
         error = "file too large";
         return Result::FileBad;
     }
+    // The decoder works inside one arena of ours: a damaged setup header can neither
+    // leak its allocations nor ask for unbounded memory. The arena grows until the
+    // stream's tables fit.
+    std::vector<char> arena;
+    std::size_t arenaSize = 256 * 1024;
     int code = 0;
-    stb_vorbis* vorbis = stb_vorbis_open_memory(bytes, static_cast<int>(size), &code, nullptr);
+    stb_vorbis* vorbis = nullptr;
+    for (;;) {
+        arena.assign(arenaSize, 0);
+        stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
+        vorbis = stb_vorbis_open_memory(bytes, static_cast<int>(size), &code, &alloc);
+        if (vorbis || code != VORBIS_outofmem || arenaSize >= MaxArena) break;
+        arenaSize *= 2;
+    }
     if (!vorbis) {
         error = "not an Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
         return Result::FileBad;
