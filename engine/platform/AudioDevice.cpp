@@ -25,8 +25,8 @@ bool IsSupportedLayout(int channels, int sampleRate)
     return channels >= 1 && channels <= 8 && sampleRate >= 1000 && sampleRate <= 768000;
 }
 
-// Runs the samples through an SDL audio stream in slices, appending the converted
-// samples to `out`.
+// Converts the samples to the device format, appending them to `out`. Slices keep
+// the scratch memory small for long sounds.
 bool Convert(SDL_AudioFormat format, int channels, int sampleRate, const unsigned char* bytes,
              std::size_t size, std::vector<float>& out, std::string& error)
 {
@@ -35,18 +35,47 @@ bool Convert(SDL_AudioFormat format, int channels, int sampleRate, const unsigne
                 std::to_string(sampleRate) + " Hz";
         return false;
     }
+    const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+    const std::size_t slice = frameBytes * 16384;
+    const std::size_t usable = size - size % frameBytes;
+    const std::size_t frames = static_cast<std::size_t>(static_cast<std::uint64_t>(usable / frameBytes) *
+                                                        AudioSampleRate / static_cast<std::uint64_t>(sampleRate));
+    const std::size_t start = out.size();
+    out.reserve(start + frames * AudioChannels);
+
+    if (sampleRate == AudioSampleRate) {
+        // Same rate: SDL's one-pass converter, exact in length.
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), sampleRate, AUDIO_F32SYS,
+                              AudioChannels, AudioSampleRate) < 0) {
+            error = std::string("cannot convert the samples: ") + SDL_GetError();
+            return false;
+        }
+        std::vector<Uint8> scratch(slice * static_cast<std::size_t>(cvt.len_mult));
+        for (std::size_t at = 0; at < usable; at += slice) {
+            const std::size_t count = usable - at < slice ? usable - at : slice;
+            std::memcpy(scratch.data(), bytes + at, count);
+            cvt.buf = scratch.data();
+            cvt.len = static_cast<int>(count);
+            if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+                error = std::string("cannot convert the samples: ") + SDL_GetError();
+                out.resize(start);
+                return false;
+            }
+            const std::size_t produced = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : count;
+            const std::size_t at2 = out.size();
+            out.resize(at2 + produced / sizeof(float));
+            std::memcpy(out.data() + at2, scratch.data(), (produced / sizeof(float)) * sizeof(float));
+        }
+        return true;
+    }
+
     SDL_AudioStream* stream = SDL_NewAudioStream(format, static_cast<Uint8>(channels), sampleRate,
                                                  AUDIO_F32SYS, AudioChannels, AudioSampleRate);
     if (!stream) {
         error = std::string("cannot convert the samples: ") + SDL_GetError();
         return false;
     }
-    const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
-    const std::size_t slice = frameBytes * 16384;
-    std::size_t expected = static_cast<std::size_t>(
-        static_cast<double>(size / frameBytes) * AudioSampleRate / sampleRate + 1024.0);
-    out.reserve(out.size() + expected * AudioChannels);
-
     auto drain = [&]() {
         for (;;) {
             int available = SDL_AudioStreamAvailable(stream);
@@ -59,25 +88,25 @@ bool Convert(SDL_AudioFormat format, int channels, int sampleRate, const unsigne
             if (got == 0) return true;
         }
     };
-
-    const std::size_t start = out.size();
     bool ok = true;
-    std::size_t usable = size - size % frameBytes;
     for (std::size_t at = 0; ok && at < usable; at += slice) {
         std::size_t count = usable - at < slice ? usable - at : slice;
         ok = SDL_AudioStreamPut(stream, bytes + at, static_cast<int>(count)) == 0 && drain();
     }
-    // SDL's stream keeps the last few hundred frames back even when flushed: push
-    // silence after the sound, then cut the output to the sound's own length.
-    const std::vector<unsigned char> silence(frameBytes * 8192, format == AUDIO_U8 ? 0x80 : 0x00);
-    ok = ok && SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0 && drain();
-    ok = ok && SDL_AudioStreamFlush(stream) == 0 && drain();
+    // SDL's stream holds the last few hundred frames back even when flushed: feed it
+    // silence until the whole sound has come out, then cut the output to the sound's
+    // own length.
+    const std::vector<unsigned char> silence(frameBytes * 1024, format == AUDIO_U8 ? 0x80 : 0x00);
+    for (int round = 0; ok && out.size() - start < frames * AudioChannels && round < 64; ++round)
+        ok = SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0 && drain();
     if (!ok) error = std::string("cannot convert the samples: ") + SDL_GetError();
     SDL_FreeAudioStream(stream);
-    const std::uint64_t frames =
-        static_cast<std::uint64_t>(usable / frameBytes) * AudioSampleRate / static_cast<std::uint64_t>(sampleRate);
-    if (ok && out.size() - start > frames * AudioChannels) out.resize(start + frames * AudioChannels);
-    return ok;
+    if (!ok) {
+        out.resize(start);
+        return false;
+    }
+    if (out.size() - start > frames * AudioChannels) out.resize(start + frames * AudioChannels);
+    return true;
 }
 
 } // namespace
