@@ -11,69 +11,6 @@
 
 namespace AudioTest {
 
-namespace {
-
-void Put16(std::vector<unsigned char>& out, unsigned value)
-{
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
-}
-
-void PutTag(std::vector<unsigned char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
-} // namespace
-
-void WriteWav(const std::filesystem::path& path, const std::vector<float>& samples, int channels, int sampleRate,
-              WavEncoding encoding)
-{
-    int bytesPerSample = encoding == WavEncoding::Pcm8 ? 1 : encoding == WavEncoding::Pcm16 ? 2
-                       : encoding == WavEncoding::Pcm24 ? 3 : 4;
-    std::vector<unsigned char> data;
-    for (float sample : samples) {
-        float s = std::clamp(sample, -1.0f, 1.0f);
-        switch (encoding) {
-        case WavEncoding::Pcm8:
-            data.push_back(static_cast<unsigned char>(std::lround(s * 127.0f) + 128));
-            break;
-        case WavEncoding::Pcm16:
-            Put16(data, static_cast<unsigned>(static_cast<std::int16_t>(std::lround(s * 32767.0f))) & 0xFFFF);
-            break;
-        case WavEncoding::Pcm24: {
-            std::int32_t v = static_cast<std::int32_t>(std::lround(s * 8388607.0f));
-            for (int i = 0; i < 3; ++i) data.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xFF));
-            break;
-        }
-        case WavEncoding::Float32: {
-            std::uint32_t bits;
-            std::memcpy(&bits, &sample, 4);
-            Put32(data, bits);
-            break;
-        }
-        }
-    }
-    std::vector<unsigned char> file;
-    PutTag(file, "RIFF");
-    Put32(file, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + data.size()));
-    PutTag(file, "WAVE");
-    PutTag(file, "fmt ");
-    Put32(file, 16);
-    Put16(file, encoding == WavEncoding::Float32 ? 3 : 1);
-    Put16(file, static_cast<unsigned>(channels));
-    Put32(file, static_cast<std::uint32_t>(sampleRate));
-    Put32(file, static_cast<std::uint32_t>(sampleRate * channels * bytesPerSample));
-    Put16(file, static_cast<unsigned>(channels * bytesPerSample));
-    Put16(file, static_cast<unsigned>(bytesPerSample * 8));
-    PutTag(file, "data");
-    Put32(file, static_cast<std::uint32_t>(data.size()));
-    file.insert(file.end(), data.begin(), data.end());
-    WriteBytes(path, file);
-}
-
 std::vector<float> Sine(std::size_t frames, double frequency, float amplitude, int sampleRate, int channels)
 {
     std::vector<float> samples(frames * static_cast<std::size_t>(channels));

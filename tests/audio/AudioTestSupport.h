@@ -3,6 +3,7 @@
 // Fixtures for the sound library tests: WAV files written at test time, an offline
 // system and helpers to render and inspect its output.
 
+#include "WavWriter.h"
 #include "audio/sound/SoundLib.h"
 
 #include <cstdint>
@@ -11,12 +12,6 @@
 #include <vector>
 
 namespace AudioTest {
-
-enum class WavEncoding { Pcm8, Pcm16, Pcm24, Float32 };
-
-// Writes `samples` (interleaved, -1..1) as a WAV file.
-void WriteWav(const std::filesystem::path& path, const std::vector<float>& samples, int channels, int sampleRate,
-              WavEncoding encoding);
 
 // Interleaved sine wave; every channel carries the same signal.
 std::vector<float> Sine(std::size_t frames, double frequency, float amplitude, int sampleRate, int channels);
