@@ -25,7 +25,10 @@
 // a channel whose sound has ended or was stopped, and the handle of a channel whose
 // slot has since been given to a newer sound all behave the same: the channel reports
 // that it is not playing and every other call is ignored (Result::InvalidHandle).
-// Every call returns a Result; none of them throws.
+// Only getSystemObject and getDSPClock still answer for a stale (non-null) handle,
+// so that arithmetic on the clock around such a call stays harmless. Every call
+// returns a Result; none of them throws. Getters write a defined value (false, 0,
+// null) when they fail.
 //
 // Clocks ("DSP clocks") count output frames at 48 kHz since the system was
 // initialised. Fade points and scheduled stops are given on this clock and act on
@@ -34,7 +37,8 @@
 // Thread safety: every call may be made from any thread; each takes the system's
 // one lock for a few field writes. The mixer only ever tries that lock: when it is
 // busy the mixer renders with the settings it already has and picks the changes up
-// one buffer later.
+// one buffer later (it waits for the lock only right after a sound was released).
+// System::release must not overlap any other call, and System::mix not itself.
 
 #include "core/Export.h"
 
