@@ -335,7 +335,8 @@ int main()
                 "loops, a quarter of them fading), %.2f s of 48 kHz stereo float in %d-frame buffers.\n"
                 "SDL2_mixer %d.%d.%d is timed by calling its own mixing callback directly (captured from its\n"
                 "device on the dummy driver by defining SDL_OpenAudioDevice here); its fades are per-buffer\n"
-                "Mix_Volume steps. CPU time of this thread, median of %d runs.\n\n",
+                "Mix_Volume steps. CPU time of this thread, median of %d runs. The output RMS (neither side\n"
+                "clips; the clips start in phase, hence the level) shows both mixed the same voices.\n\n",
                 Voices, audioSeconds, Block, SDL_MIXER_MAJOR_VERSION, SDL_MIXER_MINOR_VERSION,
                 SDL_MIXER_PATCHLEVEL, Runs);
     std::printf("  %-22s %10s %10s %14s %12s\n", "", "median ms", "min ms", "% of 1 core", "output RMS");
@@ -358,5 +359,7 @@ int main()
     Mix_CloseAudio();
     Mix_Quit();
     SDL_Quit();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     return 0;
 }
