@@ -2,6 +2,9 @@
 
 #include "platform/Platform.h"
 #include "ai/BehaviorTree.h"
+#include "audio/Audio.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioSource.h"
 #include "reflection/Enum.h"
 #include "scene/Behaviour.h"
 #include "scene/Color.h"
@@ -58,6 +61,9 @@ void RegisterEngineTypes()
     RegisterType<GameObject>("GameObject");
     RegisterType<Component>("Component");
     RegisterType<Transform>("Transform");
+    RegisterType<Audio>("Audio");
+    RegisterType<AudioListener>("AudioListener");
+    RegisterType<AudioSource>("AudioSource");
     RegisterType<Behaviour>("Behaviour");
     RegisterType<Level>("Level");
     RegisterType<BehaviorTree>("BehaviorTree");
