@@ -11,18 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <stdlib.h>
 
 using namespace AudioTesting;
 
 namespace {
-
-// The path in single quotes, for the shell.
-std::string Quote(const std::filesystem::path& path)
-{
-    std::string quoted(1, '\'');
-    quoted.append(path.string()).push_back('\'');
-    return quoted;
-}
 
 std::vector<float> ReadFloats(const std::filesystem::path& path)
 {
@@ -32,14 +25,38 @@ std::vector<float> ReadFloats(const std::filesystem::path& path)
     return samples;
 }
 
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            previous_ = old;
+            hadValue_ = true;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (hadValue_) setenv(name_, previous_.c_str(), 1);
+        else unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::string previous_;
+    bool hadValue_ = false;
+};
+
 } // namespace
 
 TEST(AudioProgram, PlayOnAwakeLoopIsHeardThroughTheDeviceAndNothingIsLogged)
 {
-    const std::filesystem::path data = TestSupport::FreshFolder("program_data");
-    std::filesystem::copy(TestSupport::SourceDir() / "data/LumoraLib", data / "LumoraLib",
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::remove(data / "LumoraLib/LumoraEngine.log");
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the game program needs a display (run under xvfb-run)";
+    const std::filesystem::path data = TestSupport::MakeDataFolder("program_data");
+    TestSupport::WriteGameConfig(data, 320, 180);
     // A 0.25 s, 500 Hz tone at amplitude 0.5 (the engine's own fallback sound is
     // 440 Hz, so the tone tells the two apart). The level names it with backslashes.
     std::filesystem::create_directories(data / "Assets/Sounds");
@@ -50,15 +67,17 @@ TEST(AudioProgram, PlayOnAwakeLoopIsHeardThroughTheDeviceAndNothingIsLogged)
                                                           {"Music", "Assets\\Sounds\\Tone.wav", 1.0f, true, true}}));
 
     const std::filesystem::path capture = data / "out.raw";
-    const std::filesystem::path output = data / "program.txt";
-    std::ostringstream command;
-    command << "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" << Quote(capture) << " SDL_VIDEODRIVER=x11 ";
-    // The program needs a display; without one it gets a virtual one of its own.
-    if (!std::getenv("DISPLAY")) command << "xvfb-run -a -s '-screen 0 1280x720x24' ";
-    command << Quote(TestSupport::RuntimeDir() / "Talvenne") << " --data " << Quote(data) << " --level "
-            << Quote(level) << " --deterministic --frames 1500 > " << Quote(output) << " 2>&1";
-    const int status = std::system(command.str().c_str());
-    ASSERT_EQ(status, 0) << TestSupport::ReadFile(output);
+    TestSupport::RunResult result;
+    {
+        ScopedVariable driver("SDL_AUDIODRIVER", "disk");
+        ScopedVariable file("SDL_DISKAUDIOFILE", capture.string());
+        // One millisecond per 1024-frame buffer instead of real time: the capture does
+        // not depend on how fast the deterministic frames run.
+        ScopedVariable delay("SDL_DISKAUDIODELAY", "1");
+        result = TestSupport::RunGame(
+            {"--data", data.string(), "--level", level.string(), "--deterministic", "--frames", "1500"});
+    }
+    ASSERT_EQ(result.status, 0) << result.output;
 
     // The log: the level loaded, the window closed, and no error or missing file.
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
