@@ -1,8 +1,221 @@
 #include "core/LumoraEngine.h"
 
+#include "core/Clock.h"
+#include "core/Debug.h"
+#include "core/GameConfig.h"
+#include "core/StartOptions.h"
+#include "core/SystemEngine.h"
+#include "platform/Platform.h"
+#include "reflection/Document.h"
+#include "scene/LevelManager.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
 void* LumoraEngine::hwnd = nullptr;
 Editor* LumoraEngine::editor = nullptr;
 
-int LumoraEngine::Start(int, char**) { return 0; }
-void LumoraEngine::ToggleFullScreen(bool) {}
-void WaitForSeconds(float) {}
+namespace {
+
+// The options of the current run (set by Start).
+StartOptions options;
+
+// The configuration that sizes the window: the SystemEngine's copy once it exists,
+// the one loaded at start-up before that.
+GameConfig* startupConfig = nullptr;
+
+const GameConfig& ActiveConfig()
+{
+    if (SystemEngine::system) return SystemEngine::system->config;
+    return *startupConfig;
+}
+
+// Rejects a configuration the window cannot be made from.
+void ValidateGameConfig(const GameConfig& config)
+{
+    std::string problem;
+    if (!(config.WindowSize.x >= 1.0f && config.WindowSize.y >= 1.0f && config.WindowSize.x <= 16384.0f &&
+          config.WindowSize.y <= 16384.0f))
+        problem = "WindowSize must be between 1 and 16384 pixels";
+    else if (!std::isfinite(config.FPS) || config.FPS < 0.0f)
+        problem = "FPS must be a frame time of 0 seconds or more";
+    if (!problem.empty())
+        throw std::runtime_error(std::string("Malformed game configuration ") + GameConfig::Path + ": " + problem);
+}
+
+void LoadFirstLevel(const std::string& path) { LevelManager::LoadLevel(path); }
+
+void HandleWindowEvent(const Platform::Event& event, bool& quit)
+{
+    SystemEngine* system = SystemEngine::system;
+    switch (event.kind) {
+    case Platform::Event::Quit:
+        quit = true;
+        break;
+    case Platform::Event::FocusLost:
+    case Platform::Event::FocusGained:
+        if (system && !system->config.RunInBackground) {
+            if (event.kind == Platform::Event::FocusLost) system->audio.OnApplicationDeactivated();
+            else system->audio.OnApplicationActivated();
+        }
+        break;
+    default:
+        if (system) system->input.HandleEvent(event);
+        break;
+    }
+}
+
+void TakeScreenshots(unsigned frame)
+{
+    for (const auto& shot : options.screenshots) {
+        if (shot.first != frame) continue;
+        std::string error;
+        if (!Platform::SaveBackBufferPNG(shot.second, error)) {
+            std::fprintf(stderr, "Screenshot %s failed: %s\n", shot.second.c_str(), error.c_str());
+            Debug::LogError("Screenshot failed: " + error);
+        }
+    }
+}
+
+int RunGame()
+{
+    // Start-up: configuration, window and context, systems, first level.
+    GameConfig config;
+    Serialisation::ReadDocumentFile(GameConfig::Path, config);
+    ValidateGameConfig(config);
+    startupConfig = &config;
+
+    std::string error;
+    if (!Platform::Initialise(options.frames > 0, error)) {
+        Platform::ShowMessageBox("Register Class Fail!", "Error");
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    Platform::WindowConfig window{config.Title, config.GameIcon, static_cast<int>(config.WindowSize.x),
+                                  static_cast<int>(config.WindowSize.y)};
+    if (!Platform::CreateGameWindow(window, error)) {
+        Platform::ShowMessageBox("Create Window Fail", "Error");
+        std::fprintf(stderr, "%s\n", error.c_str());
+        Platform::Shutdown();
+        return 1;
+    }
+    LumoraEngine::hwnd = Platform::GetNativeWindow();
+    Platform::ShowWindow();
+    LumoraEngine::ToggleFullScreen(config.RunInFullScreen);
+
+    EngineClock::SetDeterministic(options.deterministic);
+    SystemEngine::system = new SystemEngine();
+    SystemEngine::system->input.RegisterDevices();
+    SystemEngine::system->config = config;
+    startupConfig = nullptr;
+    LoadFirstLevel(options.level.empty() ? std::string("LumoraLib/Splash.lumora") : options.level);
+
+    // The frame loop.
+    const float frameTime = config.FPS;
+    bool quit = false;
+    for (unsigned frame = 1;; ++frame) {
+        auto frameStart = std::chrono::steady_clock::now();
+        SystemEngine* system = SystemEngine::system;
+
+        Platform::SetCurrentFrame(frame);
+        Platform::PumpEvents([&quit](const Platform::Event& event) { HandleWindowEvent(event, quit); });
+
+        int width = 0, height = 0;
+        Platform::GetClientSize(width, height);
+        system->config.ClientSize = Vector2(static_cast<float>(width), static_cast<float>(height));
+        float mouseX = 0.0f, mouseY = 0.0f;
+        Platform::GetMousePosition(mouseX, mouseY);
+        system->input.mousePosition = Vector2(mouseX, mouseY);
+        Platform::GamepadState pad;
+        Platform::PollGamepad(pad);
+        system->input.UpdateGamepad(pad);
+
+        system->Update();
+        if (quit) break;
+
+        TakeScreenshots(frame);
+        system->input.EndFrame();
+        Platform::SwapBuffers();
+
+        // Pacing: a frame that ends early is padded to the frame time.
+        if (EngineClock::IsDeterministic()) {
+            system->time.deltaTime = frameTime;
+            EngineClock::Advance(frameTime);
+        } else {
+            auto elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now() - frameStart)
+                                 .count();
+            float elapsed = static_cast<float>(elapsedNs) / 1000000000.0f;
+            float remaining = frameTime - elapsed;
+            if (remaining > 0.0f) {
+                WaitForSeconds(remaining);
+                system->time.deltaTime = frameTime;
+            } else {
+                system->time.deltaTime = elapsed;
+            }
+        }
+        if (options.frames > 0 && frame >= static_cast<unsigned>(options.frames)) break;
+    }
+
+    // Shutdown.
+    Debug::Log("Closing Window...");
+    if (SystemEngine::system) {
+        delete SystemEngine::system;
+        SystemEngine::system = nullptr;
+    }
+    LumoraEngine::hwnd = nullptr;
+    Platform::DestroyGameWindow();
+    Platform::Shutdown();
+    return 0;
+}
+
+} // namespace
+
+int LumoraEngine::Start(int argc, char** argv)
+{
+    std::string error;
+    if (!ParseStartOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s\n\n%s", error.c_str(), StartOptionsUsage(argc > 0 ? argv[0] : "Talvenne").c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", StartOptionsUsage(argc > 0 ? argv[0] : "Talvenne").c_str());
+        return 0;
+    }
+    if (!PrepareStartOptions(options, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (!options.inputScript.empty()) {
+        std::vector<Platform::ScriptedEvent> events;
+        if (!Platform::ParseInputScript(options.inputScript, events, error)) {
+            std::fprintf(stderr, "%s: %s\n", options.inputScript.c_str(), error.c_str());
+            return 2;
+        }
+        Platform::SetInputScript(std::move(events));
+    }
+
+    try {
+        return RunGame();
+    } catch (const std::exception& exception) {
+        const char* text = exception.what();
+        std::string message = text && *text ? text : "Unknown exception";
+        Debug::LogError(message);
+        std::fprintf(stderr, "%s\n", message.c_str());
+        throw;
+    } catch (...) {
+        Debug::LogError("Unhandled Lumora Exception");
+        std::fprintf(stderr, "Unhandled Lumora Exception\n");
+        throw;
+    }
+}
+
+void LumoraEngine::ToggleFullScreen(bool fullScreen)
+{
+    const GameConfig& config = ActiveConfig();
+    Platform::SetFullScreen(fullScreen, static_cast<int>(config.WindowSize.x), static_cast<int>(config.WindowSize.y));
+}

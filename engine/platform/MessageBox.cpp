@@ -1,26 +1,30 @@
-#include "platform/Platform.h"
-
-#include <SDL.h>
+#include "platform/PlatformInternal.h"
 
 #include <cstdio>
 
 namespace Platform {
 
-namespace {
-bool automated = false;
-bool display = false;
-} // namespace
-
-bool IsAutomated() { return automated; }
-bool HasDisplay() { return display; }
-
 void ShowMessageBox(const std::string& text, const std::string& caption)
 {
-    if (!automated && display) {
+    const Internal::State& state = Internal::GetState();
+    if (!state.automated && state.display) {
         Uint32 flags = caption == "Warning" ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR;
         if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) == 0) return;
     }
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    // One line per message, whatever the text holds.
+    std::string line = caption + ": " + text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+int ShowCursor(bool show)
+{
+    Internal::State& state = Internal::GetState();
+    state.cursorCounter += show ? 1 : -1;
+    if (state.video) SDL_ShowCursor(state.cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return state.cursorCounter;
 }
 
 } // namespace Platform

@@ -395,22 +395,26 @@ protected:                                                                      
                                                                                          \
 private:
 
-#define LUMORA_OBJECT_IMPL(T)                                                            \
+#define LUMORA_OBJECT_IMPL_BASE(T)                                                       \
     T* T::Clone() const { return new T(*this); }                                         \
     std::string T::GetTypeName() const { return T::ReflectedTypeName; }                  \
     std::string T::ToString() const { return GetType().ToString(); }                     \
     ::Reflection::Type T::GetType() const { return ::Reflection::Type(*this); }          \
     std::intptr_t T::GetInstanceID() { return reinterpret_cast<std::intptr_t>(this); }   \
-    bool T::Equal(const T& other) const                                                  \
-    {                                                                                    \
-        return std::memcmp(static_cast<const void*>(this), static_cast<const void*>(&other), \
-                           sizeof(T)) == 0;                                              \
-    }                                                                                    \
     void* T::operator new(std::size_t size)                                              \
     {                                                                                    \
         return ::Reflection::TrackedAllocate(size, T::ReflectedTypeName);                \
     }                                                                                    \
     void T::operator delete(void* block) noexcept { ::Reflection::TrackedFree(block); }
+
+// Equal compares the two objects byte for byte over the class's size.
+#define LUMORA_OBJECT_IMPL(T)                                                            \
+    LUMORA_OBJECT_IMPL_BASE(T)                                                           \
+    bool T::Equal(const T& other) const                                                  \
+    {                                                                                    \
+        return std::memcmp(static_cast<const void*>(this), static_cast<const void*>(&other), \
+                           sizeof(T)) == 0;                                              \
+    }
 
 // Offset of a field inside a reflected class, for Type::AddMember.
 #define LUMORA_OFFSET(Class, field) static_cast<int>(offsetof(Class, field))

@@ -147,6 +147,17 @@ void Serialiser::TrimTill(char c)
     if (at != std::string::npos) cursor = at + 1;
 }
 
+bool Serialiser::EnterElement()
+{
+    std::size_t at = text.find('>', cursor);
+    if (at == std::string::npos) {
+        cursor = text.size();
+        return false;
+    }
+    cursor = at + 1;
+    return true;
+}
+
 void Serialiser::SkipElement()
 {
     // Elements always close, so counting opening and closing tags finds the end.

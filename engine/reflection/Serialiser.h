@@ -39,6 +39,9 @@ public:
     std::string GetElementValue();
     bool IsElementExist(std::string_view name) const;
     void TrimTill(char c);
+    // Consumes up to and including the next '>' ending an opening tag. A tag that
+    // never ends cannot hold an element: the rest of the text is consumed.
+    bool EnterElement();
     // Consumes the next element whole, nested elements included.
     void SkipElement();
 
@@ -85,6 +88,15 @@ private:
     std::unordered_map<const void*, int> written;
     std::vector<ReadReference> read;
     bool pointerSkipped = false;
+    // Nesting depth of the objects being read; documents nested deeper are skipped.
+    int depth = 0;
+    static constexpr int kMaxDepth = 200;
+
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    };
 };
 
 // ---------------------------------------------------------------------------
@@ -196,8 +208,8 @@ template <class T> void Serialiser::Read(T& value)
     } else if constexpr (std::is_pointer_v<T>) {
         ReadPointer(value);
     } else if constexpr (Reflection::IsStdList<T>::value || Reflection::IsStdVector<T>::value) {
-        TrimTill('>');
         value.clear();
+        if (!EnterElement()) return;
         while (IsElementExist("Item")) {
             typename T::value_type entry{};
             bool keep = true;
@@ -211,7 +223,7 @@ template <class T> void Serialiser::Read(T& value)
         }
         TrimTill('>');
     } else if constexpr (std::is_array_v<T>) {
-        TrimTill('>');
+        if (!EnterElement()) return;
         std::size_t index = 0;
         constexpr std::size_t count = std::extent_v<T>;
         while (IsElementExist("Item")) {
@@ -225,7 +237,12 @@ template <class T> void Serialiser::Read(T& value)
         }
         TrimTill('>');
     } else {
-        TrimTill('>');
+        if (depth >= kMaxDepth) {
+            SkipElement();
+            return;
+        }
+        if (!EnterElement()) return;
+        DepthGuard guard(depth);
         Reflection::Access::Serialise(value, *this);
         TrimTill('>');
     }
@@ -264,6 +281,12 @@ template <class T> void Serialiser::ReadPointer(T*& pointer)
         SkipElement();
         return;
     }
+    if (depth >= kMaxDepth) {
+        pointer = nullptr;
+        pointerSkipped = true;
+        SkipElement();
+        return;
+    }
     std::string type = GetTypeName();
     auto found = Reflection::typeTable.find(type);
     Reflection::Type::Value* kind = found != Reflection::typeTable.end() ? found->second.GetValue() : nullptr;
@@ -279,7 +302,8 @@ template <class T> void Serialiser::ReadPointer(T*& pointer)
     }
     read.push_back({created, kind});
     pointer = object;
-    TrimTill('>');
+    if (!EnterElement()) return;
+    DepthGuard guard(depth);
     Reflection::Access::Serialise(*object, *this);
     TrimTill('>');
 }

@@ -9,9 +9,15 @@ constexpr float kTolerance = 0.005f;
 bool Near(float a, float b) { return std::fabs(a - b) <= kTolerance; }
 } // namespace
 
-LUMORA_OBJECT_IMPL(Vector2)
-LUMORA_OBJECT_IMPL(Vector3)
-LUMORA_OBJECT_IMPL(Vector4)
+LUMORA_OBJECT_IMPL_BASE(Vector2)
+LUMORA_OBJECT_IMPL_BASE(Vector3)
+LUMORA_OBJECT_IMPL_BASE(Vector4)
+
+// Exact comparison of the components' bytes (the padding after them on 64-bit
+// builds carries no value and is left out).
+bool Vector2::Equal(const Vector2& o) const { return std::memcmp(&x, &o.x, 2 * sizeof(float)) == 0; }
+bool Vector3::Equal(const Vector3& o) const { return std::memcmp(&x, &o.x, 3 * sizeof(float)) == 0; }
+bool Vector4::Equal(const Vector4& o) const { return std::memcmp(&x, &o.x, 4 * sizeof(float)) == 0; }
 
 Vector2::Vector2(const ImVec2& v) : x(v.x), y(v.y) {}
 Vector2::operator ImVec2() const { return ImVec2(x, y); }

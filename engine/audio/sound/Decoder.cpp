@@ -1,0 +1,235 @@
+#include "audio/sound/Decoder.h"
+
+#include "platform/AudioDevice.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace SoundLib::Detail {
+
+namespace {
+
+// Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, initial value
+// and final xor 0.
+const std::array<std::uint32_t, 256>& OggCrcTable()
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> entries{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t r = i << 24;
+            for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            entries[i] = r;
+        }
+        return entries;
+    }();
+    return table;
+}
+
+std::uint32_t ReadLE32(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Longest sound accepted, in source frames: guards against a stream that claims or
+// decodes to an absurd length (about 6 hours at 48 kHz).
+constexpr std::uint64_t MaxSourceFrames = 1ull << 30;
+// Largest memory the Vorbis decoder may use for one stream's tables and scratch.
+constexpr std::size_t MaxArena = 64u << 20;
+
+Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<float>& samples,
+                    std::string& error)
+{
+    if (!CheckOggPages(bytes, size, error)) return Result::FileBad;
+    if (size > static_cast<std::size_t>(INT_MAX)) {
+        error = "file too large";
+        return Result::FileBad;
+    }
+    // The decoder works inside one arena of ours: a damaged setup header can neither
+    // leak its allocations nor ask for unbounded memory. The arena grows until the
+    // stream's tables fit.
+    std::vector<char> arena;
+    std::size_t arenaSize = 256 * 1024;
+    int code = 0;
+    stb_vorbis* vorbis = nullptr;
+    for (;;) {
+        arena.assign(arenaSize, 0);
+        stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
+        vorbis = stb_vorbis_open_memory(bytes, static_cast<int>(size), &code, &alloc);
+        if (vorbis || code != VORBIS_outofmem || arenaSize >= MaxArena) break;
+        arenaSize *= 2;
+    }
+    if (!vorbis) {
+        error = "not an Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
+        return Result::FileBad;
+    }
+    stb_vorbis_info info = stb_vorbis_get_info(vorbis);
+    const int channels = info.channels;
+    const int rate = static_cast<int>(info.sample_rate);
+    if (channels < 1 || channels > 8 || rate < 1000 || rate > 768000) {
+        stb_vorbis_close(vorbis);
+        error = "unsupported Ogg Vorbis layout: " + std::to_string(channels) + " channels at " +
+                std::to_string(rate) + " Hz";
+        return Result::FileBad;
+    }
+    // The last page's position gives the length; the decoder must not run past it.
+    const std::uint64_t declared = stb_vorbis_stream_length_in_samples(vorbis);
+    if (declared > MaxSourceFrames) {
+        stb_vorbis_close(vorbis);
+        error = "stream too long";
+        return Result::FileBad;
+    }
+
+    std::vector<float> interleaved;
+    interleaved.reserve(static_cast<std::size_t>(declared) * static_cast<std::size_t>(channels));
+    std::uint64_t frames = 0;
+    for (;;) {
+        int frameChannels = 0;
+        float** outputs = nullptr;
+        int count = stb_vorbis_get_frame_float(vorbis, &frameChannels, &outputs);
+        if (count <= 0) break;
+        if (frameChannels != channels) {
+            stb_vorbis_close(vorbis);
+            error = "channel count changes inside the stream";
+            return Result::FileBad;
+        }
+        frames += static_cast<std::uint64_t>(count);
+        if (frames > declared + 8192 || frames > MaxSourceFrames) {
+            stb_vorbis_close(vorbis);
+            error = "stream decodes past its stated length";
+            return Result::FileBad;
+        }
+        std::size_t at = interleaved.size();
+        interleaved.resize(at + static_cast<std::size_t>(count) * static_cast<std::size_t>(channels));
+        float* out = interleaved.data() + at;
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < channels; ++c) *out++ = outputs[c][i];
+    }
+    int failure = stb_vorbis_get_error(vorbis);
+    stb_vorbis_close(vorbis);
+    if (failure != VORBIS__no_error) {
+        error = "corrupt Ogg Vorbis data (decoder error " + std::to_string(failure) + ")";
+        return Result::FileBad;
+    }
+
+    if (rate == Platform::AudioSampleRate && channels <= 2) {
+        if (channels == 2) {
+            samples = std::move(interleaved);
+        } else {
+            samples.resize(static_cast<std::size_t>(frames) * 2);
+            for (std::size_t i = 0; i < frames; ++i) samples[2 * i] = samples[2 * i + 1] = interleaved[i];
+        }
+        return Result::Ok;
+    }
+    samples.clear();
+    if (!Platform::ConvertToDeviceFormat(interleaved.data(), static_cast<std::size_t>(frames), channels,
+                                         rate, samples, error))
+        return Result::FileBad;
+    return Result::Ok;
+}
+
+} // namespace
+
+bool CheckOggPages(const unsigned char* bytes, std::size_t size, std::string& error)
+{
+    const auto& table = OggCrcTable();
+    std::size_t at = 0;
+    bool ended = false;
+    int pages = 0;
+    while (at < size) {
+        if (size - at < 27 || std::memcmp(bytes + at, "OggS", 4) != 0 || bytes[at + 4] != 0) {
+            error = "damaged Ogg page at byte " + std::to_string(at);
+            return false;
+        }
+        const unsigned segments = bytes[at + 26];
+        if (size - at < 27 + static_cast<std::size_t>(segments)) {
+            error = "Ogg page cut short at byte " + std::to_string(at);
+            return false;
+        }
+        std::size_t length = 27 + segments;
+        for (unsigned s = 0; s < segments; ++s) length += bytes[at + 27 + s];
+        if (size - at < length) {
+            error = "Ogg page cut short at byte " + std::to_string(at);
+            return false;
+        }
+        std::uint32_t crc = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            unsigned char byte = (i >= 22 && i < 26) ? 0 : bytes[at + i];
+            crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
+        }
+        if (crc != ReadLE32(bytes + at + 22)) {
+            error = "Ogg page checksum mismatch at byte " + std::to_string(at);
+            return false;
+        }
+        ended = (bytes[at + 5] & 0x04) != 0;
+        at += length;
+        ++pages;
+    }
+    if (pages == 0 || !ended) {
+        error = "Ogg stream has no end (file truncated?)";
+        return false;
+    }
+    return true;
+}
+
+Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<float>& samples,
+                    std::string& error)
+{
+    samples.clear();
+    Result result = Result::FileBad;
+    if (size >= 4 && std::memcmp(bytes, "OggS", 4) == 0) {
+        result = DecodeVorbis(bytes, size, samples, error);
+    } else if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0) {
+        result = Platform::DecodeWav(bytes, size, samples, error) ? Result::Ok : Result::FileBad;
+        if (result == Result::Ok && samples.size() / 2 > MaxSourceFrames) {
+            error = "sound too long";
+            result = Result::FileBad;
+        }
+    } else {
+        error = size == 0 ? "empty file" : "not an Ogg Vorbis or WAV file";
+    }
+    // Damaged data that still decodes must not feed the mixer infinities or NaNs.
+    if (result == Result::Ok &&
+        std::any_of(samples.begin(), samples.end(), [](float v) { return !std::isfinite(v); })) {
+        error = "sound data decodes to invalid samples";
+        result = Result::FileBad;
+    }
+    if (result != Result::Ok) samples.clear();
+    return result;
+}
+
+Result DecodeFile(const std::string& path, std::vector<float>& samples, std::string& error)
+{
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        error = "cannot open " + path;
+        return Result::FileNotFound;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return Result::FileNotFound;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<unsigned char> bytes(length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (length < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        error = "cannot read " + path;
+        return Result::FileNotFound;
+    }
+    Result result = DecodeMemory(bytes.data(), bytes.size(), samples, error);
+    if (result != Result::Ok) error = path + ": " + error;
+    return result;
+}
+
+} // namespace SoundLib::Detail

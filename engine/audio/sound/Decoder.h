@@ -1,0 +1,26 @@
+#pragma once
+
+// Sound file decoding for the sound library: a whole file becomes interleaved stereo
+// float samples at 48 kHz. Ogg Vorbis and WAV files are told apart by their first
+// bytes.
+
+#include "audio/sound/SoundLib.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace SoundLib::Detail {
+
+// FileNotFound when the file cannot be read; FileBad, with a reason, when it is not
+// a complete, intact Ogg Vorbis or WAV file.
+Result DecodeFile(const std::string& path, std::vector<float>& samples, std::string& error);
+Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<float>& samples,
+                    std::string& error);
+
+// Checks the Ogg framing of a whole file: the pages follow each other without gaps,
+// each page's checksum matches, and the last page ends the stream. A file cut short
+// or damaged anywhere fails here before the decoder sees it.
+bool CheckOggPages(const unsigned char* bytes, std::size_t size, std::string& error);
+
+} // namespace SoundLib::Detail

@@ -1,0 +1,655 @@
+#include "audio/sound/SoundLib.h"
+
+#include "audio/sound/Decoder.h"
+#include "audio/sound/Mixer.h"
+#include "platform/AudioDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace SoundLib {
+
+using Detail::Mixer;
+using Detail::SharedVoice;
+
+struct System::State {
+    Mixer mixer;  // its lock guards every field below as well
+    OutputType output = OutputType::Auto;
+    std::vector<std::string> drivers;
+    bool probed = false;
+    Platform::AudioDevice device;
+    bool initialised = false;
+    std::vector<Sound*> sounds;
+    std::string lastError;
+    std::uint32_t cursor = 0;
+    std::uint64_t playSerial = 0;
+};
+
+namespace {
+
+using Guard = std::lock_guard<std::mutex>;
+
+// The slot's shared record when the handle still names the sound playing there.
+SharedVoice* LiveVoice(Mixer& mixer, std::uint32_t index, std::uint32_t generation)
+{
+    if (index >= mixer.shared.size()) return nullptr;
+    mixer.Sync(index);
+    SharedVoice& voice = mixer.shared[index];
+    return voice.active && voice.generation == generation ? &voice : nullptr;
+}
+
+void StopVoice(SharedVoice& voice)
+{
+    voice.active = false;
+    voice.sound = nullptr;
+    voice.dirty = true;
+}
+
+bool ValidMode(Mode mode) { return mode == ModeDefault || mode == LoopOff || mode == LoopNormal; }
+
+} // namespace
+
+const char* ResultString(Result result)
+{
+    switch (result) {
+    case Result::Ok: return "no error";
+    case Result::InvalidHandle: return "invalid or stale handle";
+    case Result::InvalidParam: return "invalid parameter";
+    case Result::Uninitialized: return "system not initialised";
+    case Result::Initialized: return "only allowed before initialisation";
+    case Result::FileNotFound: return "file not found";
+    case Result::FileBad: return "corrupt, truncated or unsupported sound file";
+    case Result::Output: return "no audio output device";
+    case Result::Unsupported: return "operation not supported by this handle";
+    case Result::TooManyFadePoints: return "too many pending fade points";
+    }
+    return "unknown result";
+}
+
+// ============================================================================ ChannelControl
+
+Result ChannelControl::stop()
+{
+    if (!system) return Result::InvalidHandle;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    if (index == GroupIndex) {
+        for (SharedVoice& voice : mixer.shared)
+            if (voice.active) StopVoice(voice);
+        return Result::Ok;
+    }
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    StopVoice(*voice);
+    return Result::Ok;
+}
+
+Result ChannelControl::setPaused(bool paused)
+{
+    if (!system) return Result::InvalidHandle;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    if (index == GroupIndex) {
+        mixer.master.paused = paused;
+        return Result::Ok;
+    }
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    voice->settings.paused = paused;
+    voice->dirty = true;
+    return Result::Ok;
+}
+
+Result ChannelControl::getPaused(bool* paused) const
+{
+    if (!paused) return Result::InvalidParam;
+    *paused = false;
+    if (!system) return Result::InvalidHandle;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    if (index == GroupIndex) {
+        *paused = mixer.master.paused;
+        return Result::Ok;
+    }
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    *paused = voice->settings.paused;
+    return Result::Ok;
+}
+
+Result ChannelControl::isPlaying(bool* playing) const
+{
+    if (!playing) return Result::InvalidParam;
+    *playing = false;
+    if (!system) return Result::InvalidHandle;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    if (index == GroupIndex) {
+        for (std::uint32_t slot = 0; slot < mixer.shared.size() && !*playing; ++slot) {
+            mixer.Sync(slot);
+            *playing = mixer.shared[slot].active;
+        }
+        return Result::Ok;
+    }
+    if (!LiveVoice(mixer, index, generation)) return Result::InvalidHandle;
+    *playing = true;
+    return Result::Ok;
+}
+
+Result ChannelControl::setVolume(float volume)
+{
+    if (!system) return Result::InvalidHandle;
+    if (!std::isfinite(volume)) return Result::InvalidParam;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    if (index == GroupIndex) {
+        mixer.master.volume = volume;
+        return Result::Ok;
+    }
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    voice->settings.volume = volume;
+    voice->dirty = true;
+    return Result::Ok;
+}
+
+Result ChannelControl::getVolume(float* volume) const
+{
+    if (!volume) return Result::InvalidParam;
+    *volume = 0.0f;
+    if (!system) return Result::InvalidHandle;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    if (index == GroupIndex) {
+        *volume = mixer.master.volume;
+        return Result::Ok;
+    }
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    *volume = voice->settings.volume;
+    return Result::Ok;
+}
+
+Result ChannelControl::setMute(bool mute)
+{
+    if (!system) return Result::InvalidHandle;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    if (index == GroupIndex) {
+        mixer.master.mute = mute;
+        return Result::Ok;
+    }
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    voice->settings.mute = mute;
+    voice->dirty = true;
+    return Result::Ok;
+}
+
+Result ChannelControl::getMute(bool* mute) const
+{
+    if (!mute) return Result::InvalidParam;
+    *mute = false;
+    if (!system) return Result::InvalidHandle;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    if (index == GroupIndex) {
+        *mute = mixer.master.mute;
+        return Result::Ok;
+    }
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    *mute = voice->settings.mute;
+    return Result::Ok;
+}
+
+Result ChannelControl::getSystemObject(System** owner) const
+{
+    if (!owner) return Result::InvalidParam;
+    // Even a stale handle knows its system, so that clock arithmetic on it stays
+    // harmless.
+    *owner = system;
+    return system ? Result::Ok : Result::InvalidHandle;
+}
+
+Result ChannelControl::getDSPClock(std::uint64_t* dspClock, std::uint64_t* parentClock) const
+{
+    std::uint64_t now = system ? system->state->mixer.clock.load(std::memory_order_acquire) : 0;
+    if (dspClock) *dspClock = now;
+    if (parentClock) *parentClock = now;
+    return system ? Result::Ok : Result::InvalidHandle;
+}
+
+Result ChannelControl::addFadePoint(std::uint64_t dspClock, float volume)
+{
+    if (!system) return Result::InvalidHandle;
+    if (index == GroupIndex) return Result::Unsupported;
+    if (!std::isfinite(volume)) return Result::InvalidParam;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    Detail::Envelope& fade = voice->settings.fade;
+    fade.Prune(mixer.clock.load(std::memory_order_acquire));
+    if (!fade.Insert(dspClock, volume)) return Result::TooManyFadePoints;
+    voice->dirty = true;
+    return Result::Ok;
+}
+
+Result ChannelControl::removeFadePoints(std::uint64_t fromClock, std::uint64_t toClock)
+{
+    if (!system) return Result::InvalidHandle;
+    if (index == GroupIndex) return Result::Unsupported;
+    if (fromClock > toClock) return Result::InvalidParam;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    voice->settings.fade.Remove(fromClock, toClock);
+    voice->dirty = true;
+    return Result::Ok;
+}
+
+Result ChannelControl::setDelay(std::uint64_t startClock, std::uint64_t endClock, bool stopChannels)
+{
+    if (!system) return Result::InvalidHandle;
+    if (index == GroupIndex) return Result::Unsupported;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    voice->settings.delayStart = startClock;
+    voice->settings.delayEnd = endClock;
+    voice->settings.delayStops = stopChannels;
+    voice->dirty = true;
+    return Result::Ok;
+}
+
+// ============================================================================ Channel
+
+Result Channel::setMode(Mode mode)
+{
+    if (!system) return Result::InvalidHandle;
+    if (!ValidMode(mode)) return Result::InvalidParam;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    voice->settings.loop = mode == LoopNormal;
+    voice->dirty = true;
+    return Result::Ok;
+}
+
+Result Channel::getMode(Mode* mode) const
+{
+    if (!mode) return Result::InvalidParam;
+    *mode = LoopOff;
+    if (!system) return Result::InvalidHandle;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    *mode = voice->settings.loop ? LoopNormal : LoopOff;
+    return Result::Ok;
+}
+
+Result Channel::setLoopCount(int count)
+{
+    if (!system) return Result::InvalidHandle;
+    if (count < -1) return Result::InvalidParam;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    voice->settings.loopCount = count;
+    voice->dirty = true;
+    return Result::Ok;
+}
+
+Result Channel::getLoopCount(int* count) const
+{
+    if (!count) return Result::InvalidParam;
+    *count = 0;
+    if (!system) return Result::InvalidHandle;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    *count = voice->settings.loopCount;
+    return Result::Ok;
+}
+
+Result Channel::getCurrentSound(Sound** sound) const
+{
+    if (!sound) return Result::InvalidParam;
+    *sound = nullptr;
+    if (!system) return Result::InvalidHandle;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    *sound = voice->sound;
+    return Result::Ok;
+}
+
+Result Channel::getPosition(std::uint64_t* frame) const
+{
+    if (!frame) return Result::InvalidParam;
+    *frame = 0;
+    if (!system) return Result::InvalidHandle;
+    Mixer& mixer = system->state->mixer;
+    Guard guard(mixer.lock);
+    if (!LiveVoice(mixer, index, generation)) return Result::InvalidHandle;
+    const std::uint64_t packed = mixer.reports[index].position.load(std::memory_order_relaxed);
+    if ((packed & 0xFFFFFFu) == (generation & 0xFFFFFFu)) *frame = packed >> 24;
+    return Result::Ok;
+}
+
+// ============================================================================ ChannelGroup
+
+Result ChannelGroup::release() { return system ? Result::Ok : Result::InvalidHandle; }
+
+// ============================================================================ Sound
+
+Result Sound::setMode(Mode newMode)
+{
+    if (!ValidMode(newMode)) return Result::InvalidParam;
+    Guard guard(system->state->mixer.lock);
+    mode = newMode;
+    return Result::Ok;
+}
+
+Result Sound::getMode(Mode* current) const
+{
+    if (!current) return Result::InvalidParam;
+    Guard guard(system->state->mixer.lock);
+    *current = mode;
+    return Result::Ok;
+}
+
+Result Sound::setLoopCount(int count)
+{
+    if (count < -1) return Result::InvalidParam;
+    Guard guard(system->state->mixer.lock);
+    loopCount = count;
+    return Result::Ok;
+}
+
+Result Sound::getLoopCount(int* count) const
+{
+    if (!count) return Result::InvalidParam;
+    Guard guard(system->state->mixer.lock);
+    *count = loopCount;
+    return Result::Ok;
+}
+
+Result Sound::getLength(std::uint64_t* length) const
+{
+    if (!length) return Result::InvalidParam;
+    *length = frames;
+    return Result::Ok;
+}
+
+Result Sound::getSystemObject(System** owner) const
+{
+    if (!owner) return Result::InvalidParam;
+    *owner = system;
+    return Result::Ok;
+}
+
+Result Sound::release()
+{
+    System::State& state = *system->state;
+    Mixer& mixer = state.mixer;
+    std::uint64_t epoch;
+    {
+        Guard guard(mixer.lock);
+        for (SharedVoice& voice : mixer.shared)
+            if (voice.sound == this) StopVoice(voice);
+        state.sounds.erase(std::remove(state.sounds.begin(), state.sounds.end(), this), state.sounds.end());
+        epoch = mixer.releaseEpoch.fetch_add(1) + 1;
+    }
+    mixer.WaitForRelease(epoch);
+    delete this;
+    return Result::Ok;
+}
+
+// ============================================================================ System
+
+System::System() : state(std::make_unique<State>()) {}
+System::~System() = default;
+
+Result System_Create(System** system)
+{
+    if (!system) return Result::InvalidParam;
+    *system = new System();
+    return Result::Ok;
+}
+
+Result System::setOutput(OutputType output)
+{
+    Guard guard(state->mixer.lock);
+    if (state->initialised || state->probed) return Result::Initialized;
+    state->output = output;
+    return Result::Ok;
+}
+
+Result System::setDriverList(const std::vector<std::string>& drivers)
+{
+    Guard guard(state->mixer.lock);
+    if (state->initialised || state->probed) return Result::Initialized;
+    state->drivers = drivers;
+    return Result::Ok;
+}
+
+Result System::getNumDrivers(int* count)
+{
+    if (!count) return Result::InvalidParam;
+    Guard guard(state->mixer.lock);
+    if (state->output == OutputType::Offline) {
+        *count = 1;
+        return Result::Ok;
+    }
+    if (!state->probed) {
+        // Opened paused: nothing is mixed before init.
+        state->probed = true;
+        std::string error;
+        if (!state->device.Open(&Mixer::DeviceCallback, &state->mixer, state->drivers, error))
+            state->lastError = "no audio device: " + error;
+    }
+    *count = state->device.DriverCount();
+    return Result::Ok;
+}
+
+Result System::setSoftwareChannels(int count)
+{
+    if (count < 0 || count > MaxChannels) return Result::InvalidParam;
+    Guard guard(state->mixer.lock);
+    if (state->initialised) return Result::Initialized;
+    state->mixer.master.softwareChannels = count;
+    return Result::Ok;
+}
+
+Result System::init(int maxChannels, unsigned int flags, void* extraDriverData)
+{
+    if (maxChannels < 1 || maxChannels > MaxChannels || flags != 0 || extraDriverData != nullptr)
+        return Result::InvalidParam;
+    {
+        Guard guard(state->mixer.lock);
+        if (state->initialised) return Result::Initialized;
+        if (state->output == OutputType::Auto) {
+            if (!state->probed) {
+                state->probed = true;
+                std::string error;
+                if (!state->device.Open(&Mixer::DeviceCallback, &state->mixer, state->drivers, error))
+                    state->lastError = "no audio device: " + error;
+            }
+            if (!state->device.IsOpen()) return Result::Output;
+        }
+        state->mixer.Allocate(maxChannels);
+        state->initialised = true;
+    }
+    // Outside the lock: starting the device waits on SDL's device lock, which a
+    // running callback holds.
+    if (state->output == OutputType::Auto) state->device.Pause(false);
+    return Result::Ok;
+}
+
+Result System::getMasterChannelGroup(ChannelGroup* group)
+{
+    if (!group) return Result::InvalidParam;
+    *group = ChannelGroup();
+    Guard guard(state->mixer.lock);
+    if (!state->initialised) return Result::Uninitialized;
+    group->system = this;
+    group->index = ChannelControl::GroupIndex;
+    group->generation = 0;
+    return Result::Ok;
+}
+
+Result System::createSound(const char* path, Mode mode, Sound** sound)
+{
+    if (!sound) return Result::InvalidParam;
+    *sound = nullptr;
+    if (!path || !ValidMode(mode)) return Result::InvalidParam;
+    std::vector<float> samples;
+    std::string error;
+    Result result = Detail::DecodeFile(path, samples, error);
+    Guard guard(state->mixer.lock);
+    if (result != Result::Ok) {
+        state->lastError = error;
+        return result;
+    }
+    Sound* created = new Sound();
+    created->system = this;
+    created->frames = samples.size() / 2;
+    created->samples = std::move(samples);
+    created->mode = mode;
+    state->sounds.push_back(created);
+    *sound = created;
+    return Result::Ok;
+}
+
+Result System::playSound(Sound* sound, ChannelGroup group, bool paused, Channel* channel)
+{
+    if (channel) *channel = Channel();
+    if (!channel || !sound || sound->system != this) return Result::InvalidParam;
+    if (!group.isNull() && (group.system != this || group.index != ChannelControl::GroupIndex))
+        return Result::InvalidParam;
+    Mixer& mixer = state->mixer;
+    Guard guard(mixer.lock);
+    if (!state->initialised) return Result::Uninitialized;
+
+    // A free slot, searching on from the last one handed out; when every slot plays,
+    // the quietest channel (the oldest of equally quiet ones) gives up its slot.
+    const std::uint32_t count = static_cast<std::uint32_t>(mixer.shared.size());
+    std::uint32_t slot = count;
+    for (std::uint32_t step = 0; step < count; ++step) {
+        std::uint32_t candidate = (state->cursor + step) % count;
+        mixer.Sync(candidate);
+        if (!mixer.shared[candidate].active) {
+            slot = candidate;
+            break;
+        }
+    }
+    if (slot == count) {
+        const std::uint64_t now = mixer.clock.load(std::memory_order_acquire);
+        float quietest = 0.0f;
+        std::uint64_t oldest = 0;
+        for (std::uint32_t candidate = 0; candidate < count; ++candidate) {
+            const SharedVoice& voice = mixer.shared[candidate];
+            const float gain = voice.settings.mute
+                                   ? 0.0f
+                                   : std::fabs(voice.settings.volume * voice.settings.fade.GainAt(now));
+            if (slot == count || gain < quietest || (gain == quietest && voice.serial < oldest)) {
+                slot = candidate;
+                quietest = gain;
+                oldest = voice.serial;
+            }
+        }
+    }
+    state->cursor = (slot + 1) % count;
+
+    SharedVoice& voice = mixer.shared[slot];
+    voice.generation = voice.generation + 1 == 0 ? 1 : voice.generation + 1;
+    voice.active = true;
+    voice.dirty = true;
+    voice.sound = sound;
+    voice.serial = ++state->playSerial;
+    voice.settings = Detail::VoiceSettings();
+    voice.settings.samples = sound->samples.data();
+    voice.settings.frames = sound->frames;
+    voice.settings.loop = sound->mode == LoopNormal;
+    voice.settings.loopCount = sound->loopCount;
+    voice.settings.paused = paused;
+
+    channel->system = this;
+    channel->index = slot;
+    channel->generation = voice.generation;
+    return Result::Ok;
+}
+
+Result System::update()
+{
+    Mixer& mixer = state->mixer;
+    Guard guard(mixer.lock);
+    if (!state->initialised) return Result::Uninitialized;
+    for (std::uint32_t slot = 0; slot < mixer.shared.size(); ++slot) mixer.Sync(slot);
+    return Result::Ok;
+}
+
+Result System::getSoftwareFormat(int* sampleRate, int* channels) const
+{
+    if (sampleRate) *sampleRate = SampleRate;
+    if (channels) *channels = OutputChannels;
+    return Result::Ok;
+}
+
+Result System::getDSPClock(std::uint64_t* clock) const
+{
+    if (!clock) return Result::InvalidParam;
+    *clock = state->mixer.clock.load(std::memory_order_acquire);
+    return Result::Ok;
+}
+
+Result System::mix(float* out, int frames)
+{
+    {
+        Guard guard(state->mixer.lock);
+        if (state->output != OutputType::Offline) return Result::Unsupported;
+        if (!state->initialised) return Result::Uninitialized;
+    }
+    if (!out || frames < 0) return Result::InvalidParam;
+    // Slices of one device buffer, so that changes and audibility are re-read as
+    // often as with a device.
+    constexpr int Slice = 1024;
+    for (int done = 0; done < frames; done += Slice)
+        state->mixer.Render(out + static_cast<std::size_t>(done) * 2, std::min(Slice, frames - done));
+    return Result::Ok;
+}
+
+std::string System::getDriverName() const
+{
+    Guard guard(state->mixer.lock);
+    if (state->output == OutputType::Offline) return "offline";
+    return state->device.DriverName();
+}
+
+std::string System::getLastError() const
+{
+    Guard guard(state->mixer.lock);
+    return state->lastError;
+}
+
+Result System::release()
+{
+    // Closing the device waits for a running callback; after it no mixing happens.
+    state->device.Close();
+    for (Sound* sound : state->sounds) delete sound;
+    state->sounds.clear();
+    delete this;
+    return Result::Ok;
+}
+
+} // namespace SoundLib

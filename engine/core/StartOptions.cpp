@@ -1,0 +1,113 @@
+#include "core/StartOptions.h"
+
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+bool ParseCount(const std::string& text, long& value)
+{
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    value = std::strtol(text.c_str(), nullptr, 10);
+    return value >= 1;
+}
+
+} // namespace
+
+bool ParseStartOptions(int argc, char** argv, StartOptions& options, std::string& error)
+{
+    options = StartOptions();
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= argc) {
+                error = option + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (option == "--frames") {
+            long count = 0;
+            if (!value(text)) return false;
+            if (!ParseCount(text, count)) {
+                error = "--frames needs a frame count of 1 or more, not \"" + text + "\"";
+                return false;
+            }
+            options.frames = static_cast<int>(count);
+        } else if (option == "--deterministic") {
+            options.deterministic = true;
+        } else if (option == "--screenshot") {
+            if (!value(text)) return false;
+            std::size_t colon = text.find(':');
+            long frame = 0;
+            if (colon == std::string::npos || !ParseCount(text.substr(0, colon), frame) || colon + 1 >= text.size()) {
+                error = "--screenshot needs FRAME:PATH with a frame of 1 or more, not \"" + text + "\"";
+                return false;
+            }
+            options.screenshots.emplace_back(static_cast<unsigned>(frame), text.substr(colon + 1));
+        } else if (option == "--data") {
+            if (!value(options.dataDir)) return false;
+        } else if (option == "--input") {
+            if (!value(options.inputScript)) return false;
+        } else if (option == "--level") {
+            if (!value(options.level)) return false;
+        } else if (option == "--editor") {
+            options.editor = true;
+        } else if (option == "--help" || option == "-h") {
+            options.help = true;
+        } else {
+            error = "unknown option \"" + option + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string StartOptionsUsage(const std::string& program)
+{
+    return "usage: " + program +
+           " [options]\n"
+           "  --frames N            close the window after frame N\n"
+           "  --deterministic       virtual clock: every frame lasts exactly the configured frame time\n"
+           "  --screenshot N:PATH   save frame N as a PNG image (repeatable)\n"
+           "  --data DIR            folder holding Assets/ and LumoraLib/ (default: the program's folder)\n"
+           "  --input FILE          replay scripted input (lines: <frame> key|mouse|button ...)\n"
+           "  --level PATH          start with this level instead of the splash screen\n"
+           "  --editor              open the level editor\n"
+           "  --help                show this text\n";
+}
+
+bool PrepareStartOptions(StartOptions& options, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code code;
+    fs::path here = fs::current_path(code);
+    auto absolute = [&](std::string& path) {
+        if (!path.empty() && fs::path(path).is_relative()) path = (here / path).lexically_normal().string();
+    };
+    for (auto& shot : options.screenshots) absolute(shot.second);
+    absolute(options.inputScript);
+
+    std::string data = options.dataDir.empty() ? Platform::ProgramFolder() : options.dataDir;
+    // A level named relative to the current folder is taken from there; otherwise it
+    // is a path inside the data folder, as the game's own level paths are.
+    if (!options.level.empty() && fs::path(options.level).is_relative() && fs::exists(here / options.level, code) &&
+        !fs::exists(fs::path(data) / options.level, code))
+        absolute(options.level);
+
+    if (::chdir(data.c_str()) != 0) {
+        error = "cannot enter the data folder \"" + data + "\": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}

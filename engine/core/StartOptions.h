@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Command-line options of a game run (the automation interface).
+struct StartOptions {
+    int frames = 0;              // --frames N: close after frame N (0: run until closed)
+    bool deterministic = false;  // --deterministic: virtual clock, exact frame times
+    std::vector<std::pair<unsigned, std::string>> screenshots;  // --screenshot N:PATH
+    std::string dataDir;         // --data DIR: folder holding Assets/ and LumoraLib/
+    std::string inputScript;     // --input FILE: scripted input
+    std::string level;           // --level PATH: first level instead of the splash
+    bool editor = false;         // --editor: start the level editor
+    bool help = false;           // --help
+};
+
+// Parses argv[1..]; false with a reason for unknown options or bad values.
+bool ParseStartOptions(int argc, char** argv, StartOptions& options, std::string& error);
+std::string StartOptionsUsage(const std::string& program);
+// Makes the paths given relative to the current folder absolute, then enters the
+// data folder (the program's folder by default), where every engine path is rooted.
+bool PrepareStartOptions(StartOptions& options, std::string& error);

@@ -1,0 +1,31 @@
+#include "core/LumoraEngine.h"
+
+#include "core/Clock.h"
+
+#include <chrono>
+#include <thread>
+
+void WaitForSeconds(float seconds)
+{
+    if (!(seconds > 0.0f)) return;
+    if (EngineClock::IsDeterministic()) {
+        // Virtual time only moves between frames: a task waits for it; the main thread
+        // has nothing to wait for.
+        if (!TaskScheduler::InTask()) return;
+        auto target = EngineClock::Now() + std::chrono::nanoseconds(static_cast<long long>(seconds * 1e9));
+        TaskScheduler::Park([target] { return EngineClock::Now() >= target; });
+        return;
+    }
+    // Sleeps until shortly before the end, then spins on the clock for precision.
+    using Clock = std::chrono::system_clock;
+    const auto start = Clock::now();
+    const auto spinMargin = std::chrono::microseconds(1500);
+    for (;;) {
+        auto elapsed = Clock::now() - start;
+        float elapsedSeconds = static_cast<float>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100) /
+                               10000000.0f;
+        if (!(seconds > elapsedSeconds)) return;
+        auto remaining = std::chrono::duration<float>(seconds - elapsedSeconds);
+        if (remaining > spinMargin) std::this_thread::sleep_for(remaining - spinMargin);
+    }
+}

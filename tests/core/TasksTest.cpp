@@ -1,0 +1,133 @@
+#include "CoreFixture.h"
+
+#include "core/LumoraEngine.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+std::size_t CountInLog(const std::string& log, const std::string& text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; at += text.size()) ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(EngineTest, TasksStartAtOnceAndAreSweptWhenFinished)
+{
+    SystemEngine::gameState = Running;
+    std::atomic<bool> ran{false};
+    SystemEngine::system->StartTask("Test::Run", [&ran] { ran = true; });
+    for (int i = 0; i < 2000 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(ran);
+    SystemEngine::system->SweepTasks(true);
+    EXPECT_EQ(SystemEngine::system->TaskCount(), 0u);
+}
+
+TEST_F(EngineTest, StoppedRefusesNewTasks)
+{
+    std::atomic<bool> ran{false};
+    SystemEngine::system->StartTask("Test::Refused", [&ran] { ran = true; });
+    EXPECT_EQ(SystemEngine::system->TaskCount(), 0u);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(EngineTest, MemberFunctionTasksTakeTheirObjectFirst)
+{
+    struct Counter {
+        std::atomic<int> value{0};
+        void Add(int amount) { value += amount; }
+    } counter;
+    SystemEngine::gameState = Running;
+    SystemEngine::system->StartTask("Counter::Add", &Counter::Add, &counter, 5);
+    SystemEngine::system->SweepTasks(true);
+    EXPECT_EQ(counter.value, 5);
+}
+
+TEST_F(EngineTest, WarningFromTheFifthRegisteredTask)
+{
+    SystemEngine::gameState = Running;
+    std::atomic<bool> release{false};
+    for (int i = 0; i < 6; ++i)
+        SystemEngine::system->StartTask("Test::Hold", [&release] {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    release = true;
+    SystemEngine::system->SweepTasks(true);
+    std::string log = Log();
+    EXPECT_EQ(CountInLog(log, "WARNING 4 Threads are running"), 0u);
+    EXPECT_EQ(CountInLog(log, "WARNING 5 Threads are running"), 1u);
+    EXPECT_EQ(CountInLog(log, "WARNING 6 Threads are running"), 1u);
+}
+
+TEST_F(EngineTest, TaskExceptionsAreLoggedOnceAtTheSweep)
+{
+    SystemEngine::gameState = Running;
+    SystemEngine::system->StartTask("Test::Throw", [] { throw std::runtime_error("task failed badly"); });
+    SystemEngine::system->StartTask("Test::ThrowOther", [] { throw 42; });
+    SystemEngine::system->SweepTasks(true);
+    std::string log = Log();
+    EXPECT_EQ(CountInLog(log, "task failed badly"), 1u);
+    EXPECT_EQ(CountInLog(log, "Unhandled Thread Exception"), 1u);
+    SystemEngine::system->SweepTasks(true);
+    EXPECT_EQ(CountInLog(Log(), "task failed badly"), 1u);
+}
+
+TEST_F(EngineTest, FrameCounterWrapsBeforeItsMaximum)
+{
+    SystemEngine::system->frameCount = 0xFFFFFFFDu;
+    SystemEngine::system->Update();
+    EXPECT_EQ(SystemEngine::system->frameCount, 0xFFFFFFFEu);
+    SystemEngine::system->Update();
+    EXPECT_EQ(SystemEngine::system->frameCount, 0u);
+}
+
+TEST_F(EngineTest, RunOnMainThreadCallsRunAtTheNextFrame)
+{
+    SystemEngine::gameState = Running;
+    int calls = 0;
+    SystemEngine::system->RunOnMainThread([&calls] { ++calls; });
+    EXPECT_EQ(calls, 0);
+    SystemEngine::system->Update();
+    EXPECT_EQ(calls, 1);
+    SystemEngine::system->Update();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(EngineTest, DeterministicTasksAdvanceOneStepPerFrame)
+{
+    // With the virtual clock a task waiting 0.05 s per step makes exactly one step
+    // every three frames of 1/60 s, however the threads are scheduled.
+    EngineClock::SetDeterministic(true);
+    SystemEngine::gameState = Running;
+    std::atomic<int> steps{0};
+    SystemEngine::system->StartTask("Test::Steps", [&steps] {
+        while (SystemEngine::gameState == Running) {
+            ++steps;
+            WaitForSeconds(0.05f);
+        }
+    });
+    EXPECT_EQ(steps, 1);  // ran up to its first wait before StartTask returned
+    std::vector<int> seen;
+    for (int frame = 0; frame < 9; ++frame) {
+        EngineClock::Advance(1.0f / 60.0f);
+        SystemEngine::system->Update();
+        seen.push_back(steps);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 1, 2, 2, 2, 3, 3, 3, 4}));
+    SystemEngine::system->UnloadAll();  // joins the task without waiting for virtual time
+    EXPECT_EQ(SystemEngine::system->TaskCount(), 0u);
+}
+
+TEST_F(EngineTest, WaitForSecondsReturnsAtOnceForNothing)
+{
+    auto start = std::chrono::steady_clock::now();
+    WaitForSeconds(0.0f);
+    WaitForSeconds(-1.0f);
+    WaitForSeconds(0.02f);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(20));
+}

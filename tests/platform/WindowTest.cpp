@@ -1,0 +1,203 @@
+#include "platform/PlatformInternal.h"
+#include "support/TestSupport.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int windowWidth = 320;
+constexpr int windowHeight = 240;
+Uint32 flagsAtCreation = 0;
+
+// One SDL start-up and one game window for the whole program, as the engine has.
+class PlatformEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(Platform::Initialise(true, error)) << error;
+        ASSERT_TRUE(Platform::HasDisplay()) << "the platform tests need a display (run under xvfb-run)";
+        Platform::WindowConfig config;
+        config.title = "Platform Test";
+        config.icon = "missing-icon.ico";  // a missing icon leaves the window without one
+        config.width = windowWidth;
+        config.height = windowHeight;
+        ASSERT_TRUE(Platform::CreateGameWindow(config, error)) << error;
+        flagsAtCreation = SDL_GetWindowFlags(static_cast<SDL_Window*>(Platform::GetNativeWindow()));
+    }
+    void TearDown() override
+    {
+        Platform::Shutdown();
+        EXPECT_FALSE(Platform::HasWindow());
+    }
+};
+
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new PlatformEnvironment);
+
+SDL_Window* Window() { return static_cast<SDL_Window*>(Platform::GetNativeWindow()); }
+
+// Lets the X server and SDL settle after a window change.
+void Settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+}
+
+} // namespace
+
+TEST(PlatformWindow, CreatedHiddenFixedSizeWithCoreContext)
+{
+    ASSERT_TRUE(Platform::HasWindow());
+    EXPECT_TRUE(Platform::IsAutomated());
+    EXPECT_NE(Platform::GetGLContext(), nullptr);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), Platform::GetGLContext());
+    EXPECT_TRUE(flagsAtCreation & SDL_WINDOW_HIDDEN);
+    EXPECT_TRUE(flagsAtCreation & SDL_WINDOW_OPENGL);
+    EXPECT_FALSE(flagsAtCreation & SDL_WINDOW_RESIZABLE);
+    EXPECT_STREQ(SDL_GetWindowTitle(Window()), "Platform Test");
+
+    Platform::Internal::ContextInfo info = Platform::Internal::GetContextInfo();
+    EXPECT_TRUE(info.major > 3 || (info.major == 3 && info.minor >= 3)) << info.major << "." << info.minor;
+    EXPECT_TRUE(info.core);
+    EXPECT_NE(glGenVertexArrays, nullptr);
+    EXPECT_NE(glDrawArraysInstanced, nullptr);
+
+    std::string error;
+    Platform::WindowConfig second{"Second", "", 100, 100};
+    EXPECT_FALSE(Platform::CreateGameWindow(second, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(PlatformWindow, SavesBackBufferTopRowFirst)
+{
+    int width = 0, height = 0;
+    Platform::GetClientSize(width, height);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+
+    // A window resized by an earlier test gets its new back buffer at the next swap, as
+    // in the frame loop.
+    Platform::SwapBuffers();
+
+    // Bottom half blue-grey, top half red: the file must start with the red rows.
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, height / 2, width, height - height / 2);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+
+    std::filesystem::path folder = TestSupport::FreshFolder("backbuffer");
+    std::string path = (folder / "frame.png").string();
+    std::string error;
+    ASSERT_TRUE(Platform::SaveBackBufferPNG(path, error)) << error;
+
+    GLint alignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 8) << "the caller's pack alignment is restored";
+
+    int fileWidth = 0, fileHeight = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &fileWidth, &fileHeight, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(fileWidth, width);
+    EXPECT_EQ(fileHeight, height);
+    auto pixel = [&](int x, int y) {
+        const unsigned char* p = pixels + (static_cast<std::size_t>(y) * fileWidth + x) * 3;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const std::vector<int> red{255, 0, 0}, blueGrey{51, 102, 153};
+    EXPECT_EQ(pixel(0, 0), red);
+    EXPECT_EQ(pixel(fileWidth - 1, height / 2 - 1), red);
+    EXPECT_EQ(pixel(fileWidth / 2, height / 2 + 1), blueGrey);
+    EXPECT_EQ(pixel(fileWidth - 1, fileHeight - 1), blueGrey);
+    EXPECT_EQ(pixel(0, fileHeight - 1), blueGrey);
+    stbi_image_free(pixels);
+
+    EXPECT_FALSE(Platform::SaveBackBufferPNG((folder / "no-such-folder" / "frame.png").string(), error));
+    EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
+}
+
+TEST(PlatformWindow, FullScreenThenWindowedLeavesResizableWindowAtOrigin)
+{
+    Platform::ShowWindow();
+    Settle();
+    EXPECT_TRUE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_SHOWN);
+
+    SDL_Rect bounds;
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(Window()), &bounds), 0);
+    SDL_DisplayMode before;
+    ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &before), 0);
+
+    Platform::SetFullScreen(true, 0, 0);
+    Settle();
+    int x = -1, y = -1, width = 0, height = 0;
+    SDL_GetWindowPosition(Window(), &x, &y);
+    SDL_GetWindowSize(Window(), &width, &height);
+    Uint32 flags = SDL_GetWindowFlags(Window());
+    EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
+    EXPECT_FALSE(flags & SDL_WINDOW_RESIZABLE);
+    EXPECT_EQ(x, bounds.x);
+    EXPECT_EQ(y, bounds.y);
+    EXPECT_EQ(width, bounds.w);
+    EXPECT_EQ(height, bounds.h);
+    int clientWidth = 0, clientHeight = 0;
+    Platform::GetClientSize(clientWidth, clientHeight);
+    EXPECT_EQ(clientWidth, bounds.w);
+    EXPECT_EQ(clientHeight, bounds.h);
+    SDL_DisplayMode during;
+    ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &during), 0);
+    EXPECT_EQ(during.w, before.w);
+    EXPECT_EQ(during.h, before.h);
+
+    Platform::SetFullScreen(false, 400, 300);
+    Settle();
+    SDL_GetWindowPosition(Window(), &x, &y);
+    SDL_GetWindowSize(Window(), &width, &height);
+    flags = SDL_GetWindowFlags(Window());
+    EXPECT_FALSE(flags & SDL_WINDOW_BORDERLESS);
+    EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    Platform::GetClientSize(clientWidth, clientHeight);
+    EXPECT_EQ(clientWidth, 400);
+    EXPECT_EQ(clientHeight, 300);
+}
+
+TEST(PlatformWindow, CursorFollowsDisplayCounter)
+{
+    struct Step {
+        bool show;
+        int counter;
+        bool visible;
+    };
+    // The counter starts at 0 (visible); it must climb back to 0 before the cursor shows.
+    const Step steps[] = {
+        {false, -1, false}, {false, -2, false}, {true, -1, false}, {true, 0, true},
+        {true, 1, true},    {false, 0, true},   {false, -1, false}, {true, 0, true},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(Platform::ShowCursor(step.show), step.counter);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), step.visible ? SDL_ENABLE : SDL_DISABLE) << "counter " << step.counter;
+    }
+}
+
+TEST(PlatformWindow, AutomatedMessageBoxWritesOneLineToStderr)
+{
+    testing::internal::CaptureStderr();
+    Platform::ShowMessageBox("Create Window Fail", "Error");
+    Platform::ShowMessageBox("first\nsecond", "Warning");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Create Window Fail\nWarning: first second\n");
+}

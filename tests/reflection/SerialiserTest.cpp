@@ -1,0 +1,355 @@
+#include "reflection/Serialiser.h"
+#include "scene/Color.h"
+#include "scene/Vector.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+namespace {
+
+// A small reflected class with every kind of field the document format knows.
+class Node {
+    LUMORA_OBJECT(Node, "TestNode")
+
+public:
+    Node() = default;
+    Node(const Node&) = default;
+    virtual ~Node() = default;
+
+    std::string name;
+    int count = 0;
+    unsigned int flags = 0;
+    bool on = false;
+    float value = 0.0f;
+    Vector2 position;
+    Color tint;
+    std::list<Node*> children;
+    Node* link = nullptr;
+    Node* other = nullptr;
+    bool pair[2] = {false, false};
+    std::vector<bool> bits;
+};
+
+LUMORA_OBJECT_IMPL(Node)
+
+void Node::InitReflection(Reflection::Type& type)
+{
+    type.AddMember<std::string>("Name", LUMORA_OFFSET(Node, name));
+    type.AddMember<int>("Count", LUMORA_OFFSET(Node, count));
+}
+
+void Node::Serialise(Serialisation::Serialiser& s)
+{
+    s.Element("Name", name);
+    s.Element("Count", count);
+    s.Element("Flags", flags);
+    s.Element("On", on);
+    s.Element("Value", value);
+    s.Element("Position", position);
+    s.Element("Tint", tint);
+    s.Element("Children", children);
+    s.Element("Link", link);
+    s.Element("Other", other);
+    s.Element("Pair", pair);
+    s.Element("Bits", bits);
+}
+
+// Frees a graph whose nodes are owned by their parents' child lists.
+void Free(Node* node)
+{
+    if (!node) return;
+    for (Node* child : node->children) Free(child);
+    delete node;
+}
+
+class SerialiserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Reflection::RegisterType<Node>("TestNode");
+        baseline = Reflection::LiveObjectCount();
+    }
+    void TearDown() override { EXPECT_EQ(Reflection::LiveObjectCount(), baseline) << "objects leaked"; }
+
+    template <class T> static std::string Write(T& value)
+    {
+        Serialisation::Serialiser writer;
+        writer.Element("Serialiser", value);
+        return writer.GetText();
+    }
+    template <class T> static void Read(const std::string& text, T& value)
+    {
+        Serialisation::Serialiser reader(text);
+        reader.Element("Serialiser", value);
+    }
+
+    std::size_t baseline = 0;
+};
+
+} // namespace
+
+TEST_F(SerialiserTest, WritesEachKindWithItsSpelling)
+{
+    Node node;
+    node.name = "Box";
+    node.count = -3;
+    node.flags = 7;
+    node.on = true;
+    node.value = 1.0f;
+    node.position = Vector2(1, 2);
+    node.tint = Color(0xFF0000FFu);
+    node.bits = {true, false};
+    const std::string expected =
+        "<Serialiser type=\"TestNode\">\n"
+        "<Name type=\"std::string\">Box</Name>\n"
+        "<Count type=\"int\">-3</Count>\n"
+        "<Flags type=\"unsigned int\">7</Flags>\n"
+        "<On type=\"bool\">1</On>\n"
+        "<Value type=\"float\">1.000000</Value>\n"
+        "<Position type=\"Vector2\">\n"
+        "<X type=\"float\">1.000000</X>\n"
+        "<Y type=\"float\">2.000000</Y>\n"
+        "</Position>\n"
+        "<Tint type=\"Color\">\n"
+        "<Value type=\"unsigned int\">4278190335</Value>\n"
+        "</Tint>\n"
+        "<Children> </Children>\n"
+        "<Link type=\"TestNode\" id=\"0\">\n"
+        "</Link>\n"
+        "<Other type=\"TestNode\" id=\"0\"> </Other>\n"
+        "<Pair>\n"
+        "<Item type=\"bool\">0</Item>\n"
+        "<Item type=\"bool\">0</Item>\n"
+        "</Pair>\n"
+        "<Bits>\n"
+        "<Item type=\"bool\">1</Item>\n"
+        "<Item type=\"bool\">0</Item>\n"
+        "</Bits>\n"
+        "</Serialiser>";
+    EXPECT_EQ(Write(node), expected);
+}
+
+TEST_F(SerialiserTest, EmptyStringElementStaysOnOneLine)
+{
+    std::string empty;
+    Serialisation::Serialiser writer;
+    writer.Element("Tag", empty);
+    EXPECT_EQ(writer.GetText(), "<Tag type=\"std::string\"></Tag>");
+}
+
+TEST_F(SerialiserTest, RoundTripKeepsValuesAndSharedObjects)
+{
+    Node root;
+    root.name = "root";
+    root.value = 2.5f;
+    root.pair[1] = true;
+    auto* a = new Node;
+    a->name = "a";
+    a->count = 42;
+    auto* b = new Node;
+    b->name = "b\nsecond line";
+    b->link = a;   // back-reference to an object written earlier
+    a->other = b;  // written in full inside a, referred to from the list
+    root.children = {a, b};
+    root.link = a;
+
+    std::string text = Write(root);
+    Node back;
+    Read(text, back);
+    ASSERT_EQ(back.children.size(), 2u);
+    Node* ra = back.children.front();
+    Node* rb = back.children.back();
+    EXPECT_EQ(back.name, "root");
+    EXPECT_FLOAT_EQ(back.value, 2.5f);
+    EXPECT_TRUE(back.pair[1]);
+    EXPECT_EQ(ra->count, 42);
+    EXPECT_EQ(rb->name, "b\nsecond line");
+    EXPECT_EQ(back.link, ra);
+    EXPECT_EQ(rb->link, ra);
+    EXPECT_EQ(ra->other, rb);
+    EXPECT_EQ(Write(back), text);
+
+    for (Node* child : back.children) Free(child);
+    Free(a);
+    Free(b);
+}
+
+TEST_F(SerialiserTest, NullPointersReadBackAsNull)
+{
+    Node node;
+    std::string text = Write(node);
+    Node back;
+    back.link = &back;  // must be overwritten with null
+    Read(text, back);
+    EXPECT_EQ(back.link, nullptr);
+    EXPECT_EQ(back.other, nullptr);
+}
+
+TEST_F(SerialiserTest, ReadingAListReplacesItsEntries)
+{
+    Node node;
+    node.bits = {true, true, true};
+    Read("<Serialiser type=\"TestNode\">\n<Bits> </Bits>\n</Serialiser>", node);
+    EXPECT_TRUE(node.bits.empty());
+}
+
+TEST_F(SerialiserTest, ValueTextRules)
+{
+    struct Case {
+        const char* document;
+        std::string name;
+        bool on;
+        int count;
+    } cases[] = {
+        // A bool is true only for "1".
+        {"<S type=\"TestNode\">\n<On type=\"bool\">true</On>\n</S>", "", false, 0},
+        // A string is cut at "<".
+        {"<S type=\"TestNode\">\n<Name type=\"std::string\">a<b</Name>\n</S>", "a", false, 0},
+        // A primitive without a type attribute is neither read nor consumed, so the
+        // positional reader takes nothing after it.
+        {"<S type=\"TestNode\">\n<Count>5</Count>\n<On type=\"bool\">1</On>\n</S>", "", false, 0},
+        // Elements are matched by name, or failing that by type.
+        {"<S type=\"TestNode\">\n<Label type=\"std::string\">x</Label>\n<Number type=\"int\">9</Number>\n</S>", "x",
+         false, 9},
+        // A missing element leaves its field alone and later ones still read.
+        {"<S type=\"TestNode\">\n<Count type=\"int\">4</Count>\n</S>", "", false, 4},
+    };
+    for (const Case& c : cases) {
+        Node node;
+        Read(c.document, node);
+        EXPECT_EQ(node.name, c.name) << c.document;
+        EXPECT_EQ(node.on, c.on) << c.document;
+        EXPECT_EQ(node.count, c.count) << c.document;
+    }
+}
+
+TEST_F(SerialiserTest, FloatsKeepSixDecimals)
+{
+    float tiny = 4e-7f, big = 123456.5f;
+    Serialisation::Serialiser writer;
+    writer.Element("A", tiny);
+    writer.Element("B", big);
+    EXPECT_EQ(writer.GetText(), "<A type=\"float\">0.000000</A>\n<B type=\"float\">123456.500000</B>");
+}
+
+TEST_F(SerialiserTest, UnknownTypeInAListIsSkippedAndTheRestReads)
+{
+    const std::string document = "<Serialiser type=\"TestNode\">\n"
+                                 "<Value type=\"float\">3.000000</Value>\n"
+                                 "<Children>\n"
+                                 "<Item type=\"NoSuchClass\">\n<Name type=\"std::string\">lost</Name>\n</Item>\n"
+                                 "<Item type=\"Vector2\">\n<X type=\"float\">1.000000</X>\n</Item>\n"
+                                 "<Item type=\"TestNode\">\n<Name type=\"std::string\">kept</Name>\n</Item>\n"
+                                 "</Children>\n"
+                                 "<Other type=\"TestNode\">\n<Name type=\"std::string\">after</Name>\n</Other>\n"
+                                 "</Serialiser>";
+    Node node;
+    Read(document, node);
+    ASSERT_EQ(node.children.size(), 1u);
+    EXPECT_EQ(node.children.front()->name, "kept");
+    EXPECT_FLOAT_EQ(node.value, 3.0f);
+    // "Link" is asked for first and takes the element of its type.
+    ASSERT_NE(node.link, nullptr);
+    EXPECT_EQ(node.link->name, "after");
+    EXPECT_EQ(node.other, nullptr);
+    Free(node.link);
+    for (Node* child : node.children) Free(child);
+}
+
+TEST_F(SerialiserTest, IdWithoutAKnownNumberReadsAsNull)
+{
+    const std::string document = "<Serialiser type=\"TestNode\">\n"
+                                 "<Value type=\"float\">2.000000</Value>\n"
+                                 "<Link type=\"TestNode\" id=\"7\">\n<Name type=\"std::string\">x</Name>\n</Link>\n"
+                                 "<Other type=\"TestNode\" id=\"0\"> </Other>\n"
+                                 "<Pair>\n<Item type=\"bool\">1</Item>\n</Pair>\n"
+                                 "</Serialiser>";
+    Node node;
+    Read(document, node);
+    EXPECT_EQ(node.link, nullptr);
+    EXPECT_EQ(node.other, nullptr);  // number 0 was given to the null above
+    EXPECT_FLOAT_EQ(node.value, 2.0f);
+    EXPECT_TRUE(node.pair[0]);  // reading went on after both pointers
+}
+
+TEST_F(SerialiserTest, FixedArraysSkipSurplusItemsAndKeepMissingOnes)
+{
+    Node node;
+    node.pair[1] = true;
+    Read("<S type=\"TestNode\">\n<Pair>\n<Item type=\"bool\">1</Item>\n</Pair>\n</S>", node);
+    EXPECT_TRUE(node.pair[0]);
+    EXPECT_TRUE(node.pair[1]);
+
+    Node surplus;
+    Read("<S type=\"TestNode\">\n<Pair>\n<Item type=\"bool\">1</Item>\n<Item type=\"bool\">0</Item>\n"
+         "<Item type=\"bool\">1</Item>\n<Item type=\"bool\">1</Item>\n</Pair>\n"
+         "<Bits>\n<Item type=\"bool\">1</Item>\n</Bits>\n</S>",
+         surplus);
+    EXPECT_TRUE(surplus.pair[0]);
+    EXPECT_FALSE(surplus.pair[1]);
+    EXPECT_EQ(surplus.bits, std::vector<bool>{true});
+}
+
+TEST_F(SerialiserTest, ReadingIntoAConstantThrows)
+{
+    const int fixed = 3;
+    Serialisation::Serialiser writer;
+    writer.Element("Fixed", fixed);
+    EXPECT_EQ(writer.GetText(), "<Fixed type=\"int\">3</Fixed>");
+    Serialisation::Serialiser reader(writer.GetText());
+    try {
+        reader.Element("Fixed", fixed);
+        FAIL() << "expected an exception";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "Const");
+    }
+}
+
+TEST_F(SerialiserTest, EveryTruncationAndCorruptionOfADocumentReadsSafely)
+{
+    Node root;
+    root.name = "root";
+    auto* child = new Node;
+    child->name = "child";
+    child->bits = {true};
+    root.children = {child};
+    root.link = child;
+    const std::string text = Write(root);
+    Free(child);
+    root.children.clear();
+    root.link = nullptr;
+
+    // Frees every node the reader created, whatever shape the graph took.
+    auto readAndFree = [](const std::string& document) {
+        std::set<std::uintptr_t> before;
+        {
+            std::lock_guard<std::mutex> lock(Reflection::MemoryMutex());
+            for (const auto& entry : Reflection::memoryTables) before.insert(entry.first);
+        }
+        {
+            Node node;
+            Serialisation::Serialiser reader(document);
+            reader.Element("Serialiser", node);
+        }
+        std::vector<Node*> created;
+        {
+            std::lock_guard<std::mutex> lock(Reflection::MemoryMutex());
+            for (const auto& entry : Reflection::memoryTables)
+                if (!before.count(entry.first) && entry.second.first == "TestNode")
+                    created.push_back(static_cast<Node*>(entry.second.second));
+        }
+        for (Node* node : created) delete node;
+    };
+    for (std::size_t length = 1; length < text.size(); ++length) readAndFree(text.substr(0, length));
+    std::mt19937 random(1234);
+    const char noise[] = "<>/\" =\nItemtypeid0123456789";
+    for (int round = 0; round < 2000; ++round) {
+        std::string mutated = text;
+        int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e)
+            mutated[random() % mutated.size()] = noise[random() % (sizeof noise - 1)];
+        readAndFree(mutated);
+    }
+}

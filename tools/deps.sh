@@ -1,0 +1,27 @@
+# Installs the Debian packages the project needs (sourced by run.sh and test.sh).
+# Only missing packages are installed; works as root and through sudo.
+
+LUMORA_RUN_PACKAGES="build-essential cmake pkg-config libsdl2-dev libglew-dev libglm-dev libstb-dev
+  libfreetype-dev libimgui-dev libgl1-mesa-dri xvfb xauth fonts-dejavu-core fonts-liberation"
+LUMORA_TEST_PACKAGES="$LUMORA_RUN_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
+  libbox2d-dev libsdl2-mixer-dev"
+
+lumora_install_packages() {
+  local wanted="$1" missing=()
+  for package in $wanted; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then sudo="sudo"; else
+      echo "These packages are missing and installing them needs root: ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  echo "Installing: ${missing[*]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
