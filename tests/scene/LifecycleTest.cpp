@@ -284,3 +284,45 @@ TEST_F(LifecycleTest, HelpersReachTheLevelAndTheConfiguration)
     LevelManager::LoadLevelAsyncAdditive(Path("b.lumora"));
     EXPECT_EQ(SystemEngine::system->TaskCount(), 0u);
 }
+
+TEST_F(LifecycleTest, AsynchronousLoads)
+{
+    Load(folder / "b.lumora");
+    auto waitForTasks = [] {
+        for (int i = 0; i < 5000 && SystemEngine::system->TaskCount() > 0; ++i) {
+            bool done = true;
+            for (Task& task : SystemEngine::system->tasks)
+                done = done && task.future.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready;
+            if (done) break;
+        }
+    };
+    // Additive: the task awakens and starts the level, then lists it.
+    Events().clear();
+    LevelManager::LoadLevelAsyncAdditive(Path("hud.lumora"));
+    ASSERT_EQ(SystemEngine::system->tasks.front().name, "Load Level Addictive");
+    waitForTasks();
+    ASSERT_NE(LevelManager::GetLevelByName("Hud"), nullptr);
+    EXPECT_EQ(Events(), (Names{"Awake:H1", "Start:H1", "Awake:H2", "Start:H2"}));
+    Events().clear();
+    Frames(1);
+    EXPECT_EQ(EventsOf("Update"), (Names{"B", "H1", "H2"}));
+
+    // A missing file in a task is logged by the sweep; the game goes on.
+    std::size_t mark = Debug::GetRecordCount();
+    LevelManager::LoadLevelAsync(Path("missing.lumora"));
+    waitForTasks();
+    Frames(1);
+    EXPECT_EQ(CountLogged(mark, "Serialisation File Not Found: " + Path("missing.lumora")), 1u);
+    EXPECT_EQ(SystemEngine::gameState, Running);
+
+    // Normal: the task parses and asks for the change; the next frame makes it.
+    LevelManager::LoadLevelAsync(Path("a.lumora"));
+    ASSERT_EQ(SystemEngine::system->tasks.front().name, "Load Level");
+    waitForTasks();
+    EXPECT_EQ(SystemEngine::gameState, Unloading);
+    Events().clear();
+    Frames(1);
+    EXPECT_EQ(SystemEngine::gameState, Running);
+    EXPECT_EQ(EventsOf("Start"), (Names{"P", "C1", "C2", "Q"}));
+    EXPECT_EQ(SystemEngine::system->loadedLevels.size(), 1u);
+}
