@@ -84,10 +84,15 @@ TEST_F(TaskTest, WaitForEndOfFrameReturnsOnceTheNextFrameHasBegun)
         }
     });
     ASSERT_TRUE(WaitUntil([&] { return looping.load(); }));
+    // Frames keep the loop going (a frame that begins between two waits of the task
+    // is not one it waits for, so frames are run until it has gone round).
     for (int i = 0; i < 3; ++i) {
         const int seen = rounds;
-        Frames(1);
-        ASSERT_TRUE(WaitUntil([&] { return rounds.load() > seen; }));
+        for (int f = 0; f < 5000 && rounds.load() == seen; ++f) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GT(rounds.load(), seen);
     }
     LevelManager::Restart();
     Frames(1); // joins the task; it must have ended
