@@ -1,6 +1,8 @@
 #include "SceneFixture.h"
 
 #include "ai/BehaviorTree.h"
+#include "core/LumoraEngine.h"
+#include "platform/Platform.h"
 
 using namespace SceneTesting;
 
@@ -279,6 +281,23 @@ TEST_F(LifecycleTest, HelpersReachTheLevelAndTheConfiguration)
     auto* recorder = static_cast<Recorder*>(GameObject::Find("C1")->behaviours.front());
     EXPECT_EQ(&recorder->GetRootChildrens(), &SystemEngine::system->lastLoadedLevel->GetRootGameObjectList());
     EXPECT_EQ(recorder->GetRootChildrens().size(), 2u);
+
+    EXPECT_FALSE(recorder->IsFullScreen());
+    recorder->ToggleFullScreen(true); // stored; without a window nothing else happens
+    EXPECT_TRUE(recorder->IsFullScreen());
+    EXPECT_TRUE(SystemEngine::system->config.RunInFullScreen);
+
+    // The cursor display counter moves, except while an editor runs.
+    const int base = Platform::ShowCursor(true);
+    recorder->ToggleCursor(false);
+    EXPECT_EQ(Platform::ShowCursor(true), base);
+    static char editorStandIn; // never dereferenced: only its presence counts
+    LumoraEngine::editor = reinterpret_cast<Editor*>(&editorStandIn);
+    recorder->ToggleCursor(false);
+    LumoraEngine::editor = nullptr;
+    EXPECT_EQ(Platform::ShowCursor(false), base - 1);
+    Platform::ShowCursor(false);
+
     SystemEngine::gameState = Stopped;
     LevelManager::LoadLevelAsync(Path("b.lumora"));
     LevelManager::LoadLevelAsyncAdditive(Path("b.lumora"));

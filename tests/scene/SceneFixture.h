@@ -44,7 +44,10 @@ public:
 
     // The protected helpers, for the actions.
     using Behaviour::GetRootChildrens;
+    using Behaviour::IsFullScreen;
     using Behaviour::IsRestarted;
+    using Behaviour::ToggleCursor;
+    using Behaviour::ToggleFullScreen;
     using Behaviour::WaitForEndOfFrame;
     using Behaviour::tree;
 
