@@ -7,6 +7,18 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMORA_LEAK_CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_LEAK_CHECKED_BUILD 1
+#endif
+#endif
+#ifdef LUMORA_LEAK_CHECKED_BUILD
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace Platform {
 
 namespace Internal {
@@ -84,6 +96,25 @@ bool LoadEntryPoints(std::string& error)
     loaded = true;
     return true;
 }
+
+#ifdef LUMORA_LEAK_CHECKED_BUILD
+// Mesa unloads its driver when SDL closes the display; the driver's static data then
+// disappears before the leak check runs, and the blocks it still references look
+// leaked. In sanitizer builds the driver stays loaded until the process ends.
+void KeepGLDriverLoaded()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos)
+                static_cast<std::vector<std::string>*>(data)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 
 void DestroyWindowAndContext(State& state)
 {
@@ -207,6 +238,9 @@ bool CreateGameWindow(const WindowConfig& config, std::string& error)
         DestroyWindowAndContext(state);
         return false;
     }
+#ifdef LUMORA_LEAK_CHECKED_BUILD
+    KeepGLDriverLoaded();
+#endif
     // The frame loop paces itself; waiting for the vertical blank as well would
     // stretch every frame beyond the configured frame time.
     SDL_GL_SetSwapInterval(0);
