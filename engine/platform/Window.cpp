@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <stb_image_write.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -35,6 +36,11 @@ ContextInfo GetContextInfo()
     if (SDL_GL_GetCurrentContext() == nullptr) return info;
     glGetIntegerv(GL_MAJOR_VERSION, &info.major);
     glGetIntegerv(GL_MINOR_VERSION, &info.minor);
+    if (info.major == 0) {
+        // Contexts older than 3.0 only answer with the version string ("2.1 Mesa ...").
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        if (version != nullptr) std::sscanf(version, "%d.%d", &info.major, &info.minor);
+    }
     GLint profile = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
     info.core = (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
