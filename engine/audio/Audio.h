@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/sound/SoundLib.h"
+#include "graphics/Asset.h"
 #include "reflection/Reflection.h"
 
 #include <string>
@@ -15,25 +16,13 @@ class AudioEngine;
 // The loop mode belongs to the shared sound: whichever source plays the clip last
 // sets it. A copy shares the sound; it never duplicates it. Nothing is written to
 // documents.
-class LUMORA_API Audio {
+class LUMORA_API Audio : public Asset {
     LUMORA_OBJECT(Audio, "Audio")
 
 public:
     virtual ~Audio() = default;
 
-    // The file the clip was loaded from.
-    const std::string& GetFilePath() const { return path; }
-    // The part after the last "/" (the whole path if there is none).
-    std::string GetFileNameWithExt() const;
-    // The part after the last "." (the whole path if there is none).
-    std::string GetFileExtension() const;
-    // The part after the last "/", cut before its last ".".
-    std::string GetFileNameOnly() const;
-
     SoundLib::Sound* GetSound() const { return sound; }
-
-    // The file path passed to the loader.
-    std::string path;
 
 protected:
     Audio() = default;

@@ -5,6 +5,10 @@
 #include "audio/Audio.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioSource.h"
+#include "graphics/Animation.h"
+#include "graphics/Asset.h"
+#include "graphics/Camera.h"
+#include "graphics/SpriteRenderer.h"
 #include "reflection/Enum.h"
 #include "scene/Behaviour.h"
 #include "scene/Color.h"
@@ -67,6 +71,16 @@ void RegisterEngineTypes()
     RegisterType<Behaviour>("Behaviour");
     RegisterType<Level>("Level");
     RegisterType<BehaviorTree>("BehaviorTree");
+    RegisterType<Sprite>("Sprite");
+    RegisterType<Shader>("Shader");
+    RegisterType<SpriteShader>("SpriteShader");
+    RegisterType<FontShader>("FontShader");
+    RegisterType<Material>("Material");
+    RegisterType<Camera>("Camera");
+    RegisterType<Renderer>("Renderer");
+    RegisterType<SpriteRenderer>("SpriteRenderer");
+    RegisterType<AnimationState>("AnimationState");
+    RegisterType<Animation>("Animation");
 }
 
 void ReportLeaks()

@@ -116,7 +116,16 @@ TEST_F(SceneTest, SoakLoadRestartAndAdditiveLoads)
                 static_cast<double>(residentAfterWarmUp) / 1e6, static_cast<double>(residentPeak) / 1e6);
     // The pending level is all that stays: 400 objects with a transform and a behaviour
     // each, the level and its root's transform.
-    EXPECT_EQ(pendingObjects, 400u * 3u + 2u);
+    // (Assets cached by the graphics system on the first load stay as well.)
+    std::size_t sceneObjects = 0;
+    {
+        std::lock_guard<std::mutex> lock(Reflection::MemoryMutex());
+        for (const auto& entry : Reflection::memoryTables) {
+            const std::string& type = entry.second.first;
+            if (type == "GameObject" || type == "Transform" || type == "TestSoaker" || type == "Level") ++sceneObjects;
+        }
+    }
+    EXPECT_EQ(sceneObjects, 400u * 3u + 2u);
     EXPECT_EQ(Soaker::misses.load(), 0);
     // The in-memory log grows by a few records per load (well under a megabyte here);
     // a level left behind per iteration would add about 100 MB.
