@@ -8,7 +8,9 @@
 #include "graphics/Animation.h"
 #include "graphics/Asset.h"
 #include "graphics/Camera.h"
+#include "graphics/Font.h"
 #include "graphics/SpriteRenderer.h"
+#include "graphics/Text.h"
 #include "reflection/Enum.h"
 #include "scene/Behaviour.h"
 #include "scene/Color.h"
@@ -81,6 +83,8 @@ void RegisterEngineTypes()
     RegisterType<SpriteRenderer>("SpriteRenderer");
     RegisterType<AnimationState>("AnimationState");
     RegisterType<Animation>("Animation");
+    RegisterType<Font>("Font");
+    RegisterType<Text>("Text");
 }
 
 void ReportLeaks()
