@@ -9,6 +9,7 @@
 #include "graphics/Asset.h"
 #include "graphics/Camera.h"
 #include "graphics/Font.h"
+#include "graphics/ParticleEffect.h"
 #include "graphics/SpriteRenderer.h"
 #include "graphics/Text.h"
 #include "reflection/Enum.h"
@@ -85,6 +86,7 @@ void RegisterEngineTypes()
     RegisterType<Animation>("Animation");
     RegisterType<Font>("Font");
     RegisterType<Text>("Text");
+    RegisterType<ParticleEffect>("ParticleEffect");
 }
 
 void ReportLeaks()
