@@ -12,6 +12,7 @@
 #include "graphics/ParticleEffect.h"
 #include "graphics/SpriteRenderer.h"
 #include "graphics/Text.h"
+#include "graphics/UIButton.h"
 #include "reflection/Enum.h"
 #include "scene/Behaviour.h"
 #include "scene/Color.h"
@@ -87,6 +88,7 @@ void RegisterEngineTypes()
     RegisterType<Font>("Font");
     RegisterType<Text>("Text");
     RegisterType<ParticleEffect>("ParticleEffect");
+    RegisterType<UIButton>("UIButton");
 }
 
 void ReportLeaks()
