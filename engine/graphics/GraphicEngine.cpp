@@ -8,6 +8,7 @@
 #include "graphics/GraphicsBackend.h"
 #include "graphics/Renderer.h"
 #include "graphics/SpriteRenderer.h"
+#include "graphics/UIButton.h"
 #include "platform/Platform.h"
 #include "reflection/Document.h"
 #include "scene/GameObject.h"
@@ -572,7 +573,7 @@ Font* GraphicEngine::LoadFont(const std::string& path)
 
 void GraphicEngine::Update() { Render(); }
 
-void GraphicEngine::UpdateButtons(InputEngine&) {}
+void GraphicEngine::UpdateButtons(InputEngine& input) { UIButton::MousePass(*this, input); }
 
 void GraphicEngine::FlushBatch()
 {
