@@ -193,6 +193,8 @@ void Text::RendererUpdate()
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, g.textureID);
             glUniform1i(info.setTexture, 0);
+            glUniform2i(info.isFlip, 0, 0);
+            glUniform2f(info.texturePos, 0.0f, 0.0f);
         }
         Draw();
     });
