@@ -47,7 +47,10 @@ UIButton::~UIButton() = default;
 UIButton& UIButton::operator=(const UIButton& other)
 {
     if (this == &other) return *this;
+    // The button stays a component of its own object.
+    GameObject* owner = gameObject;
     SpriteRenderer::operator=(other);
+    gameObject = owner;
     hoverCount = other.hoverCount;
     previousColor = other.previousColor;
     hoverEnter = other.hoverEnter;

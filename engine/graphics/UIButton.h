@@ -25,7 +25,8 @@ class LUMORA_API UIButton : public SpriteRenderer {
 
 public:
     // Copies every field, the callbacks and listeners included; a default hover
-    // callback of `other` becomes this button's own default callback.
+    // callback of `other` becomes this button's own default callback, and the button
+    // stays on its own game object.
     UIButton& operator=(const UIButton& other);
 
     const std::list<std::function<void()>>& GetClickListeners() const { return clickListeners; }
