@@ -1,6 +1,9 @@
 #include "core/Library.h"
 
 #include "platform/Platform.h"
+#include "physics/Collider.h"
+#include "physics/PhysicEngine.h"
+#include "physics/Rigidbody.h"
 #include "ai/BehaviorTree.h"
 #include "reflection/Enum.h"
 #include "scene/Behaviour.h"
@@ -61,6 +64,10 @@ void RegisterEngineTypes()
     RegisterType<Behaviour>("Behaviour");
     RegisterType<Level>("Level");
     RegisterType<BehaviorTree>("BehaviorTree");
+    RegisterType<PhysicEngine>("PhysicEngine");
+    RegisterType<Rigidbody>("Rigidbody");
+    RegisterType<Collider>("Collider");
+    RegisterType<SpriteCollider>("SpriteCollider");
 }
 
 void ReportLeaks()

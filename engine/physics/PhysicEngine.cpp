@@ -1,8 +1,76 @@
 #include "physics/PhysicEngine.h"
 
+#include "core/Debug.h"
+#include "core/SystemEngine.h"
+#include "physics/Collider.h"
+#include "physics/PhysicsInternal.h"
+#include "physics/Rigidbody.h"
 #include "reflection/Serialiser.h"
+#include "scene/GameObject.h"
+#include "scene/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 LUMORA_OBJECT_IMPL(PhysicEngine)
+
+namespace {
+
+// One collider taking part in the broad phase of a step.
+struct Candidate {
+    Collider* collider;
+    GameObject* object;
+    float bottom, top, left, right, centreX, z;
+    float sortKey; // bottom, with a NaN placed last
+    unsigned int order;
+};
+
+// Working lists of a step, reused from step to step (main thread only; steps do not
+// nest).
+struct StepScratch {
+    std::vector<Candidate> candidates;
+    std::vector<unsigned int> open;
+    std::vector<Collider*> pairs; // mover candidates in twos: A, B
+    std::vector<Collider*> registry;
+};
+
+StepScratch& Scratch()
+{
+    static StepScratch scratch;
+    return scratch;
+}
+
+bool stepRunning = false;
+
+// Marks a step as running for its whole extent, exceptions included.
+struct StepScope {
+    explicit StepScope(ContactSet& contacts)
+    {
+        stepRunning = true;
+        PhysicsInternal::SetSteppingContacts(&contacts);
+    }
+    ~StepScope()
+    {
+        PhysicsInternal::SetSteppingContacts(nullptr);
+        stepRunning = false;
+    }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+};
+
+bool HasMovingBody(const GameObject* object)
+{
+    const Rigidbody* body = object ? object->rigidbody : nullptr;
+    return body && body->isEnabled && !body->IsStatic();
+}
+
+bool Contains(const std::vector<Collider*>& list, const Collider* collider)
+{
+    return std::find(list.begin(), list.end(), collider) != list.end();
+}
+
+} // namespace
 
 PhysicEngine::PhysicEngine()
 {
@@ -52,4 +120,196 @@ void PhysicEngine::SetLayersCollide(unsigned int a, unsigned int b, bool collide
     if (bit < row.size()) row[bit] = collide;
 }
 
-void PhysicEngine::Update() {}
+void PhysicEngine::ClearRegistries()
+{
+    rigidbodies.clear();
+    colliders.clear();
+    overflowLogged = false;
+}
+
+// ----------------------------------------------------------------------------- frame
+
+void PhysicEngine::Update()
+{
+    SystemEngine* engine = SystemEngine::system;
+    if (!engine) return;
+    const Time& time = engine->time;
+    if (time.timeScale == 0.0f) return;
+    timeAccumulator = std::min(timeAccumulator + time.deltaTime, MaxAccumulated);
+    if (timeAccumulator > StepTime) {
+        timeAccumulator -= StepTime;
+        Step(StepTime);
+    }
+}
+
+void PhysicEngine::Step(float dt)
+{
+    // A callback that asks for another step inside this one gets none.
+    if (stepRunning) return;
+    StepScope scope(contacts);
+
+    for (Rigidbody* body : rigidbodies) body->Integrate(dt, gravity);
+
+    contacts.count = 0;
+    contacts.skipped = 0;
+    DetectCollisions();
+    if (contacts.skipped > 0 && !overflowLogged) {
+        overflowLogged = true;
+        Debug::LogWarning("Max contacts. Too many colliding objects. Only the first " +
+                          std::to_string(ContactSet::Capacity) +
+                          " contacts of a step are kept; the other pairs are skipped in that step.");
+    }
+
+    if (useReferenceSolvers) {
+        contacts.ResolvePenetrationsReference(penetrationEpsilon, positionCorrection);
+        contacts.ResolveVelocitiesReference(dt);
+    } else {
+        contacts.ResolvePenetrations(penetrationEpsilon, positionCorrection);
+        contacts.ResolveVelocities(dt);
+    }
+    PublishPositions();
+    ExitPass();
+}
+
+bool PhysicEngine::CheckLayer(Collider& collider)
+{
+    if (collider.layer < layerCount && collider.layer < collisionMatrix.size()) return true;
+    if (!collider.layerErrorLogged) {
+        collider.layerErrorLogged = true;
+        const GameObject* object = collider.GetGameObject();
+        Debug::LogWarning("Collider of \"" + (object ? object->GetName() : std::string()) + "\" has layer " +
+                          std::to_string(collider.layer) + ", not below the layer count " +
+                          std::to_string(layerCount) + ": it collides with nothing");
+    }
+    return false;
+}
+
+void PhysicEngine::DetectCollisions()
+{
+    if (colliders.empty()) return;
+    StepScratch& scratch = Scratch();
+
+    // Candidates: enabled colliders of active objects, in registry order.
+    std::vector<Candidate>& candidates = scratch.candidates;
+    candidates.clear();
+    unsigned int order = 0;
+    for (Collider* collider : colliders) {
+        GameObject* object = collider->GetGameObject();
+        if (!collider->isEnabled || !object || !object->GetActiveInHierachy()) continue;
+        if (!CheckLayer(*collider)) continue;
+        const Transform* transform = object->transform;
+        const Vector3 world = transform ? transform->GetWorldPosition() : Vector3(0.0f, 0.0f, 0.0f);
+        const Vector3 reference = HasMovingBody(object) ? object->rigidbody->position : world;
+        const Vector3 scale = transform ? transform->GetWorldScale() : Vector3(1.0f, 1.0f, 1.0f);
+        const Vector3 centre = reference + scale * collider->offset;
+        const Vector3 size = collider->GetBoundingBoxSize();
+        Candidate candidate;
+        candidate.collider = collider;
+        candidate.object = object;
+        candidate.bottom = centre.y - size.y * 0.5f;
+        candidate.top = centre.y + size.y * 0.5f;
+        candidate.left = centre.x - size.x * 0.5f;
+        candidate.right = centre.x + size.x * 0.5f;
+        candidate.centreX = centre.x;
+        candidate.z = world.z;
+        candidate.sortKey = std::isnan(candidate.bottom) ? std::numeric_limits<float>::infinity() : candidate.bottom;
+        candidate.order = order++;
+        candidates.push_back(candidate);
+    }
+
+    // Ascending bottom; equal bottoms keep registry order.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
+        return a.order < b.order;
+    });
+
+    // The sweep: a collider stays open until a candidate starts above its top.
+    std::vector<unsigned int>& open = scratch.open;
+    std::vector<Collider*>& pairs = scratch.pairs;
+    open.clear();
+    pairs.clear();
+    for (unsigned int i = 0; i < candidates.size(); ++i) {
+        const Candidate& a = candidates[i];
+        std::size_t kept = 0;
+        for (std::size_t r = 0; r < open.size(); ++r) {
+            const Candidate& b = candidates[open[r]];
+            if (a.bottom > b.top) continue; // closed
+            open[kept++] = open[r];
+            if (a.object == b.object) continue;
+            if (!LayersCollide(a.collider->layer, b.collider->layer)) continue;
+            if (std::fabs(a.z - b.z) > 0.005f) continue;
+            const bool overlap = a.centreX > b.centreX ? b.right > a.left : a.right > b.left;
+            if (!overlap) continue;
+            pairs.push_back(a.collider);
+            pairs.push_back(b.collider);
+        }
+        open.resize(kept);
+        open.push_back(i);
+    }
+
+    // Narrow phase: the collider of a moving body is the mover. Pairs of a collider
+    // that a callback removed are skipped.
+    PhysicsInternal::WatchedColliders watch(pairs.data(), pairs.size());
+    for (std::size_t p = 0; p + 1 < pairs.size(); p += 2) {
+        Collider* a = pairs[p];
+        Collider* b = pairs[p + 1];
+        if (!a || !b) continue;
+        if (HasMovingBody(a->GetGameObject())) a->DetectCollision(b, &contacts);
+        else if (HasMovingBody(b->GetGameObject())) b->DetectCollision(a, &contacts);
+    }
+}
+
+void PhysicEngine::PublishPositions()
+{
+    for (Rigidbody* body : rigidbodies) {
+        GameObject* object = body->GetGameObject();
+        if (!object || !object->GetActiveInHierachy() || !body->isEnabled) continue;
+        if (body->IsStatic() || body->mass == 0.0f) continue;
+        body->PublishResults();
+    }
+}
+
+void PhysicEngine::ExitPass()
+{
+    StepScratch& scratch = Scratch();
+    std::vector<Collider*>& registry = scratch.registry;
+    registry.assign(colliders.begin(), colliders.end());
+    PhysicsInternal::WatchedColliders watchRegistry(registry.data(), registry.size());
+    for (std::size_t i = 0; i < registry.size(); ++i) {
+        Collider* collider = registry[i];
+        if (!collider) continue;
+        bool separated = false;
+        for (Collider* other : collider->touching)
+            if (!Contains(collider->touchedThisStep, other)) {
+                separated = true;
+                break;
+            }
+        if (separated) {
+            // Exit callbacks may change any list; walk a copy and check each entry
+            // against the current state.
+            std::vector<Collider*> list(collider->touching.begin(), collider->touching.end());
+            PhysicsInternal::WatchedColliders watchList(list.data(), list.size());
+            for (Collider* other : list) {
+                if (!registry[i]) break;
+                if (!other) continue;
+                auto found = std::find(collider->touching.begin(), collider->touching.end(), other);
+                if (found == collider->touching.end()) continue;
+                if (Contains(collider->touchedThisStep, other)) continue;
+                collider->touching.erase(found);
+                // No exit while another enabled collider of the same object still
+                // touches it.
+                bool stillTouched = false;
+                if (GameObject* object = collider->GetGameObject())
+                    for (Collider* sibling : object->colliders)
+                        if (sibling->isEnabled && Contains(sibling->touching, other)) {
+                            stillTouched = true;
+                            break;
+                        }
+                if (!stillTouched)
+                    PhysicsInternal::Deliver(PhysicsInternal::Event::Exit, collider, other, Vector3(0.0f, 0.0f, 0.0f));
+            }
+            if (!registry[i]) continue;
+        }
+        collider->touchedThisStep.clear();
+    }
+}

@@ -1,0 +1,468 @@
+#include "physics/Collider.h"
+
+#include "core/Debug.h"
+#include "core/SystemEngine.h"
+#include "physics/ContactSet.h"
+#include "physics/PhysicsInternal.h"
+#include "physics/Rigidbody.h"
+#include "reflection/Serialiser.h"
+#include "scene/Behaviour.h"
+#include "scene/GameObject.h"
+#include "scene/Transform.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+LUMORA_OBJECT_IMPL(Collider)
+LUMORA_OBJECT_IMPL(SpriteCollider)
+
+// ============================================================================= step safety
+
+namespace PhysicsInternal {
+
+namespace {
+struct Slots {
+    Collider** data;
+    std::size_t count;
+};
+std::vector<Slots>& Watched()
+{
+    static std::vector<Slots> watched;
+    return watched;
+}
+ContactSet*& SteppingContacts()
+{
+    static ContactSet* contacts = nullptr;
+    return contacts;
+}
+} // namespace
+
+WatchedColliders::WatchedColliders(Collider** slots, std::size_t count) : entry(Watched().size())
+{
+    Watched().push_back({slots, count});
+}
+
+WatchedColliders::~WatchedColliders()
+{
+    std::vector<Slots>& watched = Watched();
+    if (entry < watched.size()) watched[entry] = {nullptr, 0};
+    while (!watched.empty() && !watched.back().data) watched.pop_back();
+}
+
+void WatchedColliders::Reset(Collider** slots, std::size_t count)
+{
+    std::vector<Slots>& watched = Watched();
+    if (entry < watched.size()) watched[entry] = {slots, count};
+}
+
+void SetSteppingContacts(ContactSet* contacts) { SteppingContacts() = contacts; }
+
+void ColliderGone(Collider* collider)
+{
+    for (Slots& slots : Watched())
+        for (std::size_t i = 0; i < slots.count; ++i)
+            if (slots.data[i] == collider) slots.data[i] = nullptr;
+    if (ContactSet* contacts = SteppingContacts()) contacts->Forget(collider);
+}
+
+namespace {
+
+bool HasEnabledBody(const GameObject* object, bool dynamicOnly)
+{
+    const Rigidbody* body = object ? object->rigidbody : nullptr;
+    if (!body || !body->isEnabled) return false;
+    return dynamicOnly ? body->IsDynamic() : !body->IsStatic();
+}
+
+bool IsRecorded(const GameObject* object, const Behaviour* behaviour)
+{
+    return std::find(object->behaviours.begin(), object->behaviours.end(), behaviour) != object->behaviours.end();
+}
+
+void Call(Event event, bool ghost, Behaviour& behaviour, Collider& other, const Vector3& normal)
+{
+    if (ghost) {
+        switch (event) {
+        case Event::Enter: BehaviourEvents::GhostCollisionEnter(behaviour, other); return;
+        case Event::Persist: BehaviourEvents::GhostCollisionPersist(behaviour, other); return;
+        case Event::Exit: BehaviourEvents::GhostCollisionExit(behaviour, other); return;
+        }
+        return;
+    }
+    if (event == Event::Exit) {
+        BehaviourEvents::CollisionExit(behaviour, other);
+        return;
+    }
+    Collision collision;
+    collision.collider = &other;
+    collision.normal = normal;
+    if (event == Event::Enter) BehaviourEvents::CollisionEnter(behaviour, collision);
+    else BehaviourEvents::CollisionPersist(behaviour, collision);
+}
+
+} // namespace
+
+void Deliver(Event event, Collider* target, Collider* mover, const Vector3& normal)
+{
+    GameObject* targetObject = target->GetGameObject();
+    GameObject* moverObject = mover->GetGameObject();
+    if (!targetObject || !moverObject) return;
+    if (targetObject->behaviours.empty() && moverObject->behaviours.empty()) return;
+    const bool ghost = target->isGhost || mover->isGhost;
+    if (!HasEnabledBody(targetObject, !ghost) && !HasEnabledBody(moverObject, !ghost)) return;
+
+    // Both lists are gathered before the first call.
+    const std::vector<Behaviour*> targetSide(targetObject->behaviours.begin(), targetObject->behaviours.end());
+    const std::vector<Behaviour*> moverSide(moverObject->behaviours.begin(), moverObject->behaviours.end());
+    Collider* pair[2] = {target, mover};
+    WatchedColliders watch(pair, 2);
+    const Vector3 reversed = -normal;
+    for (int side = 0; side < 2; ++side) {
+        GameObject* object = side == 0 ? targetObject : moverObject;
+        for (Behaviour* behaviour : side == 0 ? targetSide : moverSide) {
+            // A callback may have removed either collider (or its object).
+            if (!pair[0] || !pair[1]) return;
+            if (!IsRecorded(object, behaviour) || !behaviour->isEnabled) continue;
+            Call(event, ghost, *behaviour, side == 0 ? *pair[1] : *pair[0], side == 0 ? normal : reversed);
+        }
+    }
+}
+
+} // namespace PhysicsInternal
+
+// ============================================================================= outline
+
+OutlineMesh OutlineMesh::UnitQuad()
+{
+    constexpr float h = 0.5f;
+    constexpr float r = 0.70710677f;
+    OutlineMesh mesh;
+    mesh.vertices = {{-h, h, 0.0f}, {-h, -h, 0.0f}, {h, -h, 0.0f}, {-h, h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}};
+    mesh.directions = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {-r, -r, 0.0f},
+                       {r, r, 0.0f},       {-1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}};
+    mesh.uvs = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+    return mesh;
+}
+
+// ============================================================================= geometry helpers
+
+namespace {
+
+const Vector3 kZero(0.0f, 0.0f, 0.0f);
+
+bool RegistrationState()
+{
+    GameState state = SystemEngine::gameState;
+    return SystemEngine::system && (state == Running || state == Loading);
+}
+
+const Transform* TransformOf(const Collider& collider)
+{
+    const GameObject* object = collider.GetGameObject();
+    return object ? object->transform : nullptr;
+}
+
+Vector3 WorldPosition(const Collider& collider)
+{
+    const Transform* transform = TransformOf(collider);
+    return transform ? transform->GetWorldPosition() : kZero;
+}
+
+Vector3 WorldScale(const Collider& collider)
+{
+    const Transform* transform = TransformOf(collider);
+    return transform ? transform->GetWorldScale() : Vector3(1.0f, 1.0f, 1.0f);
+}
+
+bool IsRotated(const Collider& collider)
+{
+    const Transform* transform = TransformOf(collider);
+    if (!transform) return false;
+    const Vector3& r = transform->GetWorldRotation();
+    return r.x * r.x + r.y * r.y + r.z * r.z != 0.0f;
+}
+
+// The object's world axes (scale and rotation included).
+Vector3 AxisX(const Collider& collider)
+{
+    const Transform* transform = TransformOf(collider);
+    return transform ? transform->GetAxisX() : Vector3(1.0f, 0.0f, 0.0f);
+}
+
+Vector3 AxisY(const Collider& collider)
+{
+    const Transform* transform = TransformOf(collider);
+    return transform ? transform->GetAxisY() : Vector3(0.0f, 1.0f, 0.0f);
+}
+
+// Centre used by the narrow phase: a body that is not Static (enabled or not) gives
+// its simulated position, anything else the transform's.
+Vector3 NarrowCentre(const Collider& collider)
+{
+    const GameObject* object = collider.GetGameObject();
+    const Rigidbody* body = object ? object->rigidbody : nullptr;
+    const Vector3 reference = body && !body->IsStatic() ? body->position : WorldPosition(collider);
+    return reference + WorldScale(collider) * collider.offset;
+}
+
+bool CountsAsDynamic(const GameObject* object) { return object && object->rigidbody && object->rigidbody->IsDynamic(); }
+
+bool Contains(const std::vector<Collider*>& list, const Collider* collider)
+{
+    return std::find(list.begin(), list.end(), collider) != list.end();
+}
+
+void Erase(std::vector<Collider*>& list, const Collider* collider)
+{
+    list.erase(std::remove(list.begin(), list.end(), collider), list.end());
+}
+
+} // namespace
+
+// ============================================================================= Collider
+
+Collider::Collider() = default;
+
+// A copy carries the lists it was copied with but is not registered until it is
+// awakened itself.
+Collider::Collider(const Collider& other)
+    : Component(other), mesh(other.mesh), touching(other.touching), touchedThisStep(other.touchedThisStep),
+      isGhost(other.isGhost), layer(other.layer), offset(other.offset)
+{
+}
+
+Collider::~Collider()
+{
+    // Destroyed without its ComponentDestroy (with an object deleted outright): the
+    // registry and the others' lists must not keep it.
+    if (registered) Unlink();
+}
+
+void Collider::Serialise(Serialisation::Serialiser& serialiser)
+{
+    Component::Serialise(serialiser);
+    serialiser.Element("IsGhost", isGhost);
+    serialiser.Element("Layer", layer);
+    serialiser.Element("Offset", offset);
+}
+
+void Collider::InitReflection(Reflection::Type& type)
+{
+    type.AddMember<bool>("Is Ghost", LUMORA_OFFSET(Collider, isGhost));
+    type.AddMember<unsigned int>("Layer", LUMORA_OFFSET(Collider, layer));
+    type.AddMember<Vector3>("Offset", LUMORA_OFFSET(Collider, offset));
+}
+
+void Collider::ComponentAwake()
+{
+    ColliderAwake();
+    // A collider starts touching nothing, whatever the component it was copied from
+    // touched (those colliders do not list the copy).
+    touching.clear();
+    touchedThisStep.clear();
+    gameObject->colliders.push_back(this);
+    registered = false;
+    if (!RegistrationState()) return;
+    SystemEngine::system->physics.colliders.push_back(this);
+    registered = true;
+}
+
+void Collider::ComponentDestroy()
+{
+    Unlink();
+    if (gameObject) gameObject->colliders.remove(this);
+}
+
+void Collider::Unlink()
+{
+    for (Collider* other : touching) {
+        if (!other || other == this) continue;
+        Erase(other->touching, this);
+        Erase(other->touchedThisStep, this);
+    }
+    touching.clear();
+    touchedThisStep.clear();
+    if (registered && SystemEngine::system) SystemEngine::system->physics.colliders.remove(this);
+    registered = false;
+    PhysicsInternal::ColliderGone(this);
+}
+
+void Collider::ColliderAwake() {}
+
+void Collider::DebugDraw(Camera*) const { throw std::runtime_error("Error"); }
+
+Vector3 Collider::GetBoundingBoxSize() const { throw std::runtime_error("Error"); }
+
+bool Collider::DetectCollision(SpriteCollider*, ContactSet*) { throw std::runtime_error("Error"); }
+
+bool Collider::DetectCollision(Collider*, ContactSet*) { throw std::runtime_error("Error"); }
+
+std::string Collider::GetLayerName()
+{
+    if (!SystemEngine::system) return std::string();
+    return SystemEngine::system->physics.layerNames[layer];
+}
+
+void Collider::SetLayerName(std::string name)
+{
+    if (!SystemEngine::system) return;
+    const PhysicEngine& physics = SystemEngine::system->physics;
+    for (unsigned int i = 0; i < physics.layerCount; ++i) {
+        auto found = physics.layerNames.find(i);
+        if (found != physics.layerNames.end() && found->second == name) layer = i;
+    }
+}
+
+float Collider::DetermineRestitution(GameObject* a, GameObject* b)
+{
+    const bool countsA = CountsAsDynamic(a), countsB = CountsAsDynamic(b);
+    if (countsA && countsB) return std::min(a->rigidbody->restitution, b->rigidbody->restitution);
+    if (countsA) return a->rigidbody->restitution;
+    if (countsB) return b->rigidbody->restitution;
+    return 0.0f;
+}
+
+float Collider::DetermineFriction(GameObject* a, GameObject* b)
+{
+    const bool countsA = CountsAsDynamic(a), countsB = CountsAsDynamic(b);
+    if (countsA && countsB) return std::sqrt(a->rigidbody->friction * b->rigidbody->friction);
+    if (countsA) return a->rigidbody->friction;
+    if (countsB) return b->rigidbody->friction;
+    return 0.0f;
+}
+
+bool Collider::BoundingBoxCheck(Collider* other)
+{
+    if (!other) return false;
+    if (std::fabs(WorldPosition(*this).z - WorldPosition(*other).z) > 0.005f) return false;
+    auto centre = [](const Collider& collider) {
+        const GameObject* object = collider.GetGameObject();
+        const Rigidbody* body = object ? object->rigidbody : nullptr;
+        const Vector3 position = body && body->IsDynamic() ? body->position : WorldPosition(collider);
+        return position + collider.offset;
+    };
+    const Vector3 a = centre(*this), b = centre(*other);
+    const Vector3 sizeA = GetBoundingBoxSize(), sizeB = other->GetBoundingBoxSize();
+    return std::fabs(a.x - b.x) <= (sizeA.x + sizeB.x) * 0.5f && std::fabs(a.y - b.y) <= (sizeA.y + sizeB.y) * 0.5f;
+}
+
+// ============================================================================= SpriteCollider
+
+SpriteCollider::SpriteCollider() { mesh = OutlineMesh::UnitQuad(); }
+
+void SpriteCollider::Serialise(Serialisation::Serialiser& serialiser)
+{
+    Collider::Serialise(serialiser);
+    serialiser.Element("Size", size);
+}
+
+void SpriteCollider::InitReflection(Reflection::Type& type)
+{
+    type.AddMember<Vector2>("Size", LUMORA_OFFSET(SpriteCollider, size));
+}
+
+void SpriteCollider::ColliderAwake() {}
+
+void SpriteCollider::DebugDraw(Camera*) const
+{
+    // The outline is drawn with the graphic engine's sprite shader and quad buffers;
+    // while the graphic engine holds no drawing state there is nothing to draw with.
+}
+
+Vector3 SpriteCollider::GetBoundingBoxSize() const
+{
+    const Vector3 x = AxisX(*this), y = AxisY(*this);
+    if (!IsRotated(*this)) return Vector3(std::fabs(x.x * size.x), std::fabs(y.y * size.y), 0.0f);
+    const float a = x.x * size.x, b = y.x * size.y, c = x.y * size.x, d = y.y * size.y;
+    return Vector3(std::max(std::fabs(a - b), std::fabs(a + b)), std::max(std::fabs(c - d), std::fabs(c + d)), 0.0f);
+}
+
+bool SpriteCollider::DetectCollision(Collider* target, ContactSet* contacts)
+{
+    return target->DetectCollision(this, contacts);
+}
+
+void SpriteCollider::CheckingOverlappingAxis(SpriteCollider* other, Vector3& axis, Vector3& d, Vector3& signedAxis,
+                                             float& overlap)
+{
+    const Vector3 hxT = AxisX(*this) * size.x * 0.5f, hyT = AxisY(*this) * size.y * 0.5f;
+    const Vector3 hxO = AxisX(*other) * other->size.x * 0.5f, hyO = AxisY(*other) * other->size.y * 0.5f;
+    const float along = Vector3::DotProduct(axis, d);
+    overlap = std::fabs(Vector3::DotProduct(axis, hxT)) + std::fabs(Vector3::DotProduct(axis, hyT)) +
+              std::fabs(Vector3::DotProduct(axis, hxO)) + std::fabs(Vector3::DotProduct(axis, hyO)) -
+              std::fabs(along);
+    const float sign = along > 0.0f ? 1.0f : (along < 0.0f ? -1.0f : 0.0f);
+    signedAxis = axis * sign;
+}
+
+bool SpriteCollider::DetectCollision(SpriteCollider* mover, ContactSet* contacts)
+{
+    SpriteCollider* target = this;
+    Vector3 d = NarrowCentre(*target) - NarrowCentre(*mover);
+
+    Vector3 axes[4];
+    int axisCount = 2;
+    if (IsRotated(*target) || IsRotated(*mover)) {
+        axes[0] = Vector3::Normalise(AxisX(*target));
+        axes[1] = Vector3::Normalise(AxisY(*target));
+        axes[2] = Vector3::Normalise(AxisX(*mover));
+        axes[3] = Vector3::Normalise(AxisY(*mover));
+        axisCount = 4;
+    } else {
+        axes[0] = Vector3(1.0f, 0.0f, 0.0f);
+        axes[1] = Vector3(0.0f, 1.0f, 0.0f);
+    }
+    float minOverlap = FLT_MAX;
+    Vector3 normal(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < axisCount; ++i) {
+        Vector3 signedAxis;
+        float overlap = 0.0f;
+        CheckingOverlappingAxis(mover, axes[i], d, signedAxis, overlap);
+        if (overlap < minOverlap) {
+            minOverlap = overlap;
+            normal = -signedAxis;
+        }
+    }
+    if (!(minOverlap > 0.0f)) return false;
+
+    const bool persisting = Contains(mover->touching, target);
+    if (!contacts->IsFull()) {
+        Contact contact;
+        contact.objectA = mover->gameObject;
+        contact.objectB = target->gameObject;
+        contact.colliderA = mover;
+        contact.colliderB = target;
+        contact.normal = normal;
+        contact.penetration = minOverlap;
+        contact.restitution = DetermineRestitution(target->gameObject, mover->gameObject);
+        contact.friction = DetermineFriction(target->gameObject, mover->gameObject);
+        contacts->Append(contact);
+    } else {
+        // The step's contact set is full: this pair gets no contact and no event in
+        // this step. A pair that already touched is still touching (no exit is
+        // reported for a separation that did not happen); a new pair is entered at a
+        // later step that has room for it.
+        ++contacts->skipped;
+        if (persisting) {
+            mover->touchedThisStep.push_back(target);
+            target->touchedThisStep.push_back(mover);
+        }
+        return false;
+    }
+
+    if (persisting) {
+        mover->touchedThisStep.push_back(target);
+        target->touchedThisStep.push_back(mover);
+        PhysicsInternal::Deliver(PhysicsInternal::Event::Persist, target, mover, normal);
+    } else {
+        mover->touching.push_back(target);
+        target->touching.push_back(mover);
+        mover->touchedThisStep.push_back(target);
+        target->touchedThisStep.push_back(mover);
+        PhysicsInternal::Deliver(PhysicsInternal::Event::Enter, target, mover, normal);
+    }
+    return true;
+}

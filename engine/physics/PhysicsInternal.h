@@ -1,0 +1,45 @@
+#pragma once
+
+// Shared by the physics sources only: the bookkeeping that keeps a physics step safe
+// when collision callbacks remove colliders (or whole objects) while the step still
+// holds pointers to them, and the delivery of collision events to behaviours.
+
+#include <cstddef>
+
+class Collider;
+class ContactSet;
+class Vector3;
+
+namespace PhysicsInternal {
+
+// Collider slots the running step still reads. While registered, a collider that
+// goes away is replaced by null in every slot, so the step skips it.
+class WatchedColliders {
+public:
+    WatchedColliders(Collider** slots, std::size_t count);
+    ~WatchedColliders();
+    WatchedColliders(const WatchedColliders&) = delete;
+    WatchedColliders& operator=(const WatchedColliders&) = delete;
+    // Follows a list whose storage moved (after it grew).
+    void Reset(Collider** slots, std::size_t count);
+
+private:
+    std::size_t entry;
+};
+
+// The contact set of the running step (its records of a departing collider are
+// dropped); null when no step runs.
+void SetSteppingContacts(ContactSet* contacts);
+// Called by a collider that leaves the physics (destroyed, removed).
+void ColliderGone(Collider* collider);
+
+enum class Event { Enter, Persist, Exit };
+
+// Raises one event of the pair (target, mover) on the behaviours of both objects:
+// the target's first, with the mover as the other collider and `normal`, then the
+// mover's, with the target and -normal. Solid pairs need an enabled Dynamic body on
+// either side; pairs with a ghost an enabled Dynamic or Kinematic one. Delivery
+// stops when either collider goes away during a callback.
+void Deliver(Event event, Collider* target, Collider* mover, const Vector3& normal);
+
+} // namespace PhysicsInternal
