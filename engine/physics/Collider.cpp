@@ -38,7 +38,32 @@ ContactSet*& SteppingContacts()
     static ContactSet* contacts = nullptr;
     return contacts;
 }
+std::vector<std::pair<Collider*, Collider*>>& HalfSeparated()
+{
+    static std::vector<std::pair<Collider*, Collider*>> pairs;
+    return pairs;
+}
+void EraseFrom(std::vector<Collider*>& list, const Collider* collider)
+{
+    list.erase(std::remove(list.begin(), list.end(), collider), list.end());
+}
 } // namespace
+
+void NoteHalfSeparated(Collider* holder, Collider* listed) { HalfSeparated().emplace_back(holder, listed); }
+
+void ClearHalfSeparated() { HalfSeparated().clear(); }
+
+void ForgetHalfSeparated(Collider* collider)
+{
+    for (auto& entry : HalfSeparated()) {
+        if (entry.first == collider) {
+            entry.first = nullptr;
+        } else if (entry.first && entry.second == collider) {
+            EraseFrom(entry.first->touching, collider);
+            EraseFrom(entry.first->touchedThisStep, collider);
+        }
+    }
+}
 
 WatchedColliders::WatchedColliders(Collider** slots, std::size_t count) : entry(Watched().size())
 {
@@ -285,6 +310,7 @@ void Collider::Unlink()
     }
     touching.clear();
     touchedThisStep.clear();
+    PhysicsInternal::ForgetHalfSeparated(this);
     if (registered && SystemEngine::system) SystemEngine::system->physics.colliders.remove(this);
     registered = false;
     PhysicsInternal::ColliderGone(this);

@@ -52,6 +52,7 @@ struct StepScope {
     }
     ~StepScope()
     {
+        PhysicsInternal::ClearHalfSeparated();
         PhysicsInternal::SetSteppingContacts(nullptr);
         stepRunning = false;
     }
@@ -68,6 +69,20 @@ bool HasMovingBody(const GameObject* object)
 bool Contains(const std::vector<Collider*>& list, const Collider* collider)
 {
     return std::find(list.begin(), list.end(), collider) != list.end();
+}
+
+// No exit is raised while the two objects still touch through other colliders:
+// another enabled collider of C's object still touching K, or another enabled
+// collider of K's object still touching C.
+bool ObjectsStillTouch(const Collider* c, const Collider* k)
+{
+    if (const GameObject* object = c->GetGameObject())
+        for (const Collider* sibling : object->colliders)
+            if (sibling != c && sibling->isEnabled && Contains(sibling->touching, k)) return true;
+    if (const GameObject* object = k->GetGameObject())
+        for (const Collider* sibling : object->colliders)
+            if (sibling != k && sibling->isEnabled && Contains(sibling->touching, c)) return true;
+    return false;
 }
 
 } // namespace
@@ -296,16 +311,8 @@ void PhysicEngine::ExitPass()
                 if (found == collider->touching.end()) continue;
                 if (Contains(collider->touchedThisStep, other)) continue;
                 collider->touching.erase(found);
-                // No exit while another enabled collider of the same object still
-                // touches it.
-                bool stillTouched = false;
-                if (GameObject* object = collider->GetGameObject())
-                    for (Collider* sibling : object->colliders)
-                        if (sibling->isEnabled && Contains(sibling->touching, other)) {
-                            stillTouched = true;
-                            break;
-                        }
-                if (!stillTouched)
+                PhysicsInternal::NoteHalfSeparated(other, collider);
+                if (!ObjectsStillTouch(collider, other))
                     PhysicsInternal::Deliver(PhysicsInternal::Event::Exit, collider, other, Vector3(0.0f, 0.0f, 0.0f));
             }
             if (!registry[i]) continue;

@@ -33,6 +33,14 @@ void SetSteppingContacts(ContactSet* contacts);
 // Called by a collider that leaves the physics (destroyed, removed).
 void ColliderGone(Collider* collider);
 
+// During the exit pass a separated pair is first dropped by one side: `holder` still
+// lists `listed`, which no longer lists it, until the holder's own turn. A collider
+// that goes away in between must also leave such holders' lists.
+void NoteHalfSeparated(Collider* holder, Collider* listed);
+void ClearHalfSeparated();
+// Removes `collider` from the lists of every holder that still lists it one-sidedly.
+void ForgetHalfSeparated(Collider* collider);
+
 enum class Event { Enter, Persist, Exit };
 
 // Raises one event of the pair (target, mover) on the behaviours of both objects:
