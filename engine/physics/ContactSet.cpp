@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace {
@@ -32,15 +37,72 @@ bool IsSolid(const Contact& contact)
 // A contact whose bodies both have inverse mass 0 can change nothing; the solvers
 // never choose it (it would otherwise be chosen again every iteration and keep the
 // other contacts from being resolved).
-bool CanMove(const Contact& contact)
+bool CanMove(const Rigidbody* a, const Rigidbody* b) { return InverseMass(a) + InverseMass(b) != 0.0f; }
+
+bool CanMove(const Contact& contact) { return CanMove(DynamicBody(contact.objectA), DynamicBody(contact.objectB)); }
+
+// The solver arithmetic, shared by the plain scans and the fast solvers so that both
+// compute exactly the same values. a and b are the contact's Dynamic bodies (null
+// for immovable objects).
+inline float Separating(const Contact& contact, const Rigidbody* a, const Rigidbody* b)
 {
-    return InverseMass(DynamicBody(contact.objectA)) + InverseMass(DynamicBody(contact.objectB)) != 0.0f;
+    return Vector3::DotProduct(VelocityOf(a) - VelocityOf(b), contact.normal);
 }
 
 float SeparatingVelocity(const Contact& contact)
 {
-    return Vector3::DotProduct(VelocityOf(DynamicBody(contact.objectA)) - VelocityOf(DynamicBody(contact.objectB)),
-                               contact.normal);
+    return Separating(contact, DynamicBody(contact.objectA), DynamicBody(contact.objectB));
+}
+
+inline void Penetration(Contact& contact, Rigidbody* a, Rigidbody* b, float positionCorrection)
+{
+    const float massA = InverseMass(a), massB = InverseMass(b);
+    const float sum = massA + massB;
+    if (sum == 0.0f) {
+        // Nothing can move: no infinite step is taken.
+        contact.movementA = Vector3(0.0f, 0.0f, 0.0f);
+        contact.movementB = Vector3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    const float k = contact.penetration / sum;
+    const Vector3 move(contact.normal.x * k * positionCorrection, contact.normal.y * k * positionCorrection, 0.0f);
+    if (a) {
+        contact.movementA = move * massA;
+        a->position += contact.movementA;
+    } else {
+        contact.movementA = Vector3(0.0f, 0.0f, 0.0f);
+    }
+    if (b) {
+        contact.movementB = move * -massB;
+        b->position += contact.movementB;
+    } else {
+        contact.movementB = Vector3(0.0f, 0.0f, 0.0f);
+    }
+}
+
+inline void Velocity(Contact& contact, Rigidbody* a, Rigidbody* b, float dt)
+{
+    const float s = Separating(contact, a, b);
+    contact.separatingVelocity = s;
+    const float e = contact.restitution;
+    float target = -s * e;
+    const float approach = Separating(contact, a, b) * dt;
+    if (approach < 0.0f) target = std::max(0.0f, target + e * approach);
+    const float delta = target - s;
+    const float massA = InverseMass(a), massB = InverseMass(b);
+    const float sum = massA + massB;
+    if (sum == 0.0f) {
+        // Nothing can be accelerated: no infinite impulse is applied.
+        contact.impulse = 0.0f;
+        return;
+    }
+    contact.impulse = delta / sum;
+    const Vector3 p = contact.normal * contact.impulse;
+    if (a) a->velocity += p * massA;
+    if (b) b->velocity += p * -massB;
+    const float f = std::min(1.0f, contact.friction * dt);
+    if (a) a->velocity *= 1.0f - f;
+    if (b) b->velocity *= 1.0f - f;
 }
 
 // Moves the penetration of `other` by the movements just given to the objects of the
@@ -61,11 +123,17 @@ struct SolverScratch {
     // Dense number of every object of the live contacts, and per contact its two.
     std::vector<std::pair<const GameObject*, int>> table; // open addressing
     std::vector<int> idA, idB;
+    // Per contact, its Dynamic bodies (null for immovable objects).
+    std::vector<Rigidbody*> bodyA, bodyB;
     // Contacts of each object (compressed rows).
     std::vector<int> rowStart, rowFill, adjacency;
-    // Tournament tree over the records: node -> winning record or -1.
-    std::vector<int> tree;
-    std::size_t leaves = 1;
+    // The selection: per record its rank (its key when it may be chosen, else a
+    // value that never wins), in blocks that each keep their best record.
+    std::vector<float> rank;
+    std::vector<float> blockRank;
+    std::vector<int> blockBest;
+    std::vector<unsigned char> blockDirty;
+    std::vector<int> dirtyBlocks;
     std::vector<float> key;
     std::vector<unsigned char> eligible; // may be chosen now
     std::vector<unsigned char> movable;  // solid and able to move anything
@@ -102,11 +170,15 @@ void BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
     s.table.assign(size, {nullptr, -1});
     s.idA.assign(n, -1);
     s.idB.assign(n, -1);
+    s.bodyA.assign(n, nullptr);
+    s.bodyB.assign(n, nullptr);
     int objects = 0;
     for (unsigned int i = 0; i < n; ++i) {
         if (!IsLive(records[i])) continue;
         s.idA[i] = ObjectId(s, records[i].objectA, objects);
         s.idB[i] = ObjectId(s, records[i].objectB, objects);
+        s.bodyA[i] = DynamicBody(records[i].objectA);
+        s.bodyB[i] = DynamicBody(records[i].objectB);
     }
     s.rowStart.assign(static_cast<std::size_t>(objects) + 1, 0);
     for (unsigned int i = 0; i < n; ++i) {
@@ -126,33 +198,100 @@ void BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
     s.stamp = 0;
 }
 
-// The tournament: a record beats another with a better key, or with an equal key
-// and a smaller index (an earlier record), exactly like a scan in record order that
-// only replaces its choice on a strictly better key.
-template <bool Largest> int Winner(const SolverScratch& s, int left, int right)
+// The selection of the most severe record: the records are ranked in blocks of 32;
+// each block keeps its best record, found again only when one of its ranks changed,
+// and the choice is the best of the block bests. Every comparison is strict and runs
+// in record order, so the choice is the earliest record among equal keys, exactly like
+// a scan in record order that only replaces its choice on a strictly better key.
+constexpr std::size_t kBlock = 32;
+
+template <bool Largest> constexpr float NeverChosen()
 {
-    if (right < 0) return left;
-    if (left < 0) return right;
-    const float l = s.key[static_cast<std::size_t>(left)], r = s.key[static_cast<std::size_t>(right)];
-    if (Largest ? r > l : r < l) return right;
-    return left;
+    return Largest ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
 }
 
-template <bool Largest> void BuildTree(SolverScratch& s, unsigned int n)
+template <bool Largest> inline bool Better(float candidate, float best)
 {
-    s.leaves = 1;
-    while (s.leaves < n) s.leaves <<= 1;
-    s.tree.assign(2 * s.leaves, -1);
-    for (unsigned int i = 0; i < n; ++i) s.tree[s.leaves + i] = s.eligible[i] ? static_cast<int>(i) : -1;
-    for (std::size_t node = s.leaves - 1; node >= 1; --node)
-        s.tree[node] = Winner<Largest>(s, s.tree[2 * node], s.tree[2 * node + 1]);
+    return Largest ? candidate > best : candidate < best;
 }
 
-template <bool Largest> void UpdateLeaf(SolverScratch& s, int index)
+// The index of the first best of `count` values (a multiple of 4), or -1 when none
+// beats NeverChosen. Values are never NaN.
+template <bool Largest> int FirstBest(const float* values, std::size_t count)
 {
-    std::size_t node = s.leaves + static_cast<std::size_t>(index);
-    s.tree[node] = s.eligible[static_cast<std::size_t>(index)] ? index : -1;
-    for (node >>= 1; node >= 1; node >>= 1) s.tree[node] = Winner<Largest>(s, s.tree[2 * node], s.tree[2 * node + 1]);
+#if defined(__SSE2__)
+    __m128 best = _mm_loadu_ps(values);
+    for (std::size_t i = 4; i < count; i += 4) {
+        const __m128 next = _mm_loadu_ps(values + i);
+        best = Largest ? _mm_max_ps(best, next) : _mm_min_ps(best, next);
+    }
+    __m128 swapped = _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1));
+    best = Largest ? _mm_max_ps(best, swapped) : _mm_min_ps(best, swapped);
+    swapped = _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2));
+    best = Largest ? _mm_max_ps(best, swapped) : _mm_min_ps(best, swapped);
+    const float value = _mm_cvtss_f32(best);
+    if (value == NeverChosen<Largest>()) return -1;
+    // The first value equal to the best one (equal values: the earliest wins).
+    const __m128 target = _mm_set1_ps(value);
+    for (std::size_t i = 0; i < count; i += 4) {
+        const int mask = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(values + i), target));
+        if (mask) return static_cast<int>(i) + __builtin_ctz(static_cast<unsigned int>(mask));
+    }
+    return -1;
+#else
+    float best = NeverChosen<Largest>();
+    int at = -1;
+    for (std::size_t i = 0; i < count; ++i)
+        if (Better<Largest>(values[i], best)) {
+            best = values[i];
+            at = static_cast<int>(i);
+        }
+    return at;
+#endif
+}
+
+template <bool Largest> void ScanBlock(SolverScratch& s, std::size_t block)
+{
+    const float* rank = s.rank.data() + block * kBlock;
+    const int at = FirstBest<Largest>(rank, kBlock);
+    s.blockRank[block] = at < 0 ? NeverChosen<Largest>() : rank[at];
+    s.blockBest[block] = at < 0 ? -1 : static_cast<int>(block * kBlock) + at;
+    s.blockDirty[block] = 0;
+}
+
+template <bool Largest> void BuildSelection(SolverScratch& s, unsigned int n)
+{
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    s.rank.assign(blocks * kBlock, NeverChosen<Largest>());
+    for (unsigned int i = 0; i < n; ++i)
+        if (s.eligible[i]) s.rank[i] = s.key[i];
+    // Block ranks padded to a multiple of 4 with ranks that never win.
+    s.blockRank.assign((blocks + 3) / 4 * 4, NeverChosen<Largest>());
+    s.blockBest.assign(blocks, -1);
+    s.blockDirty.assign(blocks, 0);
+    s.dirtyBlocks.clear();
+    for (std::size_t b = 0; b < blocks; ++b) ScanBlock<Largest>(s, b);
+}
+
+// Record `index` has a new key or eligibility.
+template <bool Largest> void Rerank(SolverScratch& s, int index)
+{
+    const std::size_t at = static_cast<std::size_t>(index);
+    s.rank[at] = s.eligible[at] ? s.key[at] : NeverChosen<Largest>();
+    const std::size_t block = at / kBlock;
+    if (!s.blockDirty[block]) {
+        s.blockDirty[block] = 1;
+        s.dirtyBlocks.push_back(static_cast<int>(block));
+    }
+}
+
+// The record to resolve next, or -1.
+template <bool Largest> int Choose(SolverScratch& s)
+{
+    for (int block : s.dirtyBlocks) ScanBlock<Largest>(s, static_cast<std::size_t>(block));
+    s.dirtyBlocks.clear();
+    const int block = FirstBest<Largest>(s.blockRank.data(), s.blockRank.size());
+    return block < 0 ? -1 : s.blockBest[static_cast<std::size_t>(block)];
 }
 
 // Calls visit(j) once for every contact that involves object `a` or object `b`
@@ -202,57 +341,12 @@ void ContactSet::Forget(const Collider* collider)
 
 void ContactSet::ResolvePenetration(Contact& contact, float positionCorrection)
 {
-    Rigidbody* a = DynamicBody(contact.objectA);
-    Rigidbody* b = DynamicBody(contact.objectB);
-    const float massA = InverseMass(a), massB = InverseMass(b);
-    const float sum = massA + massB;
-    if (sum == 0.0f) {
-        // Nothing can move: no infinite step is taken.
-        contact.movementA = Vector3(0.0f, 0.0f, 0.0f);
-        contact.movementB = Vector3(0.0f, 0.0f, 0.0f);
-        return;
-    }
-    const float k = contact.penetration / sum;
-    const Vector3 move(contact.normal.x * k * positionCorrection, contact.normal.y * k * positionCorrection, 0.0f);
-    if (a) {
-        contact.movementA = move * massA;
-        a->position += contact.movementA;
-    } else {
-        contact.movementA = Vector3(0.0f, 0.0f, 0.0f);
-    }
-    if (b) {
-        contact.movementB = move * -massB;
-        b->position += contact.movementB;
-    } else {
-        contact.movementB = Vector3(0.0f, 0.0f, 0.0f);
-    }
+    Penetration(contact, DynamicBody(contact.objectA), DynamicBody(contact.objectB), positionCorrection);
 }
 
 void ContactSet::ResolveVelocity(Contact& contact, float dt)
 {
-    Rigidbody* a = DynamicBody(contact.objectA);
-    Rigidbody* b = DynamicBody(contact.objectB);
-    const float s = SeparatingVelocity(contact);
-    contact.separatingVelocity = s;
-    const float e = contact.restitution;
-    float target = -s * e;
-    const float approach = SeparatingVelocity(contact) * dt;
-    if (approach < 0.0f) target = std::max(0.0f, target + e * approach);
-    const float delta = target - s;
-    const float massA = InverseMass(a), massB = InverseMass(b);
-    const float sum = massA + massB;
-    if (sum == 0.0f) {
-        // Nothing can be accelerated: no infinite impulse is applied.
-        contact.impulse = 0.0f;
-        return;
-    }
-    contact.impulse = delta / sum;
-    const Vector3 p = contact.normal * contact.impulse;
-    if (a) a->velocity += p * massA;
-    if (b) b->velocity += p * -massB;
-    const float f = std::min(1.0f, contact.friction * dt);
-    if (a) a->velocity *= 1.0f - f;
-    if (b) b->velocity *= 1.0f - f;
+    Velocity(contact, DynamicBody(contact.objectA), DynamicBody(contact.objectB), dt);
 }
 
 // ----------------------------------------------------------------------------- plain scans
@@ -315,26 +409,36 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
     movable.assign(n, 0);
     for (unsigned int i = 0; i < n; ++i) {
         const Contact& c = records[i];
-        movable[i] = IsSolid(c) && CanMove(c);
+        movable[i] = IsSolid(c) && CanMove(s.bodyA[i], s.bodyB[i]);
         s.key[i] = c.penetration;
         s.eligible[i] = movable[i] && c.penetration > penetrationEpsilon;
     }
-    BuildTree<true>(s, n);
+    BuildSelection<true>(s, n);
     const unsigned long limit = 10ul * n;
     for (unsigned long iteration = 0; iteration < limit; ++iteration) {
-        const int best = s.tree[1];
+        const int best = Choose<true>(s);
         if (best < 0) return;
         Contact& chosen = records[best];
-        ResolvePenetration(chosen, positionCorrection);
-        const GameObject* a = chosen.objectA;
-        const GameObject* b = chosen.objectB;
+        const std::size_t at = static_cast<std::size_t>(best);
+        Penetration(chosen, s.bodyA[at], s.bodyB[at], positionCorrection);
+        const int a = s.idA[at], b = s.idB[at];
         const Vector3 movementA = chosen.movementA, movementB = chosen.movementB;
-        ForEachNeighbour(s, s.idA[static_cast<std::size_t>(best)], s.idB[static_cast<std::size_t>(best)], [&](int j) {
+        // Only the contacts of the bodies that moved can change (an immovable
+        // object's movement is zero).
+        ForEachNeighbour(s, s.bodyA[at] ? a : -1, s.bodyB[at] ? b : -1, [&](int j) {
             Contact& other = records[j];
-            FollowMovement(other, a, b, movementA, movementB);
-            s.key[static_cast<std::size_t>(j)] = other.penetration;
-            s.eligible[static_cast<std::size_t>(j)] = movable[static_cast<std::size_t>(j)] && other.penetration > penetrationEpsilon;
-            UpdateLeaf<true>(s, j);
+            // As FollowMovement, with the objects compared by their numbers.
+            const std::size_t k = static_cast<std::size_t>(j);
+            if (s.idA[k] == a) other.penetration -= Vector3::DotProduct(movementA, other.normal);
+            else if (s.idA[k] == b) other.penetration -= Vector3::DotProduct(movementB, other.normal);
+            if (s.idB[k] == a) other.penetration += Vector3::DotProduct(movementA, other.normal);
+            else if (s.idB[k] == b) other.penetration += Vector3::DotProduct(movementB, other.normal);
+            const std::size_t k2 = static_cast<std::size_t>(j);
+            const unsigned char eligible = movable[k2] && other.penetration > penetrationEpsilon;
+            if (s.key[k2] == other.penetration && s.eligible[k2] == eligible && j != best) return;
+            s.key[k2] = other.penetration;
+            s.eligible[k2] = eligible;
+            Rerank<true>(s, j);
         });
     }
 }
@@ -355,13 +459,13 @@ void ContactSet::ResolveVelocities(float dt)
         Contact& c = records[i];
         solid[i] = IsSolid(c);
         if (!solid[i]) continue;
-        movable[i] = CanMove(c);
-        const float v = SeparatingVelocity(c);
+        movable[i] = CanMove(s.bodyA[i], s.bodyB[i]);
+        const float v = Separating(c, s.bodyA[i], s.bodyB[i]);
         c.separatingVelocity = v;
         s.key[i] = v;
         s.eligible[i] = movable[i] && v < 0.0f;
     }
-    BuildTree<false>(s, n);
+    BuildSelection<false>(s, n);
     s.dirty.clear();
     const unsigned long limit = 10ul * n;
     for (unsigned long iteration = 0; iteration < limit; ++iteration) {
@@ -369,17 +473,22 @@ void ContactSet::ResolveVelocities(float dt)
         // in the previous iteration are computed again (the others are unchanged).
         for (int j : s.dirty) {
             Contact& c = records[j];
-            const float v = SeparatingVelocity(c);
+            const std::size_t k = static_cast<std::size_t>(j);
+            const float v = Separating(c, s.bodyA[k], s.bodyB[k]);
             c.separatingVelocity = v;
-            s.key[static_cast<std::size_t>(j)] = v;
-            s.eligible[static_cast<std::size_t>(j)] = movable[static_cast<std::size_t>(j)] && v < 0.0f;
-            UpdateLeaf<false>(s, j);
+            const unsigned char eligible = movable[k] && v < 0.0f;
+            if (s.key[k] == v && s.eligible[k] == eligible) continue;
+            s.key[k] = v;
+            s.eligible[k] = eligible;
+            Rerank<false>(s, j);
         }
         s.dirty.clear();
-        const int best = s.tree[1];
+        const int best = Choose<false>(s);
         if (best < 0) return;
-        ResolveVelocity(records[best], dt);
-        ForEachNeighbour(s, s.idA[static_cast<std::size_t>(best)], s.idB[static_cast<std::size_t>(best)], [&](int j) {
+        Velocity(records[best], s.bodyA[static_cast<std::size_t>(best)], s.bodyB[static_cast<std::size_t>(best)], dt);
+        // Only the Dynamic bodies of the contact were accelerated.
+        const std::size_t at = static_cast<std::size_t>(best);
+        ForEachNeighbour(s, s.bodyA[at] ? s.idA[at] : -1, s.bodyB[at] ? s.idB[at] : -1, [&](int j) {
             if (solid[static_cast<std::size_t>(j)]) s.dirty.push_back(j);
         });
     }

@@ -32,11 +32,13 @@ struct LUMORA_API Contact {
 // most 10 x count times. Only contacts between two solid colliders take part, and
 // only Dynamic bodies are moved.
 //
-// The solvers pick the most severe contact through a tournament tree over the
-// records that is updated only for the contacts whose bodies moved, so a step costs
-// about (iterations x contacts per body x log count) instead of iterations x count.
-// The plain scans (the Reference functions) pick the same contacts in the same
-// order; they stay as the oracle the fast solvers are tested against.
+// The solvers pick the most severe contact from ranks kept in blocks of 32 records,
+// each block holding its best; only the ranks of the contacts whose bodies moved are
+// updated after a resolution, and only their blocks are searched again. A step costs
+// about iterations x (contacts per body + a few blocks) instead of iterations x count.
+// The plain scans (the Reference functions) pick the same contacts in the same order
+// with the same arithmetic; they stay as the oracle the fast solvers are tested
+// against.
 class LUMORA_API ContactSet {
 public:
     static constexpr unsigned int Capacity = 1024;

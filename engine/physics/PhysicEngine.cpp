@@ -10,6 +10,7 @@
 #include "scene/Transform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -24,6 +25,8 @@ struct Candidate {
     float bottom, top, left, right, centreX, z;
     float sortKey; // bottom, with a NaN placed last
     unsigned int order;
+    unsigned int layer;
+    std::uint32_t meets; // the layers below 32 that this one collides with
 };
 
 // Working lists of a step, reused from step to step (main thread only; steps do not
@@ -207,6 +210,13 @@ void PhysicEngine::DetectCollisions()
     // Candidates: enabled colliders of active objects, in registry order.
     std::vector<Candidate>& candidates = scratch.candidates;
     candidates.clear();
+    // The collision matrix as one bit mask per layer (when every layer fits in one).
+    const bool masks = layerCount <= 32;
+    std::uint32_t meets[32] = {};
+    if (masks)
+        for (unsigned int a = 0; a < layerCount; ++a)
+            for (unsigned int b = 0; b < layerCount; ++b)
+                if (LayersCollide(a, b)) meets[a] |= 1u << b;
     unsigned int order = 0;
     for (Collider* collider : colliders) {
         GameObject* object = collider->GetGameObject();
@@ -229,6 +239,8 @@ void PhysicEngine::DetectCollisions()
         candidate.z = world.z;
         candidate.sortKey = std::isnan(candidate.bottom) ? std::numeric_limits<float>::infinity() : candidate.bottom;
         candidate.order = order++;
+        candidate.layer = collider->layer;
+        candidate.meets = masks ? meets[collider->layer] : 0u;
         candidates.push_back(candidate);
     }
 
@@ -250,11 +262,11 @@ void PhysicEngine::DetectCollisions()
             const Candidate& b = candidates[open[r]];
             if (a.bottom > b.top) continue; // closed
             open[kept++] = open[r];
-            if (a.object == b.object) continue;
-            if (!LayersCollide(a.collider->layer, b.collider->layer)) continue;
-            if (std::fabs(a.z - b.z) > 0.005f) continue;
             const bool overlap = a.centreX > b.centreX ? b.right > a.left : a.right > b.left;
             if (!overlap) continue;
+            if (a.object == b.object) continue;
+            if (std::fabs(a.z - b.z) > 0.005f) continue;
+            if (masks ? !((a.meets >> b.layer) & 1u) : !LayersCollide(a.layer, b.layer)) continue;
             pairs.push_back(a.collider);
             pairs.push_back(b.collider);
         }

@@ -187,7 +187,7 @@ TEST_P(SolverTest, ASqueezeThatCannotBeResolvedEndsAtTheIterationLimit)
 
 INSTANTIATE_TEST_SUITE_P(Solvers, SolverTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "PlainScan" : "Tournament");
+                             return std::string(info.param ? "PlainScan" : "RankedBlocks");
                          });
 
 // ----------------------------------------------------------------------------- oracle
