@@ -252,7 +252,8 @@ void Row(const char* scene, const char* engine, const Timing& timing)
 
 int main(int argc, char** argv)
 {
-    const bool profile = argc > 1 && std::string(argv[1]) == "profile";
+    const std::string only = argc > 1 ? argv[1] : "";
+    const bool profile = only == "pile" || only == "triggers";
     // The engine reads and writes its configuration and log in "LumoraLib/" of the
     // working folder: run in a scratch folder, removed at the end.
     const std::filesystem::path previous = std::filesystem::current_path();
@@ -263,7 +264,8 @@ int main(int argc, char** argv)
 
     if (profile) {
         Engine engine(scratch);
-        Row("pile 1000", "LumoraEngine", EnginePile(engine, 1000, false));
+        if (only == "pile") Row("pile 1000", "LumoraEngine", EnginePile(engine, 1000, false));
+        else Row("triggers 200/500", "LumoraEngine", EngineTriggers(engine));
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(scratch);
         return 0;

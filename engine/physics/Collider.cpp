@@ -47,7 +47,10 @@ void EraseFrom(std::vector<Collider*>& list, const Collider* collider)
 {
     list.erase(std::remove(list.begin(), list.end(), collider), list.end());
 }
+unsigned long long callbackCount = 0;
 } // namespace
+
+unsigned long long CallbackCount() { return callbackCount; }
 
 void NoteHalfSeparated(Collider* holder, Collider* listed) { HalfSeparated().emplace_back(holder, listed); }
 
@@ -151,6 +154,7 @@ void Deliver(Event event, Collider* target, Collider* mover, const Vector3& norm
             // A callback may have removed either collider (or its object).
             if (!pair[0] || !pair[1]) return;
             if (!IsRecorded(object, behaviour) || !behaviour->isEnabled) continue;
+            ++callbackCount;
             Call(event, ghost, *behaviour, side == 0 ? *pair[1] : *pair[0], side == 0 ? normal : reversed);
         }
     }
@@ -400,8 +404,12 @@ void SpriteCollider::DebugDraw(Camera*) const
 
 Vector3 SpriteCollider::GetBoundingBoxSize() const
 {
-    const Vector3 x = AxisX(*this), y = AxisY(*this);
-    if (!IsRotated(*this)) return Vector3(std::fabs(x.x * size.x), std::fabs(y.y * size.y), 0.0f);
+    const Transform* transform = TransformOf(*this);
+    const Vector3 x = transform ? transform->GetAxisX() : Vector3(1.0f, 0.0f, 0.0f);
+    const Vector3 y = transform ? transform->GetAxisY() : Vector3(0.0f, 1.0f, 0.0f);
+    const Vector3& r = transform ? transform->GetWorldRotation() : kZero;
+    if (r.x * r.x + r.y * r.y + r.z * r.z == 0.0f)
+        return Vector3(std::fabs(x.x * size.x), std::fabs(y.y * size.y), 0.0f);
     const float a = x.x * size.x, b = y.x * size.y, c = x.y * size.x, d = y.y * size.y;
     return Vector3(std::max(std::fabs(a - b), std::fabs(a + b)), std::max(std::fabs(c - d), std::fabs(c + d)), 0.0f);
 }

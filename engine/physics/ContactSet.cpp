@@ -162,6 +162,18 @@ int ObjectId(SolverScratch& s, const GameObject* object, int& next)
     }
 }
 
+// The Dynamic bodies of every live contact.
+void CollectBodies(SolverScratch& s, const Contact* records, unsigned int n)
+{
+    s.bodyA.assign(n, nullptr);
+    s.bodyB.assign(n, nullptr);
+    for (unsigned int i = 0; i < n; ++i) {
+        if (!IsLive(records[i])) continue;
+        s.bodyA[i] = DynamicBody(records[i].objectA);
+        s.bodyB[i] = DynamicBody(records[i].objectB);
+    }
+}
+
 // Numbers the objects and lists the contacts of each.
 void BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
 {
@@ -170,15 +182,11 @@ void BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
     s.table.assign(size, {nullptr, -1});
     s.idA.assign(n, -1);
     s.idB.assign(n, -1);
-    s.bodyA.assign(n, nullptr);
-    s.bodyB.assign(n, nullptr);
     int objects = 0;
     for (unsigned int i = 0; i < n; ++i) {
         if (!IsLive(records[i])) continue;
         s.idA[i] = ObjectId(s, records[i].objectA, objects);
         s.idB[i] = ObjectId(s, records[i].objectB, objects);
-        s.bodyA[i] = DynamicBody(records[i].objectA);
-        s.bodyB[i] = DynamicBody(records[i].objectB);
     }
     s.rowStart.assign(static_cast<std::size_t>(objects) + 1, 0);
     for (unsigned int i = 0; i < n; ++i) {
@@ -402,17 +410,21 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
     const unsigned int n = count < Capacity ? count : Capacity;
     if (n == 0) return;
     SolverScratch& s = Scratch();
-    BuildAdjacency(s, records, n);
+    CollectBodies(s, records, n);
     s.key.assign(n, 0.0f);
     s.eligible.assign(n, 0);
     std::vector<unsigned char>& movable = s.movable;
     movable.assign(n, 0);
+    bool any = false;
     for (unsigned int i = 0; i < n; ++i) {
         const Contact& c = records[i];
         movable[i] = IsSolid(c) && CanMove(s.bodyA[i], s.bodyB[i]);
         s.key[i] = c.penetration;
         s.eligible[i] = movable[i] && c.penetration > penetrationEpsilon;
+        any = any || s.eligible[i];
     }
+    if (!any) return; // nothing to resolve
+    BuildAdjacency(s, records, n);
     BuildSelection<true>(s, n);
     const unsigned long limit = 10ul * n;
     for (unsigned long iteration = 0; iteration < limit; ++iteration) {
@@ -448,13 +460,14 @@ void ContactSet::ResolveVelocities(float dt)
     const unsigned int n = count < Capacity ? count : Capacity;
     if (n == 0) return;
     SolverScratch& s = Scratch();
-    BuildAdjacency(s, records, n);
+    CollectBodies(s, records, n);
     s.key.assign(n, 0.0f);
     s.eligible.assign(n, 0);
     std::vector<unsigned char>& movable = s.movable;
     std::vector<unsigned char>& solid = s.solid;
     movable.assign(n, 0);
     solid.assign(n, 0);
+    bool any = false;
     for (unsigned int i = 0; i < n; ++i) {
         Contact& c = records[i];
         solid[i] = IsSolid(c);
@@ -464,7 +477,10 @@ void ContactSet::ResolveVelocities(float dt)
         c.separatingVelocity = v;
         s.key[i] = v;
         s.eligible[i] = movable[i] && v < 0.0f;
+        any = any || s.eligible[i];
     }
+    if (!any) return; // every contact is separating already
+    BuildAdjacency(s, records, n);
     BuildSelection<false>(s, n);
     s.dirty.clear();
     const unsigned long limit = 10ul * n;

@@ -11,12 +11,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
 LUMORA_OBJECT_IMPL(PhysicEngine)
 
-namespace {
+namespace PhysicsInternal {
 
 // One collider taking part in the broad phase of a step.
 struct Candidate {
@@ -27,14 +28,26 @@ struct Candidate {
     unsigned int order;
     unsigned int layer;
     std::uint32_t meets; // the layers below 32 that this one collides with
+    bool moving;         // has an enabled body that is not Static
 };
+
+} // namespace PhysicsInternal
+
+namespace {
+
+using PhysicsInternal::Candidate;
 
 // Working lists of a step, reused from step to step (main thread only; steps do not
 // nest).
 struct StepScratch {
     std::vector<Candidate> candidates;
-    std::vector<unsigned int> open;
-    std::vector<Collider*> pairs; // mover candidates in twos: A, B
+    std::vector<unsigned int> open, openMoving, openResting, found;
+    std::vector<std::uint64_t> keys, spare;
+    std::vector<Candidate> sorted;
+    // Pairs as candidate positions in twos (A, B), in the order the sweep makes them.
+    std::vector<unsigned int> pairs, allPairs;
+    // The collider of each candidate position; null once a callback removed it.
+    std::vector<Collider*> colliderAt;
     std::vector<Collider*> registry;
 };
 
@@ -72,6 +85,41 @@ bool HasMovingBody(const GameObject* object)
 bool Contains(const std::vector<Collider*>& list, const Collider* collider)
 {
     return std::find(list.begin(), list.end(), collider) != list.end();
+}
+
+// A float as an unsigned number of the same order (no NaN; -0 as +0).
+std::uint32_t OrderedBits(float value)
+{
+    if (value == 0.0f) value = 0.0f;
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+// Stable sort of the candidates by their sort key (a radix sort on the key's bits:
+// equal keys keep the registry order the candidates are built in).
+void SortByBottom(std::vector<Candidate>& candidates)
+{
+    StepScratch& scratch = Scratch();
+    std::vector<std::uint64_t>& keys = scratch.keys;
+    std::vector<std::uint64_t>& spare = scratch.spare;
+    const std::size_t n = candidates.size();
+    keys.resize(n);
+    spare.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = static_cast<std::uint64_t>(OrderedBits(candidates[i].sortKey)) << 32 | static_cast<std::uint32_t>(i);
+    for (int shift = 32; shift < 64; shift += 8) {
+        std::size_t counts[257] = {};
+        for (std::size_t i = 0; i < n; ++i) ++counts[((keys[i] >> shift) & 0xFFu) + 1];
+        if (std::find(counts + 1, counts + 257, n) != counts + 257) continue; // one digit for all
+        for (int d = 0; d < 256; ++d) counts[d + 1] += counts[d];
+        for (std::size_t i = 0; i < n; ++i) spare[counts[(keys[i] >> shift) & 0xFFu]++] = keys[i];
+        keys.swap(spare);
+    }
+    std::vector<Candidate>& sorted = scratch.sorted;
+    sorted.resize(n);
+    for (std::size_t i = 0; i < n; ++i) sorted[i] = candidates[keys[i] & 0xFFFFFFFFu];
+    candidates.swap(sorted);
 }
 
 // No exit is raised while the two objects still touch through other colliders:
@@ -241,48 +289,114 @@ void PhysicEngine::DetectCollisions()
         candidate.order = order++;
         candidate.layer = collider->layer;
         candidate.meets = masks ? meets[collider->layer] : 0u;
+        candidate.moving = HasMovingBody(object);
         candidates.push_back(candidate);
     }
 
     // Ascending bottom; equal bottoms keep registry order.
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
-        return a.order < b.order;
-    });
+    SortByBottom(candidates);
 
-    // The sweep: a collider stays open until a candidate starts above its top.
-    std::vector<unsigned int>& open = scratch.open;
-    std::vector<Collider*>& pairs = scratch.pairs;
-    open.clear();
+    scratch.colliderAt.resize(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) scratch.colliderAt[i] = candidates[i].collider;
+
+    // Narrow phase: the collider of a moving body is the mover; pairs without one
+    // produce nothing. Until a callback has run no body can have changed, so the pairs
+    // of two colliders without a moving body are not even made; from the first
+    // callback on, the step goes on with every pair of the sweep.
+    std::vector<unsigned int>& pairs = scratch.pairs;
+    Sweep(candidates, masks, false, pairs);
+    PhysicsInternal::WatchedColliders watch(scratch.colliderAt.data(), scratch.colliderAt.size());
+    const unsigned long long callbacks = PhysicsInternal::CallbackCount();
+    const std::vector<unsigned int>* list = &pairs;
+    for (std::size_t p = 0; p + 1 < list->size(); p += 2) {
+        const unsigned int first = (*list)[p], second = (*list)[p + 1];
+        Collider* a = scratch.colliderAt[first];
+        Collider* b = scratch.colliderAt[second];
+        if (a && b) {
+            if (HasMovingBody(a->GetGameObject())) a->DetectCollision(b, &contacts);
+            else if (HasMovingBody(b->GetGameObject())) b->DetectCollision(a, &contacts);
+        }
+        if (list == &pairs && PhysicsInternal::CallbackCount() != callbacks) {
+            std::vector<unsigned int>& all = scratch.allPairs;
+            Sweep(candidates, masks, true, all);
+            std::size_t at = 0;
+            while (at + 1 < all.size() && !(all[at] == first && all[at + 1] == second)) at += 2;
+            list = &all;
+            p = at;
+        }
+    }
+}
+
+// The sweep along y over the sorted candidates: a collider stays open until a
+// candidate starts above its top; each candidate is paired, in the order they were
+// opened, with the open colliders that overlap it strictly in x, on the same z plane,
+// of another object, on a layer it collides with. Without `all`, only pairs with at
+// least one moving collider are made (in the same order).
+void PhysicEngine::Sweep(const std::vector<Candidate>& candidates, bool masks, bool all,
+                         std::vector<unsigned int>& pairs) const
+{
+    StepScratch& scratch = Scratch();
     pairs.clear();
-    for (unsigned int i = 0; i < candidates.size(); ++i) {
-        const Candidate& a = candidates[i];
+    auto test = [&](unsigned int i, const Candidate& a, unsigned int j) {
+        const Candidate& b = candidates[j];
+        const bool overlap = a.centreX > b.centreX ? b.right > a.left : a.right > b.left;
+        if (!overlap) return;
+        if (a.object == b.object) return;
+        if (std::fabs(a.z - b.z) > 0.005f) return;
+        if (masks ? !((a.meets >> b.layer) & 1u) : !LayersCollide(a.layer, b.layer)) return;
+        pairs.push_back(i);
+        pairs.push_back(j);
+    };
+    if (all) {
+        std::vector<unsigned int>& open = scratch.open;
+        open.clear();
+        for (unsigned int i = 0; i < candidates.size(); ++i) {
+            const Candidate& a = candidates[i];
+            std::size_t kept = 0;
+            for (std::size_t r = 0; r < open.size(); ++r) {
+                if (a.bottom > candidates[open[r]].top) continue; // closed
+                open[kept++] = open[r];
+                test(i, a, open[r]);
+            }
+            open.resize(kept);
+            open.push_back(i);
+        }
+        return;
+    }
+    // Moving and resting colliders are kept open in two lists, each in opening order;
+    // a moving candidate walks both (its pairs are put back in opening order), a
+    // resting one only the moving list. Closing is the same in both: a collider closed late would have
+    // been closed by every later candidate anyway.
+    std::vector<unsigned int>& moving = scratch.openMoving;
+    std::vector<unsigned int>& resting = scratch.openResting;
+    moving.clear();
+    resting.clear();
+    std::vector<unsigned int>& found = scratch.found;
+    auto walk = [&](std::vector<unsigned int>& open, unsigned int i, const Candidate& a) {
         std::size_t kept = 0;
         for (std::size_t r = 0; r < open.size(); ++r) {
-            const Candidate& b = candidates[open[r]];
-            if (a.bottom > b.top) continue; // closed
-            open[kept++] = open[r];
-            const bool overlap = a.centreX > b.centreX ? b.right > a.left : a.right > b.left;
-            if (!overlap) continue;
-            if (a.object == b.object) continue;
-            if (std::fabs(a.z - b.z) > 0.005f) continue;
-            if (masks ? !((a.meets >> b.layer) & 1u) : !LayersCollide(a.layer, b.layer)) continue;
-            pairs.push_back(a.collider);
-            pairs.push_back(b.collider);
+            const unsigned int j = open[r];
+            if (a.bottom > candidates[j].top) continue; // closed
+            open[kept++] = j;
+            const std::size_t before = pairs.size();
+            test(i, a, j);
+            if (pairs.size() != before) found.push_back(j);
         }
         open.resize(kept);
-        open.push_back(i);
-    }
-
-    // Narrow phase: the collider of a moving body is the mover. Pairs of a collider
-    // that a callback removed are skipped.
-    PhysicsInternal::WatchedColliders watch(pairs.data(), pairs.size());
-    for (std::size_t p = 0; p + 1 < pairs.size(); p += 2) {
-        Collider* a = pairs[p];
-        Collider* b = pairs[p + 1];
-        if (!a || !b) continue;
-        if (HasMovingBody(a->GetGameObject())) a->DetectCollision(b, &contacts);
-        else if (HasMovingBody(b->GetGameObject())) b->DetectCollision(a, &contacts);
+    };
+    for (unsigned int i = 0; i < candidates.size(); ++i) {
+        const Candidate& a = candidates[i];
+        const std::size_t start = pairs.size();
+        found.clear();
+        walk(moving, i, a);
+        const std::size_t fromMoving = found.size();
+        if (a.moving) walk(resting, i, a);
+        if (found.size() > fromMoving && fromMoving > 0) {
+            // Both lists gave pairs: put them back in opening order.
+            std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(fromMoving), found.end());
+            for (std::size_t k = 0; k < found.size(); ++k) pairs[start + 2 * k + 1] = found[k];
+        }
+        (a.moving ? moving : resting).push_back(i);
     }
 }
 

@@ -10,6 +10,7 @@
 
 class Rigidbody;
 class Collider;
+namespace PhysicsInternal { struct Candidate; }
 
 // The physics system: fixed 1/60 s steps, rigid bodies, colliders and the collision
 // layers with their matrix. One lives in the SystemEngine; another, short-lived, in
@@ -68,6 +69,8 @@ public:
 
 private:
     void DetectCollisions();
+    void Sweep(const std::vector<PhysicsInternal::Candidate>& candidates, bool masks, bool all,
+               std::vector<unsigned int>& pairs) const;
     void PublishPositions();
     void ExitPass();
     // Whether the collider's layer has a place in the collision matrix (logs the

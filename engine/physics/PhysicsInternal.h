@@ -5,6 +5,7 @@
 // holds pointers to them, and the delivery of collision events to behaviours.
 
 #include <cstddef>
+#include <cstdint>
 
 class Collider;
 class ContactSet;
@@ -42,6 +43,10 @@ void ClearHalfSeparated();
 void ForgetHalfSeparated(Collider* collider);
 
 enum class Event { Enter, Persist, Exit };
+
+// Number of behaviour callbacks made by the physics so far (callbacks may change any
+// body or collider).
+unsigned long long CallbackCount();
 
 // Raises one event of the pair (target, mover) on the behaviours of both objects:
 // the target's first, with the mover as the other collider and `normal`, then the
