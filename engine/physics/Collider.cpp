@@ -419,17 +419,38 @@ bool SpriteCollider::DetectCollision(Collider* target, ContactSet* contacts)
     return target->DetectCollision(this, contacts);
 }
 
-void SpriteCollider::CheckingOverlappingAxis(SpriteCollider* other, Vector3& axis, Vector3& d, Vector3& signedAxis,
-                                             float& overlap)
+namespace {
+
+// The half-extent vectors of a sprite collider: its object's world axes scaled by
+// half its size.
+struct HalfExtents {
+    Vector3 x, y;
+};
+
+HalfExtents HalfExtentsOf(const SpriteCollider& collider)
 {
-    const Vector3 hxT = AxisX(*this) * size.x * 0.5f, hyT = AxisY(*this) * size.y * 0.5f;
-    const Vector3 hxO = AxisX(*other) * other->size.x * 0.5f, hyO = AxisY(*other) * other->size.y * 0.5f;
+    return {AxisX(collider) * collider.size.x * 0.5f, AxisY(collider) * collider.size.y * 0.5f};
+}
+
+// The projection test of one axis for a target with half extents t and a mover with
+// half extents o, d the centre difference (target - mover).
+void ProjectAxis(const HalfExtents& t, const HalfExtents& o, const Vector3& axis, const Vector3& d,
+                 Vector3& signedAxis, float& overlap)
+{
     const float along = Vector3::DotProduct(axis, d);
-    overlap = std::fabs(Vector3::DotProduct(axis, hxT)) + std::fabs(Vector3::DotProduct(axis, hyT)) +
-              std::fabs(Vector3::DotProduct(axis, hxO)) + std::fabs(Vector3::DotProduct(axis, hyO)) -
+    overlap = std::fabs(Vector3::DotProduct(axis, t.x)) + std::fabs(Vector3::DotProduct(axis, t.y)) +
+              std::fabs(Vector3::DotProduct(axis, o.x)) + std::fabs(Vector3::DotProduct(axis, o.y)) -
               std::fabs(along);
     const float sign = along > 0.0f ? 1.0f : (along < 0.0f ? -1.0f : 0.0f);
     signedAxis = axis * sign;
+}
+
+} // namespace
+
+void SpriteCollider::CheckingOverlappingAxis(SpriteCollider* other, Vector3& axis, Vector3& d, Vector3& signedAxis,
+                                             float& overlap)
+{
+    ProjectAxis(HalfExtentsOf(*this), HalfExtentsOf(*other), axis, d, signedAxis, overlap);
 }
 
 bool SpriteCollider::DetectCollision(SpriteCollider* mover, ContactSet* contacts)
@@ -451,10 +472,12 @@ bool SpriteCollider::DetectCollision(SpriteCollider* mover, ContactSet* contacts
     }
     float minOverlap = FLT_MAX;
     Vector3 normal(0.0f, 0.0f, 0.0f);
+    const HalfExtents targetExtents = HalfExtentsOf(*target), moverExtents = HalfExtentsOf(*mover);
     for (int i = 0; i < axisCount; ++i) {
         Vector3 signedAxis;
         float overlap = 0.0f;
-        CheckingOverlappingAxis(mover, axes[i], d, signedAxis, overlap);
+        // CheckingOverlappingAxis, with the extents computed once.
+        ProjectAxis(targetExtents, moverExtents, axes[i], d, signedAxis, overlap);
         if (overlap < minOverlap) {
             minOverlap = overlap;
             normal = -signedAxis;

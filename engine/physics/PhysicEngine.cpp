@@ -44,6 +44,10 @@ struct StepScratch {
     std::vector<unsigned int> open, openMoving, openResting, found;
     std::vector<std::uint64_t> keys, spare;
     std::vector<Candidate> sorted;
+    // The candidates of the previous step (compared, never followed) and their
+    // sorted order, the starting point of the next sort.
+    std::vector<const Collider*> previousColliders;
+    std::vector<std::uint32_t> previousOrder;
     // Pairs as candidate positions in twos (A, B), in the order the sweep makes them.
     std::vector<unsigned int> pairs, allPairs;
     // The collider of each candidate position; null once a callback removed it.
@@ -96,30 +100,59 @@ std::uint32_t OrderedBits(float value)
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
-// Stable sort of the candidates by their sort key (a radix sort on the key's bits:
-// equal keys keep the registry order the candidates are built in).
+// Sorts the candidates by (sort key, registry order). Between steps the order changes
+// little: when the candidates are the same colliders as in the previous step, the
+// previous order is the starting point of an insertion sort (a handful of moves);
+// otherwise, or when too much moved, a full sort. The key is a total order, so both
+// give the same result.
 void SortByBottom(std::vector<Candidate>& candidates)
 {
     StepScratch& scratch = Scratch();
     std::vector<std::uint64_t>& keys = scratch.keys;
-    std::vector<std::uint64_t>& spare = scratch.spare;
+    std::vector<std::uint64_t>& sortedKeys = scratch.spare;
     const std::size_t n = candidates.size();
     keys.resize(n);
-    spare.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         keys[i] = static_cast<std::uint64_t>(OrderedBits(candidates[i].sortKey)) << 32 | static_cast<std::uint32_t>(i);
-    for (int shift = 32; shift < 64; shift += 8) {
-        std::size_t counts[257] = {};
-        for (std::size_t i = 0; i < n; ++i) ++counts[((keys[i] >> shift) & 0xFFu) + 1];
-        if (std::find(counts + 1, counts + 257, n) != counts + 257) continue; // one digit for all
-        for (int d = 0; d < 256; ++d) counts[d + 1] += counts[d];
-        for (std::size_t i = 0; i < n; ++i) spare[counts[(keys[i] >> shift) & 0xFFu]++] = keys[i];
-        keys.swap(spare);
+
+    bool same = scratch.previousColliders.size() == n && scratch.previousOrder.size() == n;
+    for (std::size_t i = 0; same && i < n; ++i) same = scratch.previousColliders[i] == candidates[i].collider;
+    bool sorted = false;
+    if (same) {
+        sortedKeys.resize(n);
+        for (std::size_t k = 0; k < n; ++k) sortedKeys[k] = keys[scratch.previousOrder[k]];
+        std::size_t moves = 0;
+        const std::size_t budget = 8 * n + 64;
+        sorted = true;
+        for (std::size_t k = 1; k < n && sorted; ++k) {
+            const std::uint64_t value = sortedKeys[k];
+            std::size_t at = k;
+            while (at > 0 && sortedKeys[at - 1] > value) {
+                sortedKeys[at] = sortedKeys[at - 1];
+                --at;
+                if (++moves > budget) {
+                    sorted = false;
+                    break;
+                }
+            }
+            sortedKeys[at] = value;
+        }
     }
-    std::vector<Candidate>& sorted = scratch.sorted;
-    sorted.resize(n);
-    for (std::size_t i = 0; i < n; ++i) sorted[i] = candidates[keys[i] & 0xFFFFFFFFu];
-    candidates.swap(sorted);
+    if (!sorted) {
+        sortedKeys.assign(keys.begin(), keys.end());
+        std::sort(sortedKeys.begin(), sortedKeys.end());
+    }
+
+    scratch.previousColliders.resize(n);
+    scratch.previousOrder.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        scratch.previousColliders[i] = candidates[i].collider;
+        scratch.previousOrder[i] = static_cast<std::uint32_t>(sortedKeys[i] & 0xFFFFFFFFu);
+    }
+    std::vector<Candidate>& result = scratch.sorted;
+    result.resize(n);
+    for (std::size_t i = 0; i < n; ++i) result[i] = candidates[scratch.previousOrder[i]];
+    candidates.swap(result);
 }
 
 // No exit is raised while the two objects still touch through other colliders:
@@ -418,7 +451,7 @@ void PhysicEngine::ExitPass()
     PhysicsInternal::WatchedColliders watchRegistry(registry.data(), registry.size());
     for (std::size_t i = 0; i < registry.size(); ++i) {
         Collider* collider = registry[i];
-        if (!collider) continue;
+        if (!collider || (collider->touching.empty() && collider->touchedThisStep.empty())) continue;
         bool separated = false;
         for (Collider* other : collider->touching)
             if (!Contains(collider->touchedThisStep, other)) {

@@ -102,8 +102,16 @@ void Rigidbody::Integrate(float dt, float g)
         velocity.x += (acceleration.x + force.x * inverseMass) * dt;
         velocity.y += (acceleration.y + force.y * inverseMass) * dt;
         velocity.z += (acceleration.z + force.z * inverseMass) * dt;
-        const float k = static_cast<float>(std::pow(static_cast<double>(drag), static_cast<double>(dt)));
-        velocity *= k;
+        // drag to the power dt, in double precision (1 for the usual drag of 1; the
+        // last result is kept, bodies mostly share their drag).
+        static double lastDrag = 1.0, lastDt = 0.0;
+        static float lastFactor = 1.0f;
+        if (static_cast<double>(drag) != lastDrag || static_cast<double>(dt) != lastDt) {
+            lastDrag = static_cast<double>(drag);
+            lastDt = static_cast<double>(dt);
+            lastFactor = static_cast<float>(std::pow(lastDrag, lastDt));
+        }
+        velocity *= lastFactor;
     }
     position = start + velocity * dt;
     force = Vector3(0.0f, 0.0f, 0.0f);
