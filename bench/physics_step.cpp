@@ -120,29 +120,37 @@ private:
     std::filesystem::path folder;
 };
 
-// Column c of a pile of `count` boxes: x of the column and the drop height of box k.
-float ColumnX(int c) { return (static_cast<float>(c) - 4.5f) * 2.0f; }
+// Column c of `columns`: x of the column; the drop height of box k of a column.
+float ColumnX(int c, int columns) { return (static_cast<float>(c) - 0.5f * static_cast<float>(columns - 1)) * 2.0f; }
 float DropY(int k) { return 1.0f + 1.05f * static_cast<float>(k); }
 
-Timing EnginePile(Engine& engine, int count, bool reference, int steps = kSteps)
+Timing EnginePile(Engine& engine, int count, bool reference, int steps = kSteps, int columns = 10)
 {
     engine.Reset();
     PhysicEngine& physics = SystemEngine::system->physics;
     physics.useReferenceSolvers = reference;
-    Engine::Box("Ground", 0.0f, -0.5f, 40.0f, 1.0f, Rigidbody::Static, false);
-    const int perColumn = count / 10;
+    Engine::Box("Ground", 0.0f, -0.5f, 4.0f * static_cast<float>(columns), 1.0f, Rigidbody::Static, false);
+    const int perColumn = count / columns;
     std::vector<GameObject*> tops;
-    for (int c = 0; c < 10; ++c)
+    for (int c = 0; c < columns; ++c)
         for (int k = 0; k < perColumn; ++k) {
-            GameObject* box = Engine::Box("Box", ColumnX(c), DropY(k), 1.0f, 1.0f, Rigidbody::Dynamic, false);
+            GameObject* box =
+                Engine::Box("Box", ColumnX(c, columns), DropY(k), 1.0f, 1.0f, Rigidbody::Dynamic, false);
             if (k == perColumn - 1) tops.push_back(box);
         }
-    Timing timing = TimeSteps([&physics] { physics.Step(kDt); }, steps);
+    double resolutions = 0.0;
+    Timing timing = TimeSteps(
+        [&physics, &resolutions] {
+            physics.Step(kDt);
+            resolutions += physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
+        },
+        steps);
     float top = 0.0f;
     for (GameObject* box : tops) top += box->transform->GetWorldPosition().y / static_cast<float>(tops.size());
-    char text[96];
-    std::snprintf(text, sizeof text, "top %.2f (stacked %.1f), %u contacts", static_cast<double>(top),
-                  static_cast<double>(perColumn) - 0.5, physics.contacts.count);
+    char text[160];
+    std::snprintf(text, sizeof text, "top %.2f (stacked %.1f), %u contacts, %.0f resolutions/step, %.0f ns each",
+                  static_cast<double>(top), static_cast<double>(perColumn) - 0.5, physics.contacts.count,
+                  resolutions / steps, timing.mean * 1.0e6 / std::max(1.0, resolutions / steps));
     timing.check = text;
     physics.useReferenceSolvers = false;
     return timing;
@@ -197,15 +205,15 @@ b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType 
     return body;
 }
 
-Timing Box2DPile(int count)
+Timing Box2DPile(int count, int columns = 10)
 {
     b2World world(b2Vec2(0.0f, -9.81f));
-    Box2DBox(world, 0.0f, -0.5f, 40.0f, 1.0f, b2_staticBody, false);
-    const int perColumn = count / 10;
+    Box2DBox(world, 0.0f, -0.5f, 4.0f * static_cast<float>(columns), 1.0f, b2_staticBody, false);
+    const int perColumn = count / columns;
     std::vector<b2Body*> tops;
-    for (int c = 0; c < 10; ++c)
+    for (int c = 0; c < columns; ++c)
         for (int k = 0; k < perColumn; ++k) {
-            b2Body* box = Box2DBox(world, ColumnX(c), DropY(k), 1.0f, 1.0f, b2_dynamicBody, false);
+            b2Body* box = Box2DBox(world, ColumnX(c, columns), DropY(k), 1.0f, 1.0f, b2_dynamicBody, false);
             if (k == perColumn - 1) tops.push_back(box);
         }
     Timing timing = TimeSteps([&world] { world.Step(kDt, 8, 3); });
@@ -245,7 +253,7 @@ Timing Box2DTriggers()
 
 void Row(const char* scene, const char* engine, const Timing& timing)
 {
-    std::printf("| %-16s | %-24s | %9.3f | %9.3f | %s\n", scene, engine, timing.mean, timing.worst, timing.check.c_str());
+    std::printf("| %-18s | %-26s | %9.3f | %9.3f | %s\n", scene, engine, timing.mean, timing.worst, timing.check.c_str());
 }
 
 } // namespace
@@ -271,11 +279,11 @@ int main(int argc, char** argv)
         return 0;
     }
     std::printf("Physics step, %d steps of 1/60 s per run, best of %d runs (ms per step)\n\n", kSteps, kRuns);
-    std::printf("| %-16s | %-24s | %9s | %9s | check\n", "scene", "engine", "mean", "worst");
-    std::printf("|------------------|--------------------------|-----------|-----------|------\n");
+    std::printf("| %-18s | %-26s | %9s | %9s | check\n", "scene", "engine", "mean", "worst");
+    std::printf("|--------------------|----------------------------|-----------|-----------|------\n");
     const int sizes[] = {250, 500, 1000};
     Timing ours[3], theirs[3];
-    Timing triggers, box2dTriggers, plainScan, fastStart;
+    Timing triggers, box2dTriggers, plainScan, fastStart, wide, wideBox2D;
     {
         Engine engine(scratch);
         for (int s = 0; s < 3; ++s) {
@@ -290,6 +298,11 @@ int main(int argc, char** argv)
         plainScan = EnginePile(engine, 1000, true, 120);
         Row("pile 1000, 120", "LumoraEngine", fastStart);
         Row("pile 1000, 120", "LumoraEngine, plain scans", plainScan);
+        // The same 1000 boxes in 40 columns of 25: towers low enough to settle.
+        wide = Best([&engine] { return EnginePile(engine, 1000, false, kSteps, 40); });
+        wideBox2D = Best([] { return Box2DPile(1000, 40); });
+        Row("pile 1000 x 40", "LumoraEngine", wide);
+        Row("pile 1000 x 40", "Box2D 2.4.1", wideBox2D);
         triggers = Best([&engine] { return EngineTriggers(engine); });
         box2dTriggers = Best([] { return Box2DTriggers(); });
         Row("triggers 200/500", "LumoraEngine", triggers);
@@ -299,6 +312,7 @@ int main(int argc, char** argv)
     std::printf("\nRatio of mean step times, LumoraEngine / Box2D (goal: at most 0.5)\n");
     std::printf("  pile 1000:         %.3f\n", ours[2].mean / theirs[2].mean);
     std::printf("  triggers 200/500:  %.3f\n", triggers.mean / box2dTriggers.mean);
+    std::printf("  (pile 1000 in 40 columns: %.3f)\n", wide.mean / wideBox2D.mean);
     std::printf("Growth when the pile doubles, (t(2n) / t(n)) / 2 (goal: at most 1.3)\n");
     std::printf("  250 -> 500:   LumoraEngine %.3f   Box2D %.3f\n", ours[1].mean / ours[0].mean / 2.0,
                 theirs[1].mean / theirs[0].mean / 2.0);

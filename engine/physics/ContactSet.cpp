@@ -363,7 +363,8 @@ void ContactSet::ResolvePenetrationsReference(float penetrationEpsilon, float po
 {
     const unsigned int n = count < Capacity ? count : Capacity;
     const unsigned long limit = 10ul * n;
-    for (unsigned long iteration = 0; iteration < limit; ++iteration) {
+    penetrationIterations = 0;
+    for (unsigned long iteration = 0; iteration < limit; ++iteration, ++penetrationIterations) {
         int best = -1;
         for (unsigned int i = 0; i < n; ++i) {
             const Contact& c = records[i];
@@ -384,7 +385,8 @@ void ContactSet::ResolveVelocitiesReference(float dt)
 {
     const unsigned int n = count < Capacity ? count : Capacity;
     const unsigned long limit = 10ul * n;
-    for (unsigned long iteration = 0; iteration < limit; ++iteration) {
+    velocityIterations = 0;
+    for (unsigned long iteration = 0; iteration < limit; ++iteration, ++velocityIterations) {
         int best = -1;
         float lowest = 0.0f;
         for (unsigned int i = 0; i < n; ++i) {
@@ -408,6 +410,7 @@ void ContactSet::ResolveVelocitiesReference(float dt)
 void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCorrection)
 {
     const unsigned int n = count < Capacity ? count : Capacity;
+    penetrationIterations = 0;
     if (n == 0) return;
     SolverScratch& s = Scratch();
     CollectBodies(s, records, n);
@@ -427,7 +430,7 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
     BuildAdjacency(s, records, n);
     BuildSelection<true>(s, n);
     const unsigned long limit = 10ul * n;
-    for (unsigned long iteration = 0; iteration < limit; ++iteration) {
+    for (unsigned long iteration = 0; iteration < limit; ++iteration, ++penetrationIterations) {
         const int best = Choose<true>(s);
         if (best < 0) return;
         Contact& chosen = records[best];
@@ -458,6 +461,7 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
 void ContactSet::ResolveVelocities(float dt)
 {
     const unsigned int n = count < Capacity ? count : Capacity;
+    velocityIterations = 0;
     if (n == 0) return;
     SolverScratch& s = Scratch();
     CollectBodies(s, records, n);
@@ -484,7 +488,7 @@ void ContactSet::ResolveVelocities(float dt)
     BuildSelection<false>(s, n);
     s.dirty.clear();
     const unsigned long limit = 10ul * n;
-    for (unsigned long iteration = 0; iteration < limit; ++iteration) {
+    for (unsigned long iteration = 0; iteration < limit; ++iteration, ++velocityIterations) {
         // The separating velocities of the contacts whose bodies were accelerated
         // in the previous iteration are computed again (the others are unchanged).
         for (int j : s.dirty) {

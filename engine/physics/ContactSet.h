@@ -66,4 +66,7 @@ public:
     Contact records[Capacity];
     // Pairs that overlapped but found the set full in the current step.
     unsigned int skipped = 0;
+    // Resolutions made by the last run of each solver.
+    unsigned int penetrationIterations = 0;
+    unsigned int velocityIterations = 0;
 };

@@ -201,7 +201,8 @@ struct BodyState {
 // A random scene: piles of dynamic boxes of random sizes, masses, restitution and
 // friction dropped on a static floor between walls, with kinematic movers, ghost
 // zones and a few turned boxes; stepped `steps` times.
-std::vector<BodyState> RunRandomScene(PhysicsTest& test, unsigned seed, bool reference, int steps)
+std::vector<BodyState> RunRandomScene(PhysicsTest& test, unsigned seed, bool reference, int steps,
+                                      unsigned long& resolutions)
 {
     PhysicEngine& physics = test.Physics();
     auto make = [&test](const std::string& name, const Vector3& position, Body body, bool ghost, const Vector2& size,
@@ -231,7 +232,11 @@ std::vector<BodyState> RunRandomScene(PhysicsTest& test, unsigned seed, bool ref
         if (i % 9 == 4) object->transform->SetWorldRotation(Vector3(0.0f, 0.0f, 90.0f * unit(random)));
         bodies.push_back(object);
     }
-    for (int i = 0; i < steps; ++i) physics.Step();
+    resolutions = 0;
+    for (int i = 0; i < steps; ++i) {
+        physics.Step();
+        resolutions += physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
+    }
     std::vector<BodyState> states;
     for (GameObject* object : bodies)
         states.push_back({object->transform->GetWorldPosition(), object->rigidbody->velocity});
@@ -245,14 +250,18 @@ TEST_F(PhysicsTest, TheFastSolversMatchThePlainScansBitForBit)
     for (unsigned seed : {1u, 2u, 3u}) {
         std::vector<BodyState> runs[2];
         std::size_t contacts[2] = {0, 0};
+        unsigned long resolutions[2] = {0, 0};
         for (int run = 0; run < 2; ++run) {
             Load(folder / "empty.lumora"); // a fresh level each time
-            runs[run] = RunRandomScene(*this, seed, run == 1, 150);
+            runs[run] = RunRandomScene(*this, seed, run == 1, 150, resolutions[run]);
             contacts[run] = Physics().contacts.count;
         }
         ASSERT_EQ(runs[0].size(), runs[1].size());
         EXPECT_GT(contacts[0], 10u);
         EXPECT_EQ(contacts[0], contacts[1]);
+        // The same contacts were resolved, as often.
+        EXPECT_GT(resolutions[0], 150u);
+        EXPECT_EQ(resolutions[0], resolutions[1]);
         for (std::size_t i = 0; i < runs[0].size(); ++i) {
             EXPECT_TRUE(Same(runs[0][i].position, runs[1][i].position)) << "seed " << seed << " body " << i;
             EXPECT_TRUE(Same(runs[0][i].velocity, runs[1][i].velocity)) << "seed " << seed << " body " << i;
