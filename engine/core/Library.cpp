@@ -5,6 +5,13 @@
 #include "physics/PhysicEngine.h"
 #include "physics/Rigidbody.h"
 #include "ai/BehaviorTree.h"
+#include "audio/Audio.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioSource.h"
+#include "graphics/Animation.h"
+#include "graphics/Asset.h"
+#include "graphics/Camera.h"
+#include "graphics/SpriteRenderer.h"
 #include "reflection/Enum.h"
 #include "scene/Behaviour.h"
 #include "scene/Color.h"
@@ -61,9 +68,22 @@ void RegisterEngineTypes()
     RegisterType<GameObject>("GameObject");
     RegisterType<Component>("Component");
     RegisterType<Transform>("Transform");
+    RegisterType<Audio>("Audio");
+    RegisterType<AudioListener>("AudioListener");
+    RegisterType<AudioSource>("AudioSource");
     RegisterType<Behaviour>("Behaviour");
     RegisterType<Level>("Level");
     RegisterType<BehaviorTree>("BehaviorTree");
+    RegisterType<Sprite>("Sprite");
+    RegisterType<Shader>("Shader");
+    RegisterType<SpriteShader>("SpriteShader");
+    RegisterType<FontShader>("FontShader");
+    RegisterType<Material>("Material");
+    RegisterType<Camera>("Camera");
+    RegisterType<Renderer>("Renderer");
+    RegisterType<SpriteRenderer>("SpriteRenderer");
+    RegisterType<AnimationState>("AnimationState");
+    RegisterType<Animation>("Animation");
     RegisterType<PhysicEngine>("PhysicEngine");
     RegisterType<Rigidbody>("Rigidbody");
     RegisterType<Collider>("Collider");

@@ -1,6 +1,567 @@
 #include "graphics/GraphicEngine.h"
 
-GraphicEngine::GraphicEngine() = default;
-GraphicEngine::~GraphicEngine() = default;
-void GraphicEngine::Update() { drawCount = 0; }
+#include "core/Debug.h"
+#include "core/SystemEngine.h"
+#include "graphics/Asset.h"
+#include "graphics/Camera.h"
+#include "graphics/GraphicsBackend.h"
+#include "graphics/Renderer.h"
+#include "graphics/SpriteRenderer.h"
+#include "platform/Platform.h"
+#include "reflection/Document.h"
+#include "scene/GameObject.h"
+#include "scene/Level.h"
+#include "scene/Transform.h"
+
+#include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <typeinfo>
+
+using GraphicsInternal::Backend;
+using GraphicsInternal::SpriteInstance;
+
+namespace {
+
+// A context is current and the entry points the engine draws with are loaded.
+bool ContextIsCurrent()
+{
+    return Platform::HasWindow() && Platform::GetGLContext() != nullptr && glGenVertexArrays != nullptr &&
+           glCreateProgram != nullptr && glDrawArraysInstanced != nullptr && glVertexAttribDivisor != nullptr &&
+           glVertexAttribIPointer != nullptr && glGenerateMipmap != nullptr;
+}
+
+bool FileExists(const std::string& path)
+{
+    std::ifstream in(Serialisation::NativePath(path), std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+std::string ReadWhole(std::ifstream& in)
+{
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The asset object of a loaded file, from its description document: read when the
+// document exists, otherwise a default object whose document is written at once. A
+// document that names no class of the right kind (unregistered, or not a T) is
+// logged and the defaults are used; the document is left as it is.
+template <class T> T* DescribedAsset(const std::string& documentPath)
+{
+    if (!FileExists(documentPath)) {
+        T* created = new T();
+        Serialisation::WriteDocumentFile(documentPath, created);
+        return created;
+    }
+    T* read = nullptr;
+    try {
+        const std::string text = Serialisation::ReadDocumentText(documentPath);
+        // An empty text would make a writer, not a reader.
+        if (!text.empty()) {
+            Serialisation::Serialiser reader(text);
+            reader.Element("Serialiser", read);
+        }
+    } catch (const std::exception& error) {
+        delete read;
+        read = nullptr;
+        Debug::LogError(documentPath + ": " + error.what());
+    }
+    if (!read) {
+        Debug::LogError(std::string("Description ") + documentPath + " names no " + T::ReflectedTypeName +
+                        " class; the default " + T::ReflectedTypeName + " is used");
+        read = new T();
+    }
+    return read;
+}
+
+// The engine's own shader kinds set no uniforms in ShaderUpdate, so their draws can
+// be gathered; a game's kind may, and is drawn on its own.
+bool IsPlainShaderKind(const Shader& shader)
+{
+    const std::type_info& kind = typeid(shader);
+    return kind == typeid(Shader) || kind == typeid(SpriteShader) || kind == typeid(FontShader);
+}
+
+GLuint CompileStage(GLenum stage, const std::string& source, const std::string& failure)
+{
+    GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    const GLint length = static_cast<GLint>(source.size());
+    glShaderSource(shader, 1, &text, &length);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_TRUE) return shader;
+    char log[1024] = {0};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    glDeleteShader(shader);
+    Debug::LogError(failure + "\n" + log);
+    throw std::runtime_error(failure);
+}
+
+// Pixels with one or two channels (grey, grey + alpha) as RGBA.
+std::vector<unsigned char> ExpandToRGBA(const unsigned char* pixels, int width, int height, int channels)
+{
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<unsigned char> rgba(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char grey = pixels[i * static_cast<std::size_t>(channels)];
+        rgba[i * 4 + 0] = grey;
+        rgba[i * 4 + 1] = grey;
+        rgba[i * 4 + 2] = grey;
+        rgba[i * 4 + 3] = channels == 2 ? pixels[i * 2 + 1] : 255;
+    }
+    return rgba;
+}
+
+GLuint UploadTexture(const unsigned char* pixels, int width, int height, GLenum format)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // Rows of three-channel images are not padded to four bytes.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+float Aspect(const Camera& camera)
+{
+    SystemEngine* engine = SystemEngine::system;
+    Vector2 resolution = engine ? engine->config.Resolution : camera.resolution;
+    if (!(resolution.x > 0.0f && resolution.y > 0.0f && std::isfinite(resolution.x) && std::isfinite(resolution.y)))
+        resolution = camera.resolution;
+    if (!(resolution.x > 0.0f && resolution.y > 0.0f)) return 1.0f;
+    return resolution.x / resolution.y;
+}
+
+// One object of a level in depth-first order; `end` is the index just past its
+// subtree.
+struct Visit {
+    GameObject* object;
+    std::size_t end;
+};
+
+void Flatten(const GameObject& parent, std::vector<Visit>& order)
+{
+    for (GameObject* child : parent.GetChildrens()) {
+        if (!child || child == &parent) continue;
+        const std::size_t at = order.size();
+        order.push_back({child, 0});
+        Flatten(*child, order);
+        order[at].end = order.size();
+    }
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------- life
+
+GraphicEngine::GraphicEngine()
+{
+    meshes.push_back(QuadMesh());
+    meshes.push_back(CubeMesh());
+    meshes.push_back(SpriteMesh());
+    if (ContextIsCurrent()) backend = std::make_unique<Backend>();
+    try {
+        if (backend) {
+            for (Mesh& mesh : meshes) {
+                glGenBuffers(2, mesh.buffers);
+                const std::size_t vertexBytes = mesh.vertices.size() * sizeof(float);
+                const std::size_t uvBytes = mesh.uvs.size() * sizeof(float);
+                glBindBuffer(mesh.target, mesh.buffers[0]);
+                glBufferData(mesh.target, static_cast<GLsizeiptr>(vertexBytes), mesh.vertices.data(), GL_DYNAMIC_DRAW);
+                glBindBuffer(mesh.target, mesh.buffers[1]);
+                glBufferData(mesh.target, static_cast<GLsizeiptr>(uvBytes), mesh.uvs.data(), GL_DYNAMIC_DRAW);
+                backend->RecordBuffer(mesh.buffers[0], vertexBytes);
+                backend->RecordBuffer(mesh.buffers[1], uvBytes);
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
+        // Without a window a missing default image is expected (nothing is drawn); with
+        // one it is logged like any missing image.
+        Sprite* white = nullptr;
+        if (backend || FileExists(DefaultTexturePath)) white = LoadSprite(DefaultTexturePath);
+        textures.push_back(white ? white : MakeDefaultTexture());
+
+        shaders.push_back(LoadShader(DefaultVertexPath, SpriteFragmentPath));
+        shaders.push_back(LoadShader(DefaultVertexPath, FontFragmentPath));
+        shaders.push_back(LoadShader(ParticleVertexPath, SpriteFragmentPath));
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+GraphicEngine::~GraphicEngine() { Release(); }
+
+Sprite* GraphicEngine::MakeDefaultTexture()
+{
+    // A single opaque white pixel stands in for a missing default image.
+    Sprite* white = new Sprite();
+    white->path = DefaultTexturePath;
+    white->size = Vector2(0.01f, 0.01f);
+    if (backend) {
+        const unsigned char pixel[4] = {255, 255, 255, 255};
+        white->textureID = UploadTexture(pixel, 1, 1, GL_RGBA);
+    }
+    builtInDefault = white;
+    return white;
+}
+
+void GraphicEngine::Release()
+{
+    // The context may be gone already (a window closed before the engine): then the
+    // OpenGL objects went with it and only the asset objects are freed.
+    const bool drawable = backend && ContextIsCurrent();
+    if (backend && !drawable) backend->live = false;
+
+    std::set<Sprite*> sprites;
+    for (auto& entry : textureCache) sprites.insert(entry.second);
+    if (builtInDefault) sprites.insert(builtInDefault);
+    for (Sprite* sprite : sprites) {
+        if (drawable && sprite->textureID != 0) glDeleteTextures(1, &sprite->textureID);
+        delete sprite;
+    }
+    std::set<Shader*> programs;
+    for (auto& entry : shaderCache) programs.insert(entry.second);
+    for (Shader* shader : programs) {
+        if (drawable && shader->shaderID != 0) glDeleteProgram(shader->shaderID);
+        delete shader;
+    }
+    if (drawable) {
+        for (Mesh& mesh : meshes)
+            if (mesh.buffers[0] != 0) glDeleteBuffers(2, mesh.buffers);
+    }
+    textureCache.clear();
+    shaderCache.clear();
+    fontCache.clear();
+    defaultFont = nullptr;
+    builtInDefault = nullptr;
+    textures.clear();
+    shaders.clear();
+    cameras.clear();
+    meshes.clear();
+    backend.reset();
+}
+
+// ----------------------------------------------------------------------------- loading
+
+Sprite* GraphicEngine::LoadSprite(const std::string& path)
+{
+    Sprite* fallback = textures.empty() ? nullptr : textures[0];
+    if (path.empty()) return fallback;
+    const unsigned int key = SystemEngine::Hash(path);
+    auto cached = textureCache.find(key);
+    if (cached != textureCache.end()) return cached->second;
+
+    std::FILE* file = std::fopen(Serialisation::NativePath(path).c_str(), "rb");
+    if (!file) {
+        Debug::LogError("Texture File not found: " + path);
+        return fallback;
+    }
+    int width = 0, height = 0, channels = 0;
+    unsigned int texture = 0;
+    if (!backend) {
+        // Nothing is drawn: the header gives the size, the pixels are not decoded.
+        if (!stbi_info_from_file(file, &width, &height, &channels)) width = height = 0;
+        std::fclose(file);
+    } else {
+        unsigned char* pixels = stbi_load_from_file(file, &width, &height, &channels, 0);
+        std::fclose(file);
+        if (!pixels) {
+            const char* reason = stbi_failure_reason();
+            Debug::LogError("Texture could not be decoded: " + path + " (" + (reason ? reason : "unknown format") + ")");
+            Debug::LogError("Texture File not found: " + path);
+            return fallback;
+        }
+        if (channels == 3) {
+            texture = UploadTexture(pixels, width, height, GL_RGB);
+        } else if (channels == 4) {
+            texture = UploadTexture(pixels, width, height, GL_RGBA);
+        } else {
+            const std::vector<unsigned char> rgba = ExpandToRGBA(pixels, width, height, channels);
+            texture = UploadTexture(rgba.data(), width, height, GL_RGBA);
+        }
+        stbi_image_free(pixels);
+    }
+
+    Sprite* sprite = DescribedAsset<Sprite>(path + ".data");
+    if (sprite->rows == 0 || sprite->columns == 0 || sprite->pixelPerUnit <= 0) {
+        Debug::LogWarning(path + ".data: Row and Column must be at least 1 and PixelPerUnit above 0; 0 is read as 1 "
+                                 "and PixelPerUnit as 100");
+        if (sprite->rows == 0) sprite->rows = 1;
+        if (sprite->columns == 0) sprite->columns = 1;
+        if (sprite->pixelPerUnit <= 0) sprite->pixelPerUnit = 100;
+    }
+    sprite->textureID = texture;
+    sprite->path = path;
+    sprite->size = Vector2(static_cast<float>(width) / static_cast<float>(sprite->columns) /
+                               static_cast<float>(sprite->pixelPerUnit),
+                           static_cast<float>(height) / static_cast<float>(sprite->rows) /
+                               static_cast<float>(sprite->pixelPerUnit));
+    textureCache[key] = sprite;
+    return sprite;
+}
+
+Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::string& fragmentPath)
+{
+    const unsigned int key = SystemEngine::Hash(vertexPath + fragmentPath);
+    if (!backend) {
+        // Nothing is drawn: a program-less shader object stands for the pair.
+        auto cached = shaderCache.find(key);
+        if (cached != shaderCache.end()) return cached->second;
+        Shader* shader = new Shader();
+        shader->path = fragmentPath;
+        shaderCache[key] = shader;
+        return shader;
+    }
+
+    std::ifstream vertexFile(Serialisation::NativePath(vertexPath), std::ios::binary);
+    std::ifstream fragmentFile(Serialisation::NativePath(fragmentPath), std::ios::binary);
+    if (!vertexFile || !fragmentFile) throw std::runtime_error("Shader File Not Found: " + fragmentPath);
+    auto cached = shaderCache.find(key);
+    if (cached != shaderCache.end()) return cached->second;
+
+    const std::string vertexSource = ReadWhole(vertexFile);
+    const std::string fragmentSource = ReadWhole(fragmentFile);
+    GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, "Compile Vertex Fail: " + vertexPath);
+    GLuint fragment = 0;
+    try {
+        fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, "Compile Fragment Fail: " + fragmentPath);
+    } catch (...) {
+        glDeleteShader(vertex);
+        throw;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        char log[1024] = {0};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        glDeleteProgram(program);
+        Debug::LogError("Link Shader Fail: " + fragmentPath + "\n" + log);
+        throw std::runtime_error("Link Shader Fail: " + fragmentPath);
+    }
+
+    Shader* shader = nullptr;
+    try {
+        shader = DescribedAsset<Shader>(fragmentPath + ".data");
+    } catch (...) {
+        glDeleteProgram(program);
+        throw;
+    }
+    shader->shaderID = program;
+    shader->path = fragmentPath;
+    shaderCache[key] = shader;
+    return shader;
+}
+
+// ----------------------------------------------------------------------------- frame
+
+void GraphicEngine::Update() { Render(); }
+
 void GraphicEngine::UpdateButtons(InputEngine&) {}
+
+void GraphicEngine::FlushBatch()
+{
+    if (backend) backend->Flush();
+}
+
+void GraphicEngine::Render()
+{
+    drawCount = 0;
+    if (backend) {
+        backend->calls = 0;
+        glBindVertexArray(backend->mainArray);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    // A camera registered or removed while drawing takes effect next frame.
+    const std::vector<Camera*> passes(cameras.begin(), cameras.end());
+    struct Finish {
+        GraphicEngine& engine;
+        ~Finish()
+        {
+            if (!engine.backend) return;
+            engine.backend->Flush();
+            engine.drawCallCount = engine.backend->calls;
+        }
+    } finish{*this};
+    for (Camera* camera : passes)
+        if (camera) DrawCamera(*camera);
+}
+
+void GraphicEngine::DrawCamera(Camera& camera)
+{
+    GameObject* holder = camera.GetGameObject();
+    if (!camera.GetIsEnabled() || !holder || !holder->GetActiveInHierachy() || !holder->transform) return;
+    SystemEngine* engine = SystemEngine::system;
+    const Vector2 client = engine ? engine->config.ClientSize : Vector2(0.0f, 0.0f);
+
+    if (backend) {
+        backend->BeginPass(&camera);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        const GLint x = static_cast<GLint>(camera.viewportOffset.x * client.x);
+        const GLint y = static_cast<GLint>(camera.viewportOffset.y * client.y);
+        const GLsizei w = static_cast<GLsizei>(camera.viewportSize.x * client.x);
+        const GLsizei h = static_cast<GLsizei>(camera.viewportSize.y * client.y);
+        glViewport(x, y, w, h);
+        glScissor(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        const Color background = camera.backgroundColor;
+        if (background.a == 255) {
+            glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            // A see-through background keeps the image of the cameras drawn before.
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    const float aspect = Aspect(camera);
+    if (camera.is3D) {
+        camera.projection = Matrix4(glm::perspective(glm::radians(camera.viewSize), aspect, camera.nearPlane, camera.farPlane));
+        if (backend) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glDepthFunc(GL_LEQUAL);
+        }
+    } else {
+        camera.projection = Matrix4(glm::ortho(-aspect * camera.viewSize, aspect * camera.viewSize, -camera.viewSize,
+                                               camera.viewSize, camera.nearPlane, camera.farPlane));
+        if (backend) {
+            glDisable(GL_CULL_FACE);
+            glDepthFunc(GL_ALWAYS);
+        }
+    }
+
+    const Vector3 cameraPosition = holder->transform->GetWorldPosition();
+    Matrix4 rotation;
+    rotation.Rotate(holder->transform->GetWorldRotation());
+    const Vector3 up(rotation * Vector4(0.0f, 1.0f, 0.0f, 0.0f));
+    const Vector3 forward(rotation * Vector4(0.0f, 0.0f, 1.0f, 0.0f));
+    const glm::vec3 eye(-cameraPosition.x, cameraPosition.y, cameraPosition.z);
+    glm::mat4 view = glm::lookAt(eye, eye + static_cast<glm::vec3>(forward), static_cast<glm::vec3>(up));
+    // The x row of the rotation part is mirrored: world x grows to the right on screen.
+    view[0][0] = -view[0][0];
+    view[1][0] = -view[1][0];
+    view[2][0] = -view[2][0];
+    camera.view = Matrix4(view);
+    camera.direction = forward;
+
+    if (!engine) return;
+    std::vector<Level*> levels;
+    {
+        std::lock_guard<std::mutex> lock(SystemEngine::mutex);
+        levels.assign(engine->loadedLevels.begin(), engine->loadedLevels.end());
+    }
+    // Reused from pass to pass (drawing runs on the main thread only).
+    static std::vector<Visit> order;
+    const float reachX = 2.0f * camera.viewSize;
+    const float reachY = 2.0f * camera.viewSize;
+    for (Level* level : levels) {
+        order.clear();
+        {
+            // Tasks may reparent objects meanwhile; the walk follows a snapshot.
+            std::lock_guard<std::mutex> lock(SystemEngine::mutex);
+            Flatten(*level->GetRoot(), order);
+        }
+        for (std::size_t i = 0; i < order.size();) {
+            GameObject* object = order[i].object;
+            if (!object->GetIsActive()) {
+                i = order[i].end; // the whole subtree is hidden
+                continue;
+            }
+            ++i;
+            Renderer* renderer = object->renderer;
+            if (!renderer || !renderer->GetIsEnabled() || !object->transform) continue;
+            const Vector3 box = renderer->GetBoundingBoxSize();
+            const Vector3 position = object->transform->GetWorldPosition();
+            const float dx = position.x - cameraPosition.x;
+            const float dy = position.y - cameraPosition.y;
+            const float dz = position.z - cameraPosition.z;
+            if (!(std::fabs(dx) < reachX + box.x && std::fabs(dy) < reachY + box.y && camera.nearPlane < dz &&
+                  dz < camera.farPlane))
+                continue;
+            // Renderers other than sprites may draw by themselves: what is gathered goes first.
+            if (backend && backend->HasPending() && typeid(*renderer) != typeid(SpriteRenderer)) backend->Flush();
+            renderer->camera = &camera;
+            renderer->RendererUpdate();
+        }
+    }
+}
+
+bool GraphicEngine::QueueSprite(SpriteRenderer& renderer)
+{
+    if (!backend || !batching || !renderer.shader || !renderer.sprite || !renderer.gameObject ||
+        !renderer.gameObject->transform)
+        return false;
+    const unsigned int program = renderer.shader->GetShaderID();
+    if (!IsPlainShaderKind(*renderer.shader) || !backend->CanBatch(program)) return false;
+
+    // Only the unit quad with a rectangle of coordinates (what sprite renderers hold)
+    // is drawn from the batch's own quad.
+    const Mesh& mesh = renderer.mesh;
+    const Mesh& quad = meshes[0];
+    if (mesh.drawMode != GL_TRIANGLES || mesh.vertices.size() != quad.vertices.size() ||
+        mesh.uvs.size() != quad.uvs.size() ||
+        std::memcmp(mesh.vertices.data(), quad.vertices.data(), quad.vertices.size() * sizeof(float)) != 0)
+        return false;
+    const float u0 = mesh.uvs[0], v0 = mesh.uvs[1], u1 = mesh.uvs[4], v1 = mesh.uvs[5];
+    for (std::size_t k = 0; k < quad.uvs.size(); k += 2) {
+        if (mesh.uvs[k] != (quad.uvs[k] > 0.5f ? u1 : u0) || mesh.uvs[k + 1] != (quad.uvs[k + 1] > 0.5f ? v1 : v0))
+            return false;
+    }
+
+    renderer.shader->ShaderUpdate();
+    SpriteInstance& instance = backend->Append(program, renderer.sprite->GetTextureID());
+    const glm::mat4 model = renderer.gameObject->transform->GetModelMatrix();
+    std::memcpy(instance.model, &model[0][0], sizeof instance.model);
+    const Vector2& size = renderer.sprite->GetSize();
+    instance.scale[0] = size.x;
+    instance.scale[1] = size.y;
+    instance.scale[2] = 0.0f;
+    instance.uv[0] = u0;
+    instance.uv[1] = v0;
+    instance.uv[2] = u1;
+    instance.uv[3] = v1;
+    const Vector2 frame = renderer.GetTexturePosition();
+    instance.frame[0] = frame.x;
+    instance.frame[1] = frame.y;
+    instance.color[0] = renderer.color.r;
+    instance.color[1] = renderer.color.g;
+    instance.color[2] = renderer.color.b;
+    instance.color[3] = renderer.color.a;
+    instance.flip[0] = renderer.isFlip[0] ? 1 : 0;
+    instance.flip[1] = renderer.isFlip[1] ? 1 : 0;
+    instance.flip[2] = 0;
+    instance.flip[3] = 0;
+    ++drawCount;
+    return true;
+}
