@@ -2,6 +2,9 @@
 
 #include "core/Debug.h"
 #include "core/SystemEngine.h"
+#include "graphics/Asset.h"
+#include "graphics/Camera.h"
+#include "graphics/GraphicEngine.h"
 #include "physics/ContactSet.h"
 #include "physics/PhysicsInternal.h"
 #include "physics/Rigidbody.h"
@@ -15,6 +18,9 @@
 #include <cmath>
 #include <stdexcept>
 #include <utility>
+
+#include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 LUMORA_OBJECT_IMPL(Collider)
 LUMORA_OBJECT_IMPL(SpriteCollider)
@@ -161,20 +167,6 @@ void Deliver(Event event, Collider* target, Collider* mover, const Vector3& norm
 }
 
 } // namespace PhysicsInternal
-
-// ============================================================================= outline
-
-OutlineMesh OutlineMesh::UnitQuad()
-{
-    constexpr float h = 0.5f;
-    constexpr float r = 0.70710677f;
-    OutlineMesh mesh;
-    mesh.vertices = {{-h, h, 0.0f}, {-h, -h, 0.0f}, {h, -h, 0.0f}, {-h, h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}};
-    mesh.directions = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {-r, -r, 0.0f},
-                       {r, r, 0.0f},       {-1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}};
-    mesh.uvs = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
-    return mesh;
-}
 
 // ============================================================================= geometry helpers
 
@@ -381,7 +373,12 @@ bool Collider::BoundingBoxCheck(Collider* other)
 
 // ============================================================================= SpriteCollider
 
-SpriteCollider::SpriteCollider() { mesh = OutlineMesh::UnitQuad(); }
+SpriteCollider::SpriteCollider()
+{
+    SystemEngine* engine = SystemEngine::system;
+    if (engine && !engine->graphics.meshes.empty()) mesh = engine->graphics.meshes[0];
+    else mesh = QuadMesh();
+}
 
 void SpriteCollider::Serialise(Serialisation::Serialiser& serialiser)
 {
@@ -396,10 +393,121 @@ void SpriteCollider::InitReflection(Reflection::Type& type)
 
 void SpriteCollider::ColliderAwake() {}
 
-void SpriteCollider::DebugDraw(Camera*) const
+namespace {
+
+// The uniforms DebugDraw sets in the sprite program, saved first and put back after
+// the draw, so the program holds what the graphic engine last set in it.
+struct SavedUniforms {
+    static constexpr int kCount = 9;
+    const char* names[kCount] = {"projection", "view",       "model",      "vertexScale", "setColor",
+                                 "setTexture", "isFlip", "texturePos", "batched"};
+    int locations[kCount] = {};
+    float floats[kCount][16] = {};
+    int ints[kCount][4] = {};
+
+    void Save(unsigned int program)
+    {
+        for (int i = 0; i < kCount; ++i) {
+            locations[i] = glGetUniformLocation(program, names[i]);
+            if (locations[i] < 0) continue;
+            glGetUniformfv(program, locations[i], floats[i]);
+            glGetUniformiv(program, locations[i], ints[i]);
+        }
+    }
+    void Restore()
+    {
+        if (locations[0] >= 0) glUniformMatrix4fv(locations[0], 1, GL_FALSE, floats[0]);
+        if (locations[1] >= 0) glUniformMatrix4fv(locations[1], 1, GL_FALSE, floats[1]);
+        if (locations[2] >= 0) glUniformMatrix4fv(locations[2], 1, GL_FALSE, floats[2]);
+        if (locations[3] >= 0) glUniform3fv(locations[3], 1, floats[3]);
+        if (locations[4] >= 0) glUniform4iv(locations[4], 1, ints[4]);
+        if (locations[5] >= 0) glUniform1i(locations[5], ints[5][0]);
+        if (locations[6] >= 0) glUniform2iv(locations[6], 1, ints[6]);
+        if (locations[7] >= 0) glUniform2fv(locations[7], 1, floats[7]);
+        if (locations[8] >= 0) glUniform1i(locations[8], ints[8][0]);
+    }
+};
+
+} // namespace
+
+void SpriteCollider::DebugDraw(Camera* camera) const
 {
-    // The outline is drawn with the graphic engine's sprite shader and quad buffers;
-    // while the graphic engine holds no drawing state there is nothing to draw with.
+    SystemEngine* engine = SystemEngine::system;
+    if (!engine || !engine->graphics.HasContext() || engine->graphics.shaders.empty() || !engine->graphics.shaders[0])
+        return;
+    GraphicEngine& graphics = engine->graphics;
+    const unsigned int program = graphics.shaders[0]->GetShaderID();
+    const std::size_t count = mesh.VertexCount();
+    if (program == 0 || count == 0 || mesh.buffers[0] == 0 || mesh.buffers[1] == 0) return;
+    // Sprites gathered before this draw go first.
+    graphics.FlushBatch();
+
+    GLint previousProgram = 0, previousArray = 0, previousBuffer = 0, previousTexture = 0, previousUnit = 0;
+    GLfloat previousWidth = 1.0f;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &previousUnit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGetFloatv(GL_LINE_WIDTH, &previousWidth);
+
+    glUseProgram(program);
+    SavedUniforms saved;
+    saved.Save(program);
+    // A vertex array of its own: the engine's arrays keep their attribute set-up.
+    GLuint array = 0;
+    glGenVertexArrays(1, &array);
+    glBindVertexArray(array);
+
+    // The outline's lists go into the shared quad buffers (every draw uploads its
+    // own lists before drawing); the buffers hold the quad, as many vertices.
+    const GLsizeiptr positionBytes = static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(float));
+    const GLsizeiptr uvBytes = static_cast<GLsizeiptr>(mesh.uvs.size() * sizeof(float));
+    GLint positionCapacity = 0, uvCapacity = 0;
+    glBindBuffer(mesh.target, mesh.buffers[1]);
+    glGetBufferParameteriv(mesh.target, GL_BUFFER_SIZE, &uvCapacity);
+    glBindBuffer(mesh.target, mesh.buffers[0]);
+    glGetBufferParameteriv(mesh.target, GL_BUFFER_SIZE, &positionCapacity);
+    if (positionBytes <= positionCapacity && uvBytes <= uvCapacity) {
+        glBufferSubData(mesh.target, 0, positionBytes, mesh.vertices.data());
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(mesh.target, mesh.buffers[1]);
+        glBufferSubData(mesh.target, 0, uvBytes, mesh.uvs.data());
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+        const glm::mat4 projection = camera ? static_cast<glm::mat4>(camera->projection) : glm::mat4(1.0f);
+        const glm::mat4 view = camera ? static_cast<glm::mat4>(camera->view) : glm::mat4(1.0f);
+        const Transform* transform = TransformOf(*this);
+        glm::mat4 model = transform ? static_cast<glm::mat4>(transform->GetModelMatrix()) : glm::mat4(1.0f);
+        // The offset is applied in the object's own frame.
+        model = glm::translate(model, glm::vec3(offset.x, offset.y, offset.z));
+        auto location = [program](const char* name) { return glGetUniformLocation(program, name); };
+        glUniformMatrix4fv(location("projection"), 1, GL_FALSE, &projection[0][0]);
+        glUniformMatrix4fv(location("view"), 1, GL_FALSE, &view[0][0]);
+        glUniformMatrix4fv(location("model"), 1, GL_FALSE, &model[0][0]);
+        glUniform4i(location("setColor"), 0, isGhost ? 0 : 255, isGhost ? 255 : 0, 255);
+        glUniform1i(location("setTexture"), 0);
+        glUniform3f(location("vertexScale"), size.x, size.y, 0.0f);
+        glUniform2i(location("isFlip"), 0, 0);
+        glUniform2f(location("texturePos"), 0.0f, 0.0f);
+        glUniform1i(location("batched"), 0);
+        const Sprite* white = graphics.textures.empty() ? nullptr : graphics.textures[0];
+        glBindTexture(GL_TEXTURE_2D, white ? white->GetTextureID() : 0);
+        glLineWidth(2.0f);
+        glDrawArrays(GL_LINE_LOOP, 0, static_cast<GLsizei>(count));
+    }
+
+    glBindVertexArray(static_cast<GLuint>(previousArray));
+    glDeleteVertexArrays(1, &array);
+    saved.Restore();
+    glUseProgram(static_cast<GLuint>(previousProgram));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    glActiveTexture(static_cast<GLenum>(previousUnit));
+    glLineWidth(previousWidth);
 }
 
 Vector3 SpriteCollider::GetBoundingBoxSize() const

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "graphics/Mesh.h"
 #include "scene/Component.h"
 #include "scene/Vector.h"
 
-#include <glm/glm.hpp>
 #include <string>
 #include <vector>
 
@@ -12,23 +12,6 @@ class Collider;
 class ContactSet;
 class GameObject;
 class SpriteCollider;
-
-// The outline of a collider: the unit quad (two triangles, one unit wide and high,
-// centred on the origin) with one direction per vertex, as the renderers' quad has
-// it. Ray casts test its triangles; the editor draws it. The buffer names are the
-// graphic engine's shared quad buffers when it has built them (0 otherwise); they
-// are copied, never created or deleted here.
-struct LUMORA_API OutlineMesh {
-    unsigned int buffers[2] = {0, 0};
-    unsigned int target = 0x8892;  // GL_ARRAY_BUFFER
-    unsigned int drawMode = 0x0004; // GL_TRIANGLES
-    std::vector<glm::vec3> vertices;
-    std::vector<glm::vec3> directions;
-    std::vector<glm::vec2> uvs;
-
-    // The unit quad: positions, directions and texture coordinates.
-    static OutlineMesh UnitQuad();
-};
 
 // What OnCollisionEnter and OnCollisionPersist receive: the other collider and the
 // unit normal pointing from the receiving object's collider towards it ((0, 0, 0)
@@ -80,7 +63,8 @@ public:
     // Called on the mover: hands itself to the target's narrow phase.
     virtual bool DetectCollision(Collider* target, ContactSet* contacts);
 
-    OutlineMesh mesh;
+    // Outline for debug drawing and ray casts (empty in a plain Collider).
+    Mesh mesh;
     // Colliders this one touched at the end of the previous step (and still does).
     std::vector<Collider*> touching;
     // Colliders touched in the current step; emptied by the exit pass.
@@ -104,7 +88,8 @@ private:
 };
 
 // The box collider: an oriented rectangle of `size` (before the object's scale),
-// centred on the object's position plus the offset and turned with the object.
+// centred on the object's position plus the offset and turned with the object. Its
+// outline is a copy of the graphic engine's unit quad (lists and buffer names).
 class LUMORA_API SpriteCollider : public Collider {
     LUMORA_OBJECT(SpriteCollider, "SpriteCollider")
 
@@ -114,7 +99,9 @@ public:
     ~SpriteCollider() override = default;
 
     void ColliderAwake() override;
-    // Editor outline; draws nothing while the graphic engine has no drawing state.
+    // The editor's outline: a closed line loop through the outline's vertices, green
+    // (blue for a ghost), with the sprite program through `camera` (null: no
+    // projection or view). Nothing is drawn without an OpenGL context.
     void DebugDraw(Camera* camera) const override;
     Vector3 GetBoundingBoxSize() const override;
     bool DetectCollision(SpriteCollider* mover, ContactSet* contacts) override;

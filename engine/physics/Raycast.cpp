@@ -22,25 +22,26 @@ Raycast::Raycast(const Vector3& origin, const Vector3& direction, float distance
 
     for (Collider* collider : engine->physics.colliders) {
         if (collider->isGhost && !includeGhosts) continue;
-        const std::vector<glm::vec3>& vertices = collider->mesh.vertices;
-        const std::vector<glm::vec3>& directions = collider->mesh.directions;
+        const std::vector<float>& vertices = collider->mesh.vertices;
+        const std::vector<float>& directions = collider->mesh.directions;
         if (vertices.empty()) continue;
         GameObject* object = collider->GetGameObject();
         const Matrix4 model = object && object->transform ? object->transform->GetModelMatrix() : Matrix4();
-        const std::size_t count = vertices.size();
+        const std::size_t count = collider->mesh.VertexCount();
+        const std::size_t directionCount = directions.size() / 3;
         for (std::size_t first = 0; first < count; first += 3) {
             int counted = 0;
             float t = 0.0f;
             for (std::size_t j = first; j < first + 3; ++j) {
                 const std::size_t k = j + 1 == first + 3 ? first : j + 1;
-                if (j >= count || k >= count || j >= directions.size()) break;
+                if (j >= count || k >= count || j >= directionCount) break;
                 const Vector3 s = collider->GetBoundingBoxSize();
-                const Vector3 vj(vertices[j].x * s.x, vertices[j].y * s.y, vertices[j].z * s.z);
-                const Vector3 vk(vertices[k].x * s.x, vertices[k].y * s.y, vertices[k].z * s.z);
+                const Vector3 vj(vertices[3 * j] * s.x, vertices[3 * j + 1] * s.y, vertices[3 * j + 2] * s.z);
+                const Vector3 vk(vertices[3 * k] * s.x, vertices[3 * k + 1] * s.y, vertices[3 * k + 2] * s.z);
                 const Vector3 pj(model * Vector4(vj.x, vj.y, vj.z, 1.0f));
                 const Vector3 pk(model * Vector4(vk.x, vk.y, vk.z, 1.0f));
                 const Vector3 e = pk - pj;
-                const Vector3 n(model * Vector4(directions[j].x, directions[j].y, directions[j].z, 0.0f));
+                const Vector3 n(model * Vector4(directions[3 * j], directions[3 * j + 1], directions[3 * j + 2], 0.0f));
                 Vector3 q = Vector3::CrossProduct(e, n);
                 q.NormaliseIt();
                 t = Vector3::DotProduct(pj - origin, u);

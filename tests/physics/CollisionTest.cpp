@@ -115,15 +115,16 @@ TEST_F(PhysicsTest, APlainColliderCannotTakePartInThePhysics)
         EXPECT_STREQ(error.what(), "Error");
     }
     delete plain;
-    // The sprite collider's outline is the renderers' unit quad.
-    const OutlineMesh& mesh = ColliderOf(box)->mesh;
-    ASSERT_EQ(mesh.vertices.size(), 6u);
-    ASSERT_EQ(mesh.directions.size(), 6u);
-    ASSERT_EQ(mesh.uvs.size(), 6u);
-    EXPECT_EQ(mesh.vertices[2], glm::vec3(0.5f, -0.5f, 0.0f));
-    EXPECT_EQ(mesh.directions[2], glm::vec3(-0.70710677f, -0.70710677f, 0.0f));
-    EXPECT_EQ(mesh.uvs[5], glm::vec2(1.0f, 0.0f));
-    ColliderOf(box)->DebugDraw(nullptr); // nothing to draw with: no effect
+    // The sprite collider's outline is a copy of the graphic engine's unit quad.
+    const Mesh& mesh = ColliderOf(box)->mesh;
+    const Mesh& quad = SystemEngine::system->graphics.meshes[0];
+    EXPECT_EQ(mesh.VertexCount(), 6u);
+    EXPECT_EQ(mesh.vertices, quad.vertices);
+    EXPECT_EQ(mesh.directions, quad.directions);
+    EXPECT_EQ(mesh.uvs, quad.uvs);
+    EXPECT_EQ(mesh.buffers[0], quad.buffers[0]);
+    EXPECT_EQ(mesh.buffers[1], quad.buffers[1]);
+    ColliderOf(box)->DebugDraw(nullptr); // no OpenGL context: nothing is drawn
 }
 
 TEST_F(PhysicsTest, BoundingBoxCheckIsInclusiveAndNeedsTheSamePlane)
