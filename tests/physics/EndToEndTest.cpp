@@ -1,7 +1,11 @@
 #include "PhysicsFixture.h"
 
 #include "core/Clock.h"
+#include "graphics/Camera.h"
+#include "graphics/SpriteRenderer.h"
 #include "reflection/Document.h"
+
+#include <stb/stb_image.h>
 
 #include <cstdlib>
 #include <sys/wait.h>
@@ -86,7 +90,8 @@ TEST_F(EndToEndTest, ADroppedBoxComesToRestOnTheGroundInALoadedLevel)
 
 namespace {
 
-int RunProgram(const std::filesystem::path& data, const std::filesystem::path& level, int frames)
+int RunProgram(const std::filesystem::path& data, const std::filesystem::path& level, int frames,
+               const std::string& extra = "")
 {
     const std::filesystem::path program = TestSupport::RuntimeDir() / "Talvenne";
     auto quoted = [](const std::filesystem::path& path) {
@@ -97,7 +102,7 @@ int RunProgram(const std::filesystem::path& data, const std::filesystem::path& l
     };
     std::string command = quoted(program);
     command.append(" --data ").append(quoted(data)).append(" --level ").append(quoted(level));
-    command.append(" --deterministic --frames ").append(std::to_string(frames));
+    command.append(" --deterministic --frames ").append(std::to_string(frames)).append(extra);
     command.append(" > ").append(quoted(data / "run.out")).append(" 2>&1");
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -142,4 +147,91 @@ TEST_F(EndToEndTest, TheGameProgramRunsPhysicsLevelsAndSurvivesAContactOverflow)
     EXPECT_EQ(Count(text, "Max contacts. Too many colliding objects."), 1u) << text;
     EXPECT_EQ(Count(text, "Closing Window"), 1u);
     EXPECT_EQ(Count(text, "Memory Leaks: 0"), 1u);
+}
+
+namespace {
+
+// Centre (x, y from the top) of the pixels of a strong red in a PNG, and how many.
+struct Spot {
+    double x = 0.0, y = 0.0;
+    int pixels = 0;
+};
+
+Spot RedSpot(const std::filesystem::path& png)
+{
+    Spot spot;
+    int width = 0, height = 0, channels = 0;
+    unsigned char* image = stbi_load(png.string().c_str(), &width, &height, &channels, 3);
+    if (!image) return spot;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = image + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+            if (p[0] > 200 && p[1] < 60 && p[2] < 60) {
+                spot.x += x;
+                spot.y += y;
+                ++spot.pixels;
+            }
+        }
+    stbi_image_free(image);
+    if (spot.pixels > 0) {
+        spot.x /= spot.pixels;
+        spot.y /= spot.pixels;
+    }
+    return spot;
+}
+
+} // namespace
+
+TEST_F(EndToEndTest, TheGameProgramShowsTheBoxComingToRestOnTheGround)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const std::filesystem::path data = folder / "data";
+    std::filesystem::create_directories(data);
+    std::filesystem::copy(TestSupport::SourceDir() / "data/LumoraLib", data / "LumoraLib",
+                          std::filesystem::copy_options::recursive);
+    // The level: an orthographic camera 10 units in front (half height 5), a green
+    // static ground whose top is at y 0.5 and a red dynamic crate dropped from y 3.
+    GameObject* eye = GameObject::InstantiateEmpty("Main Camera");
+    eye->transform->SetWorldPosition(Vector3(0.0f, 0.0f, -10.0f));
+    Camera* camera = static_cast<Camera*>(Reflection::Type::GetType("Camera").GetValue()->New());
+    camera->backgroundColor = Color(0, 0, 0, 255);
+    eye->AddComponent(*camera);
+    delete camera;
+    BuildDropLevel(false);
+    // Each is drawn by a child holding a sprite of the default 4-pixel texture (0.04
+    // units at 100 pixels a unit) scaled to the collider's size; children follow
+    // their parent's position.
+    auto paint = [](const std::string& name, const Color& color, const Vector3& scale) {
+        GameObject* body = GameObject::Find(name);
+        GameObject* look = GameObject::InstantiateEmpty(name + " Look");
+        look->transform->SetWorldPosition(body->transform->GetWorldPosition());
+        body->AddChildren(look);
+        look->transform->SetWorldScale(scale);
+        SpriteRenderer renderer;
+        renderer.color = color;
+        look->AddComponent(renderer);
+    };
+    paint("Ground", Color(0, 200, 0, 255), Vector3(200.0f, 25.0f, 1.0f));
+    paint("Crate", Color(255, 0, 0, 255), Vector3(25.0f, 25.0f, 1.0f));
+    const std::filesystem::path level = WriteCurrentLevel("drop_drawn.lumora");
+
+    std::string shots;
+    for (int frame : {20, 120, 200})
+        shots += " --screenshot " + std::to_string(frame) + ":" + (data / ("frame" + std::to_string(frame) + ".png")).string();
+    ASSERT_EQ(RunProgram(data, level, 200, shots), 0) << TestSupport::ReadFile(data / "run.out");
+
+    // 720 rows show 10 units: 72 rows a unit, y 0 on row 360. At rest the crate's
+    // centre is at y 1.0 (on the ground's top), row 288, in the middle column.
+    const Spot falling = RedSpot(data / "frame20.png");
+    const Spot landed = RedSpot(data / "frame120.png");
+    const Spot still = RedSpot(data / "frame200.png");
+    // The crate covers 72 x 72 pixels.
+    ASSERT_NEAR(falling.pixels, 72 * 72, 300);
+    ASSERT_NEAR(landed.pixels, 72 * 72, 300);
+    ASSERT_EQ(still.pixels, landed.pixels);
+    EXPECT_LT(falling.y, 288.0 - 36.0); // still half a unit or more above its rest
+    EXPECT_NEAR(landed.y, 288.0, 2.0);
+    EXPECT_NEAR(landed.x, 640.0, 2.0);
+    EXPECT_NEAR(still.y, landed.y, 0.5);
+    EXPECT_NEAR(still.x, landed.x, 0.5);
 }
