@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -261,6 +262,8 @@ void Row(const char* scene, const char* engine, const Timing& timing)
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
+    // The engine's audio system is not measured: no sound device is needed.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const bool profile = only == "pile" || only == "triggers";
     // The engine reads and writes its configuration and log in "LumoraLib/" of the
     // working folder: run in a scratch folder, removed at the end.
