@@ -1,6 +1,9 @@
 #include "core/Library.h"
 
 #include "platform/Platform.h"
+#include "physics/Collider.h"
+#include "physics/PhysicEngine.h"
+#include "physics/Rigidbody.h"
 #include "ai/BehaviorTree.h"
 #include "audio/Audio.h"
 #include "audio/AudioListener.h"
@@ -89,6 +92,10 @@ void RegisterEngineTypes()
     RegisterType<Text>("Text");
     RegisterType<ParticleEffect>("ParticleEffect");
     RegisterType<UIButton>("UIButton");
+    RegisterType<PhysicEngine>("PhysicEngine");
+    RegisterType<Rigidbody>("Rigidbody");
+    RegisterType<Collider>("Collider");
+    RegisterType<SpriteCollider>("SpriteCollider");
 }
 
 void ReportLeaks()
