@@ -8,6 +8,7 @@
 #include "graphics/GraphicsBackend.h"
 #include "graphics/Renderer.h"
 #include "graphics/SpriteRenderer.h"
+#include "graphics/Text.h"
 #include "graphics/UIButton.h"
 #include "platform/Platform.h"
 #include "reflection/Document.h"
@@ -701,7 +702,10 @@ void GraphicEngine::DrawCamera(Camera& camera)
                   dz < camera.farPlane))
                 continue;
             // Renderers other than sprites may draw by themselves: what is gathered goes first.
-            if (backend && backend->HasPending() && typeid(*renderer) != typeid(SpriteRenderer)) backend->Flush();
+            // Texts and buttons gather their quads or flush before drawing alone.
+            if (backend && backend->HasPending() && typeid(*renderer) != typeid(SpriteRenderer) &&
+                typeid(*renderer) != typeid(Text) && typeid(*renderer) != typeid(UIButton))
+                backend->Flush();
             renderer->camera = &camera;
             renderer->RendererUpdate();
         }
