@@ -381,3 +381,50 @@ TEST_F(WindowedTextTest, GatheredCharactersLookLikeOneDrawEach)
     EXPECT_GE(lit, 3) << "no white at the H's cross bar (" << px << ", " << py << ")";
     EXPECT_LT(gathered.At(150, 110)[0], 10) << "text drawn far from its place";
 }
+
+// Hierarchy order is the layering, whether the characters are gathered or not: a
+// sprite before the text lies under it, a sprite after it covers it.
+TEST_F(WindowedTextTest, TextKeepsItsPlaceBetweenSprites)
+{
+    Image white(10, 10, 4);
+    white.Fill(0, 0, 10, 10, {255, 255, 255, 255});
+    ASSERT_TRUE(WritePNG("Assets/Sprites/White.png", white));
+    auto square = [](const std::string& name, Vec3 at, Vec3 scale, std::uint32_t color) {
+        UiObject object(name, at);
+        object.scale = scale;
+        SpriteSpec sprite;
+        sprite.path = "Assets/Sprites/White.png";
+        sprite.color = color;
+        object.items.push_back(SpriteItem(sprite));
+        return object;
+    };
+    TextSpec spec;
+    spec.text = "HHHH";
+    spec.size = 40;
+    spec.color = 0xFFFFFFFFu;
+    // 60 pixels per unit: the blue square under the whole text, the red one (x from -0.3
+    // to 1.3) over its right part.
+    LoadLevel({CameraObject("Camera", {0, 0, -10}, 1.0f, 0x000000FFu), square("Under", {0, 0, 0}, {30, 15, 1}, 0x0000FFFFu),
+               TextObject("Text", spec, {-1.2f, -0.1f, 0}), square("Over", {0.5f, 0, 0}, {16, 15, 1}, 0xFF0000FFu)});
+    const std::vector<Text::Placement> placed = Get<Text>("Text")->GetLayout();
+    ASSERT_EQ(placed.size(), 4u);
+    ASSERT_LT(-1.2f + placed[0].x + placed[0].width / 2, -0.3f) << "the first H must lie left of the red square";
+    ASSERT_GT(-1.2f + placed[3].x - placed[3].width / 2, -0.3f) << "the last H must lie on the red square";
+    for (bool batching : {true, false}) {
+        SCOPED_TRACE(batching ? "gathered" : "one call each");
+        Graphics().batching = batching;
+        Frame();
+        const Image image = ReadBackBuffer();
+        std::vector<Text::Placement> layout = Get<Text>("Text")->GetLayout();
+        auto pixelOf = [](float wx, float wy) { return std::make_pair(static_cast<int>(80 + wx * 60), static_cast<int>(60 - wy * 60)); };
+        // The first H's cross bar lies over the blue square only: white.
+        const auto [x0, y0] = pixelOf(-1.2f + layout[0].x, -0.1f + layout[0].y);
+        EXPECT_GT(image.At(x0, y0)[0], 200);
+        EXPECT_GT(image.At(x0, y0)[2], 200);
+        // The last H's cross bar lies under the red square: red.
+        const auto [x3, y3] = pixelOf(-1.2f + layout[3].x, -0.1f + layout[3].y);
+        EXPECT_GT(image.At(x3, y3)[0], 200);
+        EXPECT_LT(image.At(x3, y3)[2], 50);
+        EXPECT_LT(image.At(x3, y3)[1], 50);
+    }
+}
