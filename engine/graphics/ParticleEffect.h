@@ -61,8 +61,6 @@ public:
     // Pattern indices: the random spray and the ring.
     enum : unsigned int { Default = 0, Circle = 1 };
 
-    ~ParticleEffect() override;
-
     float GetEmitTime() const { return emitTimer; }
     float GetLifeTime() const { return lifeTime; }
     bool GetParticleSystemAlive() const { return particleSysAlive; }
@@ -118,6 +116,8 @@ private:
     ParticleEffect();
     ParticleEffect(const ParticleEffect& other);
     ParticleEffect& operator=(const ParticleEffect& other) = delete;
+    // Effects are destroyed with their objects (or through the registry).
+    ~ParticleEffect() override;
 
     void RendererAwake() override;
     void RendererUpdate() override;

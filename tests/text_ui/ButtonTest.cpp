@@ -294,6 +294,10 @@ TEST_F(ButtonTest, RegistryFollowsAwakeAndDestructionAndEmptiesOnUnload)
     ASSERT_EQ(Input().buttons.size(), 2u);
     EXPECT_EQ(Input().buttons.front(), Button("First"));
     EXPECT_EQ(Input().buttons.back(), Button("Second"));
+    // A second renderer is refused before it awakes: it never joins the registry.
+    Find("Second")->AddComponent(*Button("First"));
+    EXPECT_EQ(CountLogged(logMark, "No Multiple Renderer"), 1u);
+    EXPECT_EQ(Input().buttons.size(), 2u);
     GameObject::Destroy(Find("First"));
     Frame();
     ASSERT_EQ(Input().buttons.size(), 1u);

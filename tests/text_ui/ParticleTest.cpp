@@ -322,7 +322,7 @@ TEST_F(ParticleTest, DocumentsStoreTheSettingsButNotThePool)
     EXPECT_EQ(copy->patternType.index, ParticleEffect::Circle);
     EXPECT_FLOAT_EQ(copy->GetEmitTime(), effect->GetEmitTime());
     EXPECT_TRUE(copy->GetParticles().empty());
-    delete copy;
+    delete static_cast<Component*>(copy);
 }
 
 // ----------------------------------------------------------------------------- drawing
