@@ -3,49 +3,68 @@
 //
 // A renderer's own draw: attribute 0 (position) scaled by "vertexScale" is placed by
 // "model", "view" and "projection"; attribute 1 is the mesh's texture coordinate.
-// A batched draw ("batched" = 1) takes the per-draw values from per-instance
-// attributes 2-10 instead (the engine fills one instance per sprite) and the quad's
-// coordinates from the instance's rectangle.
 //
-// Outputs read by "Sprite.fs" and "Font.fs": uv (mesh coordinate), tint ("setColor",
-// 0-255), flip ("isFlip") and framePos ("texturePos").
+// The engine also builds this file with LUMORA_BATCHED defined, for the sprite
+// program's batched draws: many sprites at once, four corners each, every corner
+// carrying what its sprite's own draw would set, worked out as far as single
+// operations go: attribute 0 is the corner already times "vertexScale", attributes
+// 2-4 the first three rows of "model" (the fourth row of a transform is 0, 0, 0, 1),
+// 5 the texture coordinate with "texturePos" added and mirrored, and 6 "setColor".
+// The arithmetic left is that of a renderer's own draw, so the picture is the same to
+// the last bit.
+//
+// Outputs read by "Sprite.fs" and "Font.fs":
+//   uv    - the texel to sample: the mesh coordinate plus "texturePos", mirrored
+//           (1 - t) along the axes "isFlip" marks. "texturePos" already names the
+//           mirrored frame (1 - offset - frame size on a flipped axis), so the
+//           mirrored coordinate lands inside that frame, reversed. The mapping is
+//           affine, so it is the same computed here or per fragment.
+//   glyph - the mesh coordinate alone (glyph textures hold one character each).
+//   tint  - "setColor" / 255.
 
 layout(location = 0) in vec3 position;
-layout(location = 1) in vec2 texCoord;
-layout(location = 2) in mat4 spriteModel;   // locations 2-5
-layout(location = 6) in vec3 spriteScale;
-layout(location = 7) in vec4 spriteUV;      // u0, v0, u1, v1
-layout(location = 8) in vec2 spriteFrame;
-layout(location = 9) in uvec4 spriteColor;
-layout(location = 10) in uvec2 spriteFlip;
 
 uniform mat4 projection;
 uniform mat4 view;
+
+out vec2 uv;
+out vec2 glyph;
+flat out vec4 tint;
+
+#ifdef LUMORA_BATCHED
+
+layout(location = 2) in vec4 spriteRow0;
+layout(location = 3) in vec4 spriteRow1;
+layout(location = 4) in vec4 spriteRow2;
+layout(location = 5) in vec2 spriteUV;
+layout(location = 6) in uvec4 spriteColor;
+
+void main()
+{
+    mat4 model = transpose(mat4(spriteRow0, spriteRow1, spriteRow2, vec4(0.0, 0.0, 0.0, 1.0)));
+    gl_Position = projection * (view * (model * vec4(position, 1.0)));
+    uv = spriteUV;
+    glyph = spriteUV;
+    tint = vec4(spriteColor) / 255.0;
+}
+
+#else
+
+layout(location = 1) in vec2 texCoord;
+
 uniform mat4 model;
 uniform vec3 vertexScale;
 uniform ivec4 setColor;
 uniform ivec2 isFlip;
 uniform vec2 texturePos;
-uniform int batched;
-
-out vec2 uv;
-flat out ivec4 tint;
-flat out ivec2 flip;
-flat out vec2 framePos;
 
 void main()
 {
-    if (batched != 0) {
-        gl_Position = projection * view * spriteModel * vec4(position * spriteScale, 1.0);
-        uv = vec2(texCoord.x > 0.5 ? spriteUV.z : spriteUV.x, texCoord.y > 0.5 ? spriteUV.w : spriteUV.y);
-        tint = ivec4(spriteColor);
-        flip = ivec2(spriteFlip);
-        framePos = spriteFrame;
-    } else {
-        gl_Position = projection * view * model * vec4(position * vertexScale, 1.0);
-        uv = texCoord;
-        tint = setColor;
-        flip = isFlip;
-        framePos = texturePos;
-    }
+    gl_Position = projection * (view * (model * vec4(position * vertexScale, 1.0)));
+    glyph = texCoord;
+    vec2 t = texCoord + texturePos;
+    uv = vec2(isFlip.x != 0 ? 1.0 - t.x : t.x, isFlip.y != 0 ? 1.0 - t.y : t.y);
+    tint = vec4(setColor) / 255.0;
 }
+
+#endif

@@ -2,10 +2,8 @@
 // Fragment stage of the font program: the red channel of the bound glyph texture is
 // the coverage of the colour "setColor" / 255.
 
-in vec2 uv;
-flat in ivec4 tint;
-flat in ivec2 flip;
-flat in vec2 framePos;
+in vec2 glyph;
+flat in vec4 tint;
 
 uniform sampler2D setTexture;
 
@@ -13,6 +11,5 @@ out vec4 fragColor;
 
 void main()
 {
-    vec4 color = vec4(tint) / 255.0;
-    fragColor = vec4(color.rgb, color.a * texture(setTexture, uv).r);
+    fragColor = vec4(tint.rgb, tint.a * texture(setTexture, glyph).r);
 }

@@ -27,7 +27,7 @@
 #include <typeinfo>
 
 using GraphicsInternal::Backend;
-using GraphicsInternal::SpriteInstance;
+using GraphicsInternal::SpriteVertex;
 
 namespace {
 
@@ -92,6 +92,11 @@ bool IsPlainShaderKind(const Shader& shader)
     return kind == typeid(Shader) || kind == typeid(SpriteShader) || kind == typeid(FontShader);
 }
 
+// Compiles and links a program; throws "Compile Vertex Fail: ", "Compile Fragment
+// Fail: " or "Link Shader Fail: " with the path.
+GLuint BuildProgram(const std::string& vertexSource, const std::string& fragmentSource, const std::string& vertexPath,
+                    const std::string& fragmentPath);
+
 GLuint CompileStage(GLenum stage, const std::string& source, const std::string& failure)
 {
     GLuint shader = glCreateShader(stage);
@@ -107,6 +112,35 @@ GLuint CompileStage(GLenum stage, const std::string& source, const std::string& 
     glDeleteShader(shader);
     Debug::LogError(failure + "\n" + log);
     throw std::runtime_error(failure);
+}
+
+GLuint BuildProgram(const std::string& vertexSource, const std::string& fragmentSource, const std::string& vertexPath,
+                    const std::string& fragmentPath)
+{
+    GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, "Compile Vertex Fail: " + vertexPath);
+    GLuint fragment = 0;
+    try {
+        fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, "Compile Fragment Fail: " + fragmentPath);
+    } catch (...) {
+        glDeleteShader(vertex);
+        throw;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        char log[1024] = {0};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        glDeleteProgram(program);
+        Debug::LogError("Link Shader Fail: " + fragmentPath + "\n" + log);
+        throw std::runtime_error("Link Shader Fail: " + fragmentPath);
+    }
+    return program;
 }
 
 // Pixels with one or two channels (grey, grey + alpha) as RGBA.
@@ -203,6 +237,7 @@ GraphicEngine::GraphicEngine()
         shaders.push_back(LoadShader(DefaultVertexPath, SpriteFragmentPath));
         shaders.push_back(LoadShader(DefaultVertexPath, FontFragmentPath));
         shaders.push_back(LoadShader(ParticleVertexPath, SpriteFragmentPath));
+        if (backend) MakeBatchProgram();
     } catch (...) {
         Release();
         throw;
@@ -259,6 +294,29 @@ void GraphicEngine::Release()
     cameras.clear();
     meshes.clear();
     backend.reset();
+}
+
+void GraphicEngine::MakeBatchProgram()
+{
+    // The sprite program's vertex file built again with LUMORA_BATCHED defined (just
+    // after its #version line): the same arithmetic with the per-sprite values read
+    // from the vertices. A vertex file without that variant is drawn sprite by sprite.
+    std::ifstream vertexFile(Serialisation::NativePath(DefaultVertexPath), std::ios::binary);
+    std::ifstream fragmentFile(Serialisation::NativePath(SpriteFragmentPath), std::ios::binary);
+    std::string vertexSource = ReadWhole(vertexFile);
+    const std::string fragmentSource = ReadWhole(fragmentFile);
+    if (vertexSource.find("LUMORA_BATCHED") == std::string::npos) return;
+    const std::size_t lineEnd = vertexSource.find('\n');
+    vertexSource.insert(lineEnd == std::string::npos ? vertexSource.size() : lineEnd + 1, "#define LUMORA_BATCHED 1\n");
+    GLuint twin = 0;
+    try {
+        twin = BuildProgram(vertexSource, fragmentSource, std::string(DefaultVertexPath) + " (batched)", SpriteFragmentPath);
+    } catch (const std::exception& error) {
+        Debug::LogWarning(std::string("Sprites are drawn one by one: ") + error.what());
+        return;
+    }
+    if (!backend->SetBatchProgram(shaders[0]->GetShaderID(), twin))
+        Debug::LogWarning("Sprites are drawn one by one: the batched sprite program lacks its per-sprite attributes");
 }
 
 // ----------------------------------------------------------------------------- loading
@@ -341,29 +399,7 @@ Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::stri
 
     const std::string vertexSource = ReadWhole(vertexFile);
     const std::string fragmentSource = ReadWhole(fragmentFile);
-    GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, "Compile Vertex Fail: " + vertexPath);
-    GLuint fragment = 0;
-    try {
-        fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, "Compile Fragment Fail: " + fragmentPath);
-    } catch (...) {
-        glDeleteShader(vertex);
-        throw;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        char log[1024] = {0};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        glDeleteProgram(program);
-        Debug::LogError("Link Shader Fail: " + fragmentPath + "\n" + log);
-        throw std::runtime_error("Link Shader Fail: " + fragmentPath);
-    }
+    const GLuint program = BuildProgram(vertexSource, fragmentSource, vertexPath, fragmentPath);
 
     Shader* shader = nullptr;
     try {
@@ -423,7 +459,6 @@ void GraphicEngine::DrawCamera(Camera& camera)
 
     if (backend) {
         backend->BeginPass(&camera);
-        glEnable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         const GLint x = static_cast<GLint>(camera.viewportOffset.x * client.x);
@@ -448,6 +483,7 @@ void GraphicEngine::DrawCamera(Camera& camera)
     if (camera.is3D) {
         camera.projection = Matrix4(glm::perspective(glm::radians(camera.viewSize), aspect, camera.nearPlane, camera.farPlane));
         if (backend) {
+            glEnable(GL_DEPTH_TEST);
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
             glDepthFunc(GL_LEQUAL);
@@ -456,8 +492,13 @@ void GraphicEngine::DrawCamera(Camera& camera)
         camera.projection = Matrix4(glm::ortho(-aspect * camera.viewSize, aspect * camera.viewSize, -camera.viewSize,
                                                camera.viewSize, camera.nearPlane, camera.farPlane));
         if (backend) {
-            glDisable(GL_CULL_FACE);
+            // Every fragment passes (the later draw covers the earlier one) and every
+            // camera clears depth before it draws, so the depth values of an
+            // orthographic pass are never read: the test is left off, which spares the
+            // rasteriser the depth writes. The picture is that of GL_ALWAYS.
+            glDisable(GL_DEPTH_TEST);
             glDepthFunc(GL_ALWAYS);
+            glDisable(GL_CULL_FACE);
         }
     }
 
@@ -539,29 +580,55 @@ bool GraphicEngine::QueueSprite(SpriteRenderer& renderer)
             return false;
     }
 
+    // The model matrix of a transform keeps its last row at (0, 0, 0, 1); the
+    // instance carries the other three.
+    const Matrix4& model = renderer.gameObject->transform->GetModelMatrix();
+    if (model[0].w != 0.0f || model[1].w != 0.0f || model[2].w != 0.0f || model[3].w != 1.0f) return false;
+
     renderer.shader->ShaderUpdate();
-    SpriteInstance& instance = backend->Append(program, renderer.sprite->GetTextureID());
-    const glm::mat4 model = renderer.gameObject->transform->GetModelMatrix();
-    std::memcpy(instance.model, &model[0][0], sizeof instance.model);
+    SpriteVertex* corners = backend->Append(renderer.sprite->GetTextureID());
     const Vector2& size = renderer.sprite->GetSize();
-    instance.scale[0] = size.x;
-    instance.scale[1] = size.y;
-    instance.scale[2] = 0.0f;
-    instance.uv[0] = u0;
-    instance.uv[1] = v0;
-    instance.uv[2] = u1;
-    instance.uv[3] = v1;
+    // What the vertex stage does with a renderer's own draw, one multiplication, add or
+    // subtraction per value, so the results are the same to the last bit.
     const Vector2 frame = renderer.GetTexturePosition();
-    instance.frame[0] = frame.x;
-    instance.frame[1] = frame.y;
-    instance.color[0] = renderer.color.r;
-    instance.color[1] = renderer.color.g;
-    instance.color[2] = renderer.color.b;
-    instance.color[3] = renderer.color.a;
-    instance.flip[0] = renderer.isFlip[0] ? 1 : 0;
-    instance.flip[1] = renderer.isFlip[1] ? 1 : 0;
-    instance.flip[2] = 0;
-    instance.flip[3] = 0;
+    float left = u0 + frame.x, right = u1 + frame.x, top = v0 + frame.y, bottom = v1 + frame.y;
+    if (renderer.isFlip[0]) {
+        left = 1.0f - left;
+        right = 1.0f - right;
+    }
+    if (renderer.isFlip[1]) {
+        top = 1.0f - top;
+        bottom = 1.0f - bottom;
+    }
+    // Corners in the order of the batch's indices: top left, bottom left, bottom right,
+    // top right (quad vertices 0, 1, 2 and 5).
+    static constexpr int kQuadVertex[4] = {0, 1, 2, 5};
+    const float u[4] = {left, left, right, right};
+    const float v[4] = {top, bottom, bottom, top};
+    SpriteVertex& first = corners[0];
+    for (int row = 0; row < 3; ++row) {
+        first.rows[row * 4 + 0] = model[0][static_cast<unsigned>(row)];
+        first.rows[row * 4 + 1] = model[1][static_cast<unsigned>(row)];
+        first.rows[row * 4 + 2] = model[2][static_cast<unsigned>(row)];
+        first.rows[row * 4 + 3] = model[3][static_cast<unsigned>(row)];
+    }
+    first.color[0] = renderer.color.r;
+    first.color[1] = renderer.color.g;
+    first.color[2] = renderer.color.b;
+    first.color[3] = renderer.color.a;
+    for (int c = 0; c < 4; ++c) {
+        SpriteVertex& corner = corners[c];
+        if (c > 0) {
+            std::memcpy(corner.rows, first.rows, sizeof corner.rows);
+            std::memcpy(corner.color, first.color, sizeof corner.color);
+        }
+        const float* position = &quad.vertices[static_cast<std::size_t>(kQuadVertex[c]) * 3];
+        corner.position[0] = position[0] * size.x;
+        corner.position[1] = position[1] * size.y;
+        corner.position[2] = position[2] * 0.0f;
+        corner.uv[0] = u[c];
+        corner.uv[1] = v[c];
+    }
     ++drawCount;
     return true;
 }

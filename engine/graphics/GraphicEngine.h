@@ -99,6 +99,7 @@ private:
     // be drawn on its own.
     bool QueueSprite(SpriteRenderer& renderer);
     Sprite* MakeDefaultTexture();
+    void MakeBatchProgram();
 
     std::unique_ptr<GraphicsInternal::Backend> backend;
     // The default texture when it is not a cached file.

@@ -7,19 +7,20 @@
 #include <glm/glm.hpp>
 
 #include <cstring>
+#include <vector>
 
 namespace GraphicsInternal {
 
 namespace {
 
-// Attribute locations of the per-instance values in the engine's vertex stage
+// Attribute locations of the per-sprite values in the engine's vertex stage
 // ("Default.vs"); a program is batched only when it declares them so.
-constexpr GLuint kModelAttribute = 2; // four columns: 2..5
-constexpr GLuint kScaleAttribute = 6;
-constexpr GLuint kUVAttribute = 7;
-constexpr GLuint kFrameAttribute = 8;
-constexpr GLuint kColorAttribute = 9;
-constexpr GLuint kFlipAttribute = 10;
+constexpr GLuint kRowAttribute = 2; // three rows: 2..4
+constexpr GLuint kUVAttribute = 5;
+constexpr GLuint kColorAttribute = 6;
+
+// Sprites per draw call: four corners each, numbered by 16-bit indices.
+constexpr std::size_t kMaxSprites = 16384;
 
 const void* At(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
 
@@ -29,59 +30,49 @@ Backend::Backend()
 {
     glGenVertexArrays(1, &mainArray);
     glGenVertexArrays(1, &batchArray);
-    glGenBuffers(2, quadBuffers);
-    glGenBuffers(1, &instanceBuffer);
+    glGenBuffers(1, &vertexBuffer);
+    glGenBuffers(1, &indexBuffer);
 
-    // The batched draws read the unit quad from buffers of their own: the shared mesh
-    // buffers hold whatever the last renderer uploaded.
-    const QuadMesh quad;
-    glBindVertexArray(batchArray);
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quad.vertices.size() * sizeof(float)), quad.vertices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, At(0));
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffers[1]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quad.uvs.size() * sizeof(float)), quad.uvs.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, At(0));
-
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    const GLsizei stride = sizeof(SpriteInstance);
-    for (GLuint column = 0; column < 4; ++column) {
-        glEnableVertexAttribArray(kModelAttribute + column);
-        glVertexAttribPointer(kModelAttribute + column, 4, GL_FLOAT, GL_FALSE, stride,
-                              At(offsetof(SpriteInstance, model) + column * 4 * sizeof(float)));
-        glVertexAttribDivisor(kModelAttribute + column, 1);
+    // Each sprite is the quad's own two triangles over its four corners, in the quad's
+    // order: top left, bottom left, bottom right, then top left, bottom right, top right.
+    std::vector<std::uint16_t> indices;
+    indices.reserve(kMaxSprites * 6);
+    for (std::size_t sprite = 0; sprite < kMaxSprites; ++sprite) {
+        const auto first = static_cast<std::uint16_t>(sprite * 4);
+        for (std::uint16_t corner : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<std::uint16_t>(first + corner));
     }
-    glEnableVertexAttribArray(kScaleAttribute);
-    glVertexAttribPointer(kScaleAttribute, 3, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteInstance, scale)));
-    glVertexAttribDivisor(kScaleAttribute, 1);
+    glBindVertexArray(batchArray);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+
+    // Attribute 1 stays off: the corners carry their texture coordinates ready.
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    const GLsizei stride = sizeof(SpriteVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteVertex, position)));
+    for (GLuint row = 0; row < 3; ++row) {
+        glEnableVertexAttribArray(kRowAttribute + row);
+        glVertexAttribPointer(kRowAttribute + row, 4, GL_FLOAT, GL_FALSE, stride,
+                              At(offsetof(SpriteVertex, rows) + row * 4 * sizeof(float)));
+    }
     glEnableVertexAttribArray(kUVAttribute);
-    glVertexAttribPointer(kUVAttribute, 4, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteInstance, uv)));
-    glVertexAttribDivisor(kUVAttribute, 1);
-    glEnableVertexAttribArray(kFrameAttribute);
-    glVertexAttribPointer(kFrameAttribute, 2, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteInstance, frame)));
-    glVertexAttribDivisor(kFrameAttribute, 1);
+    glVertexAttribPointer(kUVAttribute, 2, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteVertex, uv)));
     glEnableVertexAttribArray(kColorAttribute);
-    glVertexAttribIPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, stride, At(offsetof(SpriteInstance, color)));
-    glVertexAttribDivisor(kColorAttribute, 1);
-    glEnableVertexAttribArray(kFlipAttribute);
-    glVertexAttribIPointer(kFlipAttribute, 2, GL_UNSIGNED_BYTE, stride, At(offsetof(SpriteInstance, flip)));
-    glVertexAttribDivisor(kFlipAttribute, 1);
+    glVertexAttribIPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, stride, At(offsetof(SpriteVertex, color)));
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(mainArray);
-    pending.reserve(256);
+    pending.reserve(1024);
 }
 
 Backend::~Backend()
 {
     if (!live) return;
     glBindVertexArray(0);
-    glDeleteBuffers(1, &instanceBuffer);
-    glDeleteBuffers(2, quadBuffers);
+    if (batchProgram != 0) glDeleteProgram(batchProgram);
+    glDeleteBuffers(1, &vertexBuffer);
+    glDeleteBuffers(1, &indexBuffer);
     glDeleteVertexArrays(1, &batchArray);
     glDeleteVertexArrays(1, &mainArray);
 }
@@ -100,28 +91,26 @@ ProgramInfo& Backend::Program(unsigned int program)
         info.setTexture = glGetUniformLocation(program, "setTexture");
         info.isFlip = glGetUniformLocation(program, "isFlip");
         info.texturePos = glGetUniformLocation(program, "texturePos");
-        info.batched = glGetUniformLocation(program, "batched");
-        if (info.batched >= 0) glGetUniformiv(program, info.batched, &info.batchedValue);
     }
     return programs.emplace(program, info).first->second;
 }
 
-bool Backend::CanBatch(unsigned int program)
+bool Backend::SetBatchProgram(unsigned int sprite, unsigned int twin)
 {
-    auto found = batchable.find(program);
-    if (found != batchable.end()) return found->second;
-    bool usable = false;
-    if (program != 0) {
-        usable = glGetUniformLocation(program, "batched") >= 0 &&
-                 glGetAttribLocation(program, "spriteModel") == static_cast<GLint>(kModelAttribute) &&
-                 glGetAttribLocation(program, "spriteScale") == static_cast<GLint>(kScaleAttribute) &&
-                 glGetAttribLocation(program, "spriteUV") == static_cast<GLint>(kUVAttribute) &&
-                 glGetAttribLocation(program, "spriteFrame") == static_cast<GLint>(kFrameAttribute) &&
-                 glGetAttribLocation(program, "spriteColor") == static_cast<GLint>(kColorAttribute) &&
-                 glGetAttribLocation(program, "spriteFlip") == static_cast<GLint>(kFlipAttribute);
+    const bool usable = twin != 0 && glGetAttribLocation(twin, "position") == 0 &&
+                        glGetAttribLocation(twin, "spriteRow0") == static_cast<GLint>(kRowAttribute) &&
+                        glGetAttribLocation(twin, "spriteRow1") == static_cast<GLint>(kRowAttribute + 1) &&
+                        glGetAttribLocation(twin, "spriteRow2") == static_cast<GLint>(kRowAttribute + 2) &&
+                        glGetAttribLocation(twin, "spriteUV") == static_cast<GLint>(kUVAttribute) &&
+                        glGetAttribLocation(twin, "spriteColor") == static_cast<GLint>(kColorAttribute);
+    if (!usable) {
+        if (twin != 0) glDeleteProgram(twin);
+        return false;
     }
-    batchable.emplace(program, usable);
-    return usable;
+    if (batchProgram != 0) glDeleteProgram(batchProgram);
+    spriteProgram = sprite;
+    batchProgram = twin;
+    return true;
 }
 
 void Backend::RecordBuffer(unsigned int buffer, std::size_t bytes) { bufferSizes[buffer] = bytes; }
@@ -146,25 +135,20 @@ void Backend::BeginPass(Camera* camera)
     ++pass;
 }
 
-SpriteInstance& Backend::Append(unsigned int program, unsigned int texture)
+SpriteVertex* Backend::Append(unsigned int texture)
 {
-    if (!pending.empty() && (program != pendingProgram || texture != pendingTexture)) Flush();
-    pendingProgram = program;
+    if (!pending.empty() && (texture != pendingTexture || pending.size() >= kMaxSprites * 4)) Flush();
     pendingTexture = texture;
-    pending.emplace_back();
-    return pending.back();
+    pending.resize(pending.size() + 4);
+    return &pending[pending.size() - 4];
 }
 
 int Backend::Flush()
 {
     if (pending.empty()) return 0;
-    ProgramInfo& info = Program(pendingProgram);
+    ProgramInfo& info = Program(batchProgram);
     glBindVertexArray(batchArray);
-    glUseProgram(pendingProgram);
-    if (info.batchedValue != 1) {
-        glUniform1i(info.batched, 1);
-        info.batchedValue = 1;
-    }
+    glUseProgram(batchProgram);
     if (info.cameraPass != pass) {
         const glm::mat4 projection = passCamera ? static_cast<glm::mat4>(passCamera->projection) : glm::mat4(1.0f);
         const glm::mat4 view = passCamera ? static_cast<glm::mat4>(passCamera->view) : glm::mat4(1.0f);
@@ -177,10 +161,10 @@ int Backend::Flush()
     glBindTexture(GL_TEXTURE_2D, pendingTexture);
 
     // Fresh storage for every batch, so that no draw waits for the previous one.
-    const std::size_t bytes = pending.size() * sizeof(SpriteInstance);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const std::size_t bytes = pending.size() * sizeof(SpriteVertex);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), pending.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(pending.size()));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pending.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
     ++calls;
 
     glBindTexture(GL_TEXTURE_2D, 0);

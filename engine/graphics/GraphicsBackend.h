@@ -24,23 +24,20 @@ struct ProgramInfo {
     int setTexture = -1;
     int isFlip = -1;
     int texturePos = -1;
-    int batched = -1;
-    // The value of "batched" the program holds.
-    int batchedValue = 0;
     // The camera pass whose projection and view the batched draws set last.
     unsigned int cameraPass = 0;
 };
 
-// What one sprite's draw sets, as the per-instance attributes of a batched draw.
-struct SpriteInstance {
-    float model[16];          // "model"
-    float scale[3];           // "vertexScale"
-    float uv[4];              // the quad's coordinates: u0, v0 (corner 0) and u1, v1 (corner 2)
-    float frame[2];           // "texturePos"
+// One corner of a sprite in a batched draw: what the sprite's own draw would set,
+// worked out as far as the vertex stage would with single IEEE operations (so the
+// results are the same to the last bit), and repeated for its four corners.
+struct SpriteVertex {
+    float position[3];        // the quad corner times "vertexScale"
+    float rows[12];           // "model", rows 0-2 (row 3 of a transform is 0, 0, 0, 1)
+    float uv[2];              // the corner's texture coordinate plus "texturePos", mirrored
     std::uint8_t color[4];    // "setColor"
-    std::uint8_t flip[4];     // "isFlip" (two used)
 };
-static_assert(sizeof(SpriteInstance) == 108, "instance layout is uploaded as it is");
+static_assert(sizeof(SpriteVertex) == 72, "vertex layout is uploaded as it is");
 
 class Backend {
 public:
@@ -58,11 +55,15 @@ public:
 
     // Starts a camera pass: batched draws set projection and view again.
     void BeginPass(Camera* camera);
-    // Whether the program can draw batched sprites (checked once per program).
-    bool CanBatch(unsigned int program);
-    // Appends an instance to the pending batch of (program, texture); a different
-    // program or texture flushes the pending one first.
-    SpriteInstance& Append(unsigned int program, unsigned int texture);
+    // The batched twin of the sprite program (owned from now on); false when the twin
+    // lacks the per-sprite attributes (it is then deleted and nothing is batched).
+    bool SetBatchProgram(unsigned int spriteProgram, unsigned int twin);
+    // Whether draws with the program can be batched (the sprite program, when its
+    // twin exists).
+    bool CanBatch(unsigned int program) const { return program != 0 && program == spriteProgram && batchProgram != 0; }
+    // Appends the four corners of a sprite to the pending batch of a texture; another
+    // texture, or a full batch, flushes the pending one first.
+    SpriteVertex* Append(unsigned int texture);
     // Draws the pending batch; returns the number of draw calls issued (0 or 1).
     int Flush();
     bool HasPending() const { return !pending.empty(); }
@@ -76,15 +77,15 @@ public:
 
 private:
     unsigned int batchArray = 0;  // vertex array of batched draws
-    unsigned int quadBuffers[2] = {0, 0};
-    unsigned int instanceBuffer = 0;
+    unsigned int vertexBuffer = 0;
+    unsigned int indexBuffer = 0;
 
     std::unordered_map<unsigned int, ProgramInfo> programs;
-    std::unordered_map<unsigned int, bool> batchable;
+    unsigned int spriteProgram = 0;
+    unsigned int batchProgram = 0;
     std::unordered_map<unsigned int, std::size_t> bufferSizes;
 
-    std::vector<SpriteInstance> pending;
-    unsigned int pendingProgram = 0;
+    std::vector<SpriteVertex> pending;
     unsigned int pendingTexture = 0;
     Camera* passCamera = nullptr;
     unsigned int pass = 0;

@@ -53,10 +53,6 @@ void Renderer::Start()
     const unsigned int program = shader ? shader->GetShaderID() : 0;
     glUseProgram(program);
     GraphicsInternal::ProgramInfo& info = backend->Program(program);
-    if (info.batchedValue != 0) {
-        glUniform1i(info.batched, 0);
-        info.batchedValue = 0;
-    }
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glBindBuffer(mesh.target, mesh.buffers[0]);
