@@ -17,8 +17,10 @@
 // then SDL_RenderFlush and glFinish, timed per frame.
 //
 // Reported per frame: the median wall time (glFinish makes it include the rasteriser
-// threads' work) and the mean CPU time of the whole process (all threads). The ratio
-// is ours / SDL2 on the median wall time. The picture check compares our batched
+// threads' work), the mean CPU time of the whole process (all threads) and of the main
+// thread alone (the renderer's own work plus the driver's vertex work; the rasteriser
+// threads do the rest). The ratio is ours / SDL2 on the median wall time (and on the
+// process CPU time). The picture check compares our batched
 // frame with our one-draw-per-sprite frame (must be identical) and with SDL2's frame.
 //
 // Usage: bench_render_sprites [frames]   (default 40 timed frames per case)
@@ -107,12 +109,14 @@ Image TextureImage(int t)
 
 std::string TexturePath(int t) { return "Assets/T" + std::to_string(t) + ".png"; }
 
-double ProcessSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+double ProcessSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+double ThreadSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 // The current framebuffer, RGBA, bottom row first.
 Image ReadFramebuffer()
@@ -160,6 +164,7 @@ struct Variant {
     const char* name;
     std::vector<double> walls;
     double cpuSeconds = 0.0;
+    double mainSeconds = 0.0;
     int frames = 0;
     int calls = 0;
 
@@ -170,6 +175,7 @@ struct Variant {
         return sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
     }
     double MeanCpu() const { return frames ? cpuSeconds * 1000.0 / frames : 0.0; }
+    double MeanMain() const { return frames ? mainSeconds * 1000.0 / frames : 0.0; }
 };
 
 struct Case {
@@ -184,12 +190,14 @@ struct Case {
 template <class Frame> void TimeBlock(Variant& variant, int frames, Frame&& frame)
 {
     const double cpuStart = ProcessSeconds();
+    const double mainStart = ThreadSeconds();
     for (int i = 0; i < frames; ++i) {
         const auto start = std::chrono::steady_clock::now();
         frame();
         variant.walls.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    variant.mainSeconds += ThreadSeconds() - mainStart;
     variant.cpuSeconds += ProcessSeconds() - cpuStart;
     variant.frames += frames;
 }
@@ -405,6 +413,11 @@ int main(int argc, char** argv)
                     sdlWall > 0 ? c.batched.MedianWall() / sdlWall : 0.0, sdlCpu > 0 ? c.batched.MeanCpu() / sdlCpu : 0.0,
                     sdlWall > 0 ? c.single.MedianWall() / sdlWall : 0.0, sdlCpu > 0 ? c.single.MeanCpu() / sdlCpu : 0.0);
     }
+    std::printf("\nMain thread CPU ms per frame (the rest is the rasteriser threads):\n");
+    for (const Case& c : cases)
+        std::printf("  N %5d %-12s ours batched %6.2f   ours one draw/sprite %6.2f   SDL2 %6.2f\n", c.count,
+                    c.interleaved ? "interleaved" : "runs of 32", c.batched.MeanMain(), c.single.MeanMain(),
+                    c.sdl.MeanMain());
     std::printf("\nPicture check, pixels that differ from ours batched:\n");
     for (const Case& c : cases)
         std::printf("  N %5d %-12s ours one draw/sprite (exact): %ld   SDL2 (within 2 per channel): %ld\n", c.count,

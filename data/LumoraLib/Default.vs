@@ -37,7 +37,7 @@ layout(location = 2) in vec4 spriteRow0;
 layout(location = 3) in vec4 spriteRow1;
 layout(location = 4) in vec4 spriteRow2;
 layout(location = 5) in vec2 spriteUV;
-layout(location = 6) in uvec4 spriteColor;
+layout(location = 6) in vec4 spriteColor;  // whole numbers 0-255
 
 void main()
 {

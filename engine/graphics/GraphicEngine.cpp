@@ -203,6 +203,48 @@ void Flatten(const GameObject& parent, std::vector<Visit>& order)
     }
 }
 
+// The walk is bound by memory latency (objects, renderers and transforms lie all over
+// the heap): the objects a few steps ahead are fetched while the current one is drawn,
+// first the object, then what it points to.
+// (GCC drops __builtin_prefetch here as having no effect, so on x86 the instruction is
+// written out; a prefetch never faults, whatever the address.)
+inline void Prefetch(const void* at)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
+#else
+    __builtin_prefetch(at);
+#endif
+}
+
+template <class T> void PrefetchLines(const T* object, std::size_t bytes)
+{
+    const char* at = reinterpret_cast<const char*>(object);
+    for (std::size_t offset = 0; offset < bytes; offset += 64) Prefetch(at + offset);
+}
+
+void PrefetchAhead(const std::vector<Visit>& order, std::size_t i)
+{
+    constexpr std::size_t kObjects = 8;
+    constexpr std::size_t kParts = 4;
+    constexpr std::size_t kLists = 2;
+    if (i + kObjects < order.size()) PrefetchLines(order[i + kObjects].object, sizeof(GameObject));
+    if (i + kParts < order.size()) {
+        const GameObject* object = order[i + kParts].object;
+        if (object->renderer) PrefetchLines(object->renderer, sizeof(SpriteRenderer));
+        if (object->transform) PrefetchLines(object->transform, sizeof(Transform));
+    }
+    if (i + kLists < order.size()) {
+        const GameObject* object = order[i + kLists].object;
+        if (const Renderer* renderer = object->renderer) {
+            Prefetch(renderer->GetMesh().vertices.data());
+            Prefetch(renderer->GetMesh().uvs.data());
+            if (typeid(*renderer) == typeid(SpriteRenderer))
+                Prefetch(static_cast<const SpriteRenderer*>(renderer)->animation.GetStates().data());
+        }
+    }
+}
+
 } // namespace
 
 // ----------------------------------------------------------------------------- life
@@ -534,6 +576,7 @@ void GraphicEngine::DrawCamera(Camera& camera)
             Flatten(*level->GetRoot(), order);
         }
         for (std::size_t i = 0; i < order.size();) {
+            PrefetchAhead(order, i);
             GameObject* object = order[i].object;
             if (!object->GetIsActive()) {
                 i = order[i].end; // the whole subtree is hidden
@@ -605,29 +648,25 @@ bool GraphicEngine::QueueSprite(SpriteRenderer& renderer)
     static constexpr int kQuadVertex[4] = {0, 1, 2, 5};
     const float u[4] = {left, left, right, right};
     const float v[4] = {top, bottom, bottom, top};
-    SpriteVertex& first = corners[0];
+    SpriteVertex base;
     for (int row = 0; row < 3; ++row) {
-        first.rows[row * 4 + 0] = model[0][static_cast<unsigned>(row)];
-        first.rows[row * 4 + 1] = model[1][static_cast<unsigned>(row)];
-        first.rows[row * 4 + 2] = model[2][static_cast<unsigned>(row)];
-        first.rows[row * 4 + 3] = model[3][static_cast<unsigned>(row)];
+        base.rows[row * 4 + 0] = model[0][static_cast<unsigned>(row)];
+        base.rows[row * 4 + 1] = model[1][static_cast<unsigned>(row)];
+        base.rows[row * 4 + 2] = model[2][static_cast<unsigned>(row)];
+        base.rows[row * 4 + 3] = model[3][static_cast<unsigned>(row)];
     }
-    first.color[0] = renderer.color.r;
-    first.color[1] = renderer.color.g;
-    first.color[2] = renderer.color.b;
-    first.color[3] = renderer.color.a;
+    base.color[0] = static_cast<float>(renderer.color.r);
+    base.color[1] = static_cast<float>(renderer.color.g);
+    base.color[2] = static_cast<float>(renderer.color.b);
+    base.color[3] = static_cast<float>(renderer.color.a);
     for (int c = 0; c < 4; ++c) {
-        SpriteVertex& corner = corners[c];
-        if (c > 0) {
-            std::memcpy(corner.rows, first.rows, sizeof corner.rows);
-            std::memcpy(corner.color, first.color, sizeof corner.color);
-        }
         const float* position = &quad.vertices[static_cast<std::size_t>(kQuadVertex[c]) * 3];
-        corner.position[0] = position[0] * size.x;
-        corner.position[1] = position[1] * size.y;
-        corner.position[2] = position[2] * 0.0f;
-        corner.uv[0] = u[c];
-        corner.uv[1] = v[c];
+        base.position[0] = position[0] * size.x;
+        base.position[1] = position[1] * size.y;
+        base.position[2] = position[2] * 0.0f;
+        base.uv[0] = u[c];
+        base.uv[1] = v[c];
+        corners[c] = base;
     }
     ++drawCount;
     return true;

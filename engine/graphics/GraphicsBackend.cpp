@@ -59,7 +59,7 @@ Backend::Backend()
     glEnableVertexAttribArray(kUVAttribute);
     glVertexAttribPointer(kUVAttribute, 2, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteVertex, uv)));
     glEnableVertexAttribArray(kColorAttribute);
-    glVertexAttribIPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, stride, At(offsetof(SpriteVertex, color)));
+    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteVertex, color)));
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(mainArray);

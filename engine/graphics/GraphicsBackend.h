@@ -35,9 +35,9 @@ struct SpriteVertex {
     float position[3];        // the quad corner times "vertexScale"
     float rows[12];           // "model", rows 0-2 (row 3 of a transform is 0, 0, 0, 1)
     float uv[2];              // the corner's texture coordinate plus "texturePos", mirrored
-    std::uint8_t color[4];    // "setColor"
+    float color[4];           // "setColor" (whole numbers 0-255)
 };
-static_assert(sizeof(SpriteVertex) == 72, "vertex layout is uploaded as it is");
+static_assert(sizeof(SpriteVertex) == 84, "vertex layout is uploaded as it is");
 
 class Backend {
 public:
