@@ -5,13 +5,14 @@
 // "model", "view" and "projection"; attribute 1 is the mesh's texture coordinate.
 //
 // The engine also builds this file with LUMORA_BATCHED defined, for the sprite
-// program's batched draws: many sprites at once, four corners each, every corner
-// carrying what its sprite's own draw would set, worked out as far as single
-// operations go: attribute 0 is the corner already times "vertexScale", attributes
-// 2-4 the first three rows of "model" (the fourth row of a transform is 0, 0, 0, 1),
-// 5 the texture coordinate with "texturePos" added and mirrored, and 6 "setColor".
-// The arithmetic left is that of a renderer's own draw, so the picture is the same to
-// the last bit.
+// program's batched draws: many sprites in one draw, four corners each (vertex 4k + c
+// is corner c of sprite k: top left, bottom left, bottom right, top right). No vertex
+// attribute is read: each sprite's values are five texels of "sprites", worked out on
+// the CPU as far as single operations go: the first three rows of "model" (the fourth
+// row of a transform is 0, 0, 0, 1), the quad's texture coordinates with "texturePos"
+// added and mirrored (left, top, right, bottom), the x and y of "vertexScale" (its z
+// is 0) and "setColor" as red * 256 + green, blue * 256 + alpha. The arithmetic left
+// is that of a renderer's own draw, so the picture is the same to the last bit.
 //
 // Outputs read by "Sprite.fs" and "Font.fs":
 //   uv    - the texel to sample: the mesh coordinate plus "texturePos", mirrored
@@ -33,19 +34,25 @@ flat out vec4 tint;
 
 #ifdef LUMORA_BATCHED
 
-layout(location = 2) in vec4 spriteRow0;
-layout(location = 3) in vec4 spriteRow1;
-layout(location = 4) in vec4 spriteRow2;
-layout(location = 5) in vec2 spriteUV;
-layout(location = 6) in vec4 spriteColor;  // whole numbers 0-255
+uniform samplerBuffer sprites;
+
+const vec2 corners[4] = vec2[4](vec2(-0.5, 0.5), vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(0.5, 0.5));
 
 void main()
 {
-    mat4 model = transpose(mat4(spriteRow0, spriteRow1, spriteRow2, vec4(0.0, 0.0, 0.0, 1.0)));
+    int corner = gl_VertexID & 3;
+    int at = (gl_VertexID >> 2) * 5;
+    vec4 edges = texelFetch(sprites, at + 3);
+    vec4 extra = texelFetch(sprites, at + 4);
+    mat4 model = transpose(mat4(texelFetch(sprites, at), texelFetch(sprites, at + 1), texelFetch(sprites, at + 2),
+                                vec4(0.0, 0.0, 0.0, 1.0)));
+    vec3 position = vec3(corners[corner], 0.0) * vec3(extra.x, extra.y, 0.0);
     gl_Position = projection * (view * (model * vec4(position, 1.0)));
-    uv = spriteUV;
-    glyph = spriteUV;
-    tint = vec4(spriteColor) / 255.0;
+    uv = vec2(corner >= 2 ? edges.z : edges.x, (corner == 1 || corner == 2) ? edges.w : edges.y);
+    glyph = uv;
+    float red = floor(extra.z / 256.0);
+    float blue = floor(extra.w / 256.0);
+    tint = vec4(red, extra.z - red * 256.0, blue, extra.w - blue * 256.0) / 255.0;
 }
 
 #else

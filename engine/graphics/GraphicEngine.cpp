@@ -27,7 +27,7 @@
 #include <typeinfo>
 
 using GraphicsInternal::Backend;
-using GraphicsInternal::SpriteVertex;
+using GraphicsInternal::SpriteRecord;
 
 namespace {
 
@@ -192,15 +192,27 @@ struct Visit {
     std::size_t end;
 };
 
-void Flatten(const GameObject& parent, std::vector<Visit>& order)
+inline void Prefetch(const void* at);
+
+// Appends the subtree below `parent` in depth-first order (caller holds
+// SystemEngine::mutex). Each list of children is read first into `siblings` (a stack
+// shared by the levels of the recursion), so that the children can be fetched ahead
+// of the descent into each.
+void Flatten(const GameObject& parent, std::vector<Visit>& order, std::vector<GameObject*>& siblings)
 {
-    for (GameObject* child : parent.GetChildrens()) {
-        if (!child || child == &parent) continue;
+    const std::size_t first = siblings.size();
+    for (GameObject* child : parent.GetChildrens())
+        if (child && child != &parent) siblings.push_back(child);
+    const std::size_t last = siblings.size();
+    for (std::size_t k = first; k < last; ++k) {
+        if (k + 4 < last) Prefetch(&siblings[k + 4]->GetChildrens());
+        GameObject* child = siblings[k];
         const std::size_t at = order.size();
         order.push_back({child, 0});
-        Flatten(*child, order);
+        Flatten(*child, order, siblings);
         order[at].end = order.size();
     }
+    siblings.resize(first);
 }
 
 // The walk is bound by memory latency (objects, renderers and transforms lie all over
@@ -223,16 +235,30 @@ template <class T> void PrefetchLines(const T* object, std::size_t bytes)
     for (std::size_t offset = 0; offset < bytes; offset += 64) Prefetch(at + offset);
 }
 
+// The parts of the objects the walk reads: an object's activity and its renderer and
+// transform pointers; a transform's world position and model matrix; all of a sprite
+// renderer; the mesh lists and the animation states.
 void PrefetchAhead(const std::vector<Visit>& order, std::size_t i)
 {
     constexpr std::size_t kObjects = 8;
     constexpr std::size_t kParts = 4;
     constexpr std::size_t kLists = 2;
-    if (i + kObjects < order.size()) PrefetchLines(order[i + kObjects].object, sizeof(GameObject));
+    if (i + kObjects < order.size()) {
+        const GameObject* object = order[i + kObjects].object;
+        Prefetch(&object->renderer);
+        Prefetch(&object->transform);
+        Prefetch(reinterpret_cast<const char*>(object) + sizeof(GameObject) - 1);
+    }
     if (i + kParts < order.size()) {
         const GameObject* object = order[i + kParts].object;
         if (object->renderer) PrefetchLines(object->renderer, sizeof(SpriteRenderer));
-        if (object->transform) PrefetchLines(object->transform, sizeof(Transform));
+        if (const Transform* transform = object->transform) {
+            const char* at = reinterpret_cast<const char*>(transform);
+            const char* matrix = reinterpret_cast<const char*>(&transform->GetModelMatrix());
+            Prefetch(at + 64);
+            for (std::size_t offset = 0; offset < sizeof(Matrix4); offset += 64) Prefetch(matrix + offset);
+            Prefetch(matrix + sizeof(Matrix4) - 1);
+        }
     }
     if (i + kLists < order.size()) {
         const GameObject* object = order[i + kLists].object;
@@ -464,7 +490,7 @@ void GraphicEngine::UpdateButtons(InputEngine&) {}
 
 void GraphicEngine::FlushBatch()
 {
-    if (backend) backend->Flush();
+    if (backend) backend->Leave();
 }
 
 void GraphicEngine::Render()
@@ -484,7 +510,7 @@ void GraphicEngine::Render()
         ~Finish()
         {
             if (!engine.backend) return;
-            engine.backend->Flush();
+            engine.backend->Leave();
             engine.drawCallCount = engine.backend->calls;
         }
     } finish{*this};
@@ -573,7 +599,8 @@ void GraphicEngine::DrawCamera(Camera& camera)
         {
             // Tasks may reparent objects meanwhile; the walk follows a snapshot.
             std::lock_guard<std::mutex> lock(SystemEngine::mutex);
-            Flatten(*level->GetRoot(), order);
+            static std::vector<GameObject*> siblings;
+            Flatten(*level->GetRoot(), order, siblings);
         }
         for (std::size_t i = 0; i < order.size();) {
             PrefetchAhead(order, i);
@@ -593,8 +620,9 @@ void GraphicEngine::DrawCamera(Camera& camera)
             if (!(std::fabs(dx) < reachX + box.x && std::fabs(dy) < reachY + box.y && camera.nearPlane < dz &&
                   dz < camera.farPlane))
                 continue;
-            // Renderers other than sprites may draw by themselves: what is gathered goes first.
-            if (backend && backend->HasPending() && typeid(*renderer) != typeid(SpriteRenderer)) backend->Flush();
+            // Renderers other than sprites may draw by themselves: what is gathered goes
+            // first, and they find the renderers' vertex array bound.
+            if (backend && typeid(*renderer) != typeid(SpriteRenderer)) backend->Leave();
             renderer->camera = &camera;
             renderer->RendererUpdate();
         }
@@ -629,10 +657,15 @@ bool GraphicEngine::QueueSprite(SpriteRenderer& renderer)
     if (model[0].w != 0.0f || model[1].w != 0.0f || model[2].w != 0.0f || model[3].w != 1.0f) return false;
 
     renderer.shader->ShaderUpdate();
-    SpriteVertex* corners = backend->Append(renderer.sprite->GetTextureID());
-    const Vector2& size = renderer.sprite->GetSize();
-    // What the vertex stage does with a renderer's own draw, one multiplication, add or
-    // subtraction per value, so the results are the same to the last bit.
+    SpriteRecord& record = backend->Append(renderer.sprite->GetTextureID());
+    for (int row = 0; row < 3; ++row) {
+        record.rows[row * 4 + 0] = model[0][static_cast<unsigned>(row)];
+        record.rows[row * 4 + 1] = model[1][static_cast<unsigned>(row)];
+        record.rows[row * 4 + 2] = model[2][static_cast<unsigned>(row)];
+        record.rows[row * 4 + 3] = model[3][static_cast<unsigned>(row)];
+    }
+    // What the vertex stage does with a renderer's own draw: one add and one
+    // subtraction per value, so the coordinates are the same to the last bit.
     const Vector2 frame = renderer.GetTexturePosition();
     float left = u0 + frame.x, right = u1 + frame.x, top = v0 + frame.y, bottom = v1 + frame.y;
     if (renderer.isFlip[0]) {
@@ -643,31 +676,15 @@ bool GraphicEngine::QueueSprite(SpriteRenderer& renderer)
         top = 1.0f - top;
         bottom = 1.0f - bottom;
     }
-    // Corners in the order of the batch's indices: top left, bottom left, bottom right,
-    // top right (quad vertices 0, 1, 2 and 5).
-    static constexpr int kQuadVertex[4] = {0, 1, 2, 5};
-    const float u[4] = {left, left, right, right};
-    const float v[4] = {top, bottom, bottom, top};
-    SpriteVertex base;
-    for (int row = 0; row < 3; ++row) {
-        base.rows[row * 4 + 0] = model[0][static_cast<unsigned>(row)];
-        base.rows[row * 4 + 1] = model[1][static_cast<unsigned>(row)];
-        base.rows[row * 4 + 2] = model[2][static_cast<unsigned>(row)];
-        base.rows[row * 4 + 3] = model[3][static_cast<unsigned>(row)];
-    }
-    base.color[0] = static_cast<float>(renderer.color.r);
-    base.color[1] = static_cast<float>(renderer.color.g);
-    base.color[2] = static_cast<float>(renderer.color.b);
-    base.color[3] = static_cast<float>(renderer.color.a);
-    for (int c = 0; c < 4; ++c) {
-        const float* position = &quad.vertices[static_cast<std::size_t>(kQuadVertex[c]) * 3];
-        base.position[0] = position[0] * size.x;
-        base.position[1] = position[1] * size.y;
-        base.position[2] = position[2] * 0.0f;
-        base.uv[0] = u[c];
-        base.uv[1] = v[c];
-        corners[c] = base;
-    }
+    record.edges[0] = left;
+    record.edges[1] = top;
+    record.edges[2] = right;
+    record.edges[3] = bottom;
+    const Vector2& size = renderer.sprite->GetSize();
+    record.scale[0] = size.x;
+    record.scale[1] = size.y;
+    record.color[0] = static_cast<float>(renderer.color.r * 256 + renderer.color.g);
+    record.color[1] = static_cast<float>(renderer.color.b * 256 + renderer.color.a);
     ++drawCount;
     return true;
 }

@@ -13,16 +13,10 @@ namespace GraphicsInternal {
 
 namespace {
 
-// Attribute locations of the per-sprite values in the engine's vertex stage
-// ("Default.vs"); a program is batched only when it declares them so.
-constexpr GLuint kRowAttribute = 2; // three rows: 2..4
-constexpr GLuint kUVAttribute = 5;
-constexpr GLuint kColorAttribute = 6;
-
 // Sprites per draw call: four corners each, numbered by 16-bit indices.
 constexpr std::size_t kMaxSprites = 16384;
-
-const void* At(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
+// Texture unit of the batch's sprite records (the sprite's texture is on unit 0).
+constexpr GLint kRecordUnit = 1;
 
 } // namespace
 
@@ -30,14 +24,20 @@ Backend::Backend()
 {
     glGenVertexArrays(1, &mainArray);
     glGenVertexArrays(1, &batchArray);
-    glGenBuffers(1, &vertexBuffer);
     glGenBuffers(1, &indexBuffer);
+    glGenBuffers(1, &recordBuffer);
+    glGenTextures(1, &recordTexture);
 
-    // Each sprite is the quad's own two triangles over its four corners, in the quad's
-    // order: top left, bottom left, bottom right, then top left, bottom right, top right.
+    // Each sprite is the quad's own two triangles over four corners numbered 4k to
+    // 4k + 3 (top left, bottom left, bottom right, top right): top left, bottom left,
+    // bottom right, then top left, bottom right, top right. The vertex stage finds the
+    // sprite and the corner in the vertex number; no vertex attribute is read.
+    GLint texels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
+    maxSprites = std::min<std::size_t>(kMaxSprites, static_cast<std::size_t>(std::max(texels, 0)) / 5);
     std::vector<std::uint16_t> indices;
-    indices.reserve(kMaxSprites * 6);
-    for (std::size_t sprite = 0; sprite < kMaxSprites; ++sprite) {
+    indices.reserve(maxSprites * 6);
+    for (std::size_t sprite = 0; sprite < maxSprites; ++sprite) {
         const auto first = static_cast<std::uint16_t>(sprite * 4);
         for (std::uint16_t corner : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<std::uint16_t>(first + corner));
     }
@@ -45,24 +45,14 @@ Backend::Backend()
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
                  indices.data(), GL_STATIC_DRAW);
-
-    // Attribute 1 stays off: the corners carry their texture coordinates ready.
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    const GLsizei stride = sizeof(SpriteVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteVertex, position)));
-    for (GLuint row = 0; row < 3; ++row) {
-        glEnableVertexAttribArray(kRowAttribute + row);
-        glVertexAttribPointer(kRowAttribute + row, 4, GL_FLOAT, GL_FALSE, stride,
-                              At(offsetof(SpriteVertex, rows) + row * 4 * sizeof(float)));
-    }
-    glEnableVertexAttribArray(kUVAttribute);
-    glVertexAttribPointer(kUVAttribute, 2, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteVertex, uv)));
-    glEnableVertexAttribArray(kColorAttribute);
-    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteVertex, color)));
-
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(mainArray);
+
+    glBindBuffer(GL_TEXTURE_BUFFER, recordBuffer);
+    glBufferData(GL_TEXTURE_BUFFER, sizeof(SpriteRecord), nullptr, GL_STREAM_DRAW);
+    glBindTexture(GL_TEXTURE_BUFFER, recordTexture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, recordBuffer);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
     pending.reserve(1024);
 }
 
@@ -71,7 +61,8 @@ Backend::~Backend()
     if (!live) return;
     glBindVertexArray(0);
     if (batchProgram != 0) glDeleteProgram(batchProgram);
-    glDeleteBuffers(1, &vertexBuffer);
+    glDeleteTextures(1, &recordTexture);
+    glDeleteBuffers(1, &recordBuffer);
     glDeleteBuffers(1, &indexBuffer);
     glDeleteVertexArrays(1, &batchArray);
     glDeleteVertexArrays(1, &mainArray);
@@ -97,16 +88,16 @@ ProgramInfo& Backend::Program(unsigned int program)
 
 bool Backend::SetBatchProgram(unsigned int sprite, unsigned int twin)
 {
-    const bool usable = twin != 0 && glGetAttribLocation(twin, "position") == 0 &&
-                        glGetAttribLocation(twin, "spriteRow0") == static_cast<GLint>(kRowAttribute) &&
-                        glGetAttribLocation(twin, "spriteRow1") == static_cast<GLint>(kRowAttribute + 1) &&
-                        glGetAttribLocation(twin, "spriteRow2") == static_cast<GLint>(kRowAttribute + 2) &&
-                        glGetAttribLocation(twin, "spriteUV") == static_cast<GLint>(kUVAttribute) &&
-                        glGetAttribLocation(twin, "spriteColor") == static_cast<GLint>(kColorAttribute);
-    if (!usable) {
+    const GLint records = twin != 0 ? glGetUniformLocation(twin, "sprites") : -1;
+    if (records < 0 || maxSprites == 0) {
         if (twin != 0) glDeleteProgram(twin);
         return false;
     }
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(twin);
+    glUniform1i(records, kRecordUnit);
+    glUseProgram(static_cast<GLuint>(previous));
     if (batchProgram != 0) glDeleteProgram(batchProgram);
     spriteProgram = sprite;
     batchProgram = twin;
@@ -130,25 +121,33 @@ void Backend::Upload(unsigned int target, unsigned int buffer, const void* data,
 
 void Backend::BeginPass(Camera* camera)
 {
-    Flush();
+    Leave();
     passCamera = camera;
     ++pass;
 }
 
-SpriteVertex* Backend::Append(unsigned int texture)
+SpriteRecord& Backend::Append(unsigned int texture)
 {
-    if (!pending.empty() && (texture != pendingTexture || pending.size() >= kMaxSprites * 4)) Flush();
-    pendingTexture = texture;
-    pending.resize(pending.size() + 4);
-    return &pending[pending.size() - 4];
+    if (pending.size() >= maxSprites) Flush();
+    if (runs.empty() || runs.back().texture != texture) runs.push_back({texture, pending.size(), 0});
+    ++runs.back().count;
+    pending.emplace_back();
+    return pending.back();
 }
 
 int Backend::Flush()
 {
     if (pending.empty()) return 0;
     ProgramInfo& info = Program(batchProgram);
-    glBindVertexArray(batchArray);
-    glUseProgram(batchProgram);
+    if (!batchBound) {
+        glBindVertexArray(batchArray);
+        glUseProgram(batchProgram);
+        glActiveTexture(GL_TEXTURE0 + kRecordUnit);
+        glBindTexture(GL_TEXTURE_BUFFER, recordTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindBuffer(GL_TEXTURE_BUFFER, recordBuffer);
+        batchBound = true;
+    }
     if (info.cameraPass != pass) {
         const glm::mat4 projection = passCamera ? static_cast<glm::mat4>(passCamera->projection) : glm::mat4(1.0f);
         const glm::mat4 view = passCamera ? static_cast<glm::mat4>(passCamera->view) : glm::mat4(1.0f);
@@ -157,21 +156,30 @@ int Backend::Flush()
         glUniform1i(info.setTexture, 0);
         info.cameraPass = pass;
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, pendingTexture);
-
-    // Fresh storage for every batch, so that no draw waits for the previous one.
-    const std::size_t bytes = pending.size() * sizeof(SpriteVertex);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), pending.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pending.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-    ++calls;
-
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(mainArray);
+    // All the sprites gathered go up at once, into fresh storage (so that no draw waits
+    // for an earlier one); then one draw per run of sprites of one texture, in order.
+    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(pending.size() * sizeof(SpriteRecord)), pending.data(),
+                 GL_STREAM_DRAW);
+    for (const Run& run : runs) {
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(run.first * 6 * sizeof(std::uint16_t)));
+        ++calls;
+    }
+    const int issued = static_cast<int>(runs.size());
     pending.clear();
-    return 1;
+    runs.clear();
+    return issued;
+}
+
+void Backend::Leave()
+{
+    Flush();
+    if (!batchBound) return;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    glBindVertexArray(mainArray);
+    batchBound = false;
 }
 
 } // namespace GraphicsInternal

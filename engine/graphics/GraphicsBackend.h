@@ -28,16 +28,18 @@ struct ProgramInfo {
     unsigned int cameraPass = 0;
 };
 
-// One corner of a sprite in a batched draw: what the sprite's own draw would set,
-// worked out as far as the vertex stage would with single IEEE operations (so the
-// results are the same to the last bit), and repeated for its four corners.
-struct SpriteVertex {
-    float position[3];        // the quad corner times "vertexScale"
-    float rows[12];           // "model", rows 0-2 (row 3 of a transform is 0, 0, 0, 1)
-    float uv[2];              // the corner's texture coordinate plus "texturePos", mirrored
-    float color[4];           // "setColor" (whole numbers 0-255)
+// One sprite of a batched draw: what its own draw would set, worked out as far as the
+// vertex stage would with single IEEE operations (so the results are the same to the
+// last bit). Batches are uploaded into a buffer texture of RGBA float texels that the
+// batched vertex stage reads by vertex number, five texels per sprite.
+struct SpriteRecord {
+    float rows[12];           // texels 0-2: "model", rows 0-2 (row 3 of a transform is 0, 0, 0, 1)
+    float edges[4];           // texel 3: the quad's coordinates with "texturePos" added and
+                              // mirrored: left u, top v, right u, bottom v
+    float scale[2];           // texel 4 xy: "vertexScale" x and y (z is 0)
+    float color[2];           // texel 4 zw: "setColor" as red * 256 + green, blue * 256 + alpha
 };
-static_assert(sizeof(SpriteVertex) == 84, "vertex layout is uploaded as it is");
+static_assert(sizeof(SpriteRecord) == 80, "record layout is uploaded as it is");
 
 class Backend {
 public:
@@ -61,11 +63,16 @@ public:
     // Whether draws with the program can be batched (the sprite program, when its
     // twin exists).
     bool CanBatch(unsigned int program) const { return program != 0 && program == spriteProgram && batchProgram != 0; }
-    // Appends the four corners of a sprite to the pending batch of a texture; another
-    // texture, or a full batch, flushes the pending one first.
-    SpriteVertex* Append(unsigned int texture);
-    // Draws the pending batch; returns the number of draw calls issued (0 or 1).
+    // Appends a sprite drawn with a texture to the pending sprites (a full buffer is
+    // drawn first).
+    SpriteRecord& Append(unsigned int texture);
+    // Draws the pending sprites: one upload, then one draw call per run of consecutive
+    // sprites of one texture. Returns the number of draw calls issued. Consecutive
+    // flushes keep their vertex array, program and buffers bound.
     int Flush();
+    // Draws the pending batch and rebinds the renderers' vertex array, for drawing
+    // that is not batched.
+    void Leave();
     bool HasPending() const { return !pending.empty(); }
 
     // Draw calls issued (batches and the renderers' own), for statistics.
@@ -77,16 +84,25 @@ public:
 
 private:
     unsigned int batchArray = 0;  // vertex array of batched draws
-    unsigned int vertexBuffer = 0;
     unsigned int indexBuffer = 0;
+    unsigned int recordBuffer = 0;
+    unsigned int recordTexture = 0;
+    std::size_t maxSprites = 0;
 
     std::unordered_map<unsigned int, ProgramInfo> programs;
     unsigned int spriteProgram = 0;
     unsigned int batchProgram = 0;
     std::unordered_map<unsigned int, std::size_t> bufferSizes;
 
-    std::vector<SpriteVertex> pending;
-    unsigned int pendingTexture = 0;
+    // Consecutive pending sprites of one texture.
+    struct Run {
+        unsigned int texture;
+        std::size_t first;
+        std::size_t count;
+    };
+    std::vector<SpriteRecord> pending;
+    std::vector<Run> runs;
+    bool batchBound = false;
     Camera* passCamera = nullptr;
     unsigned int pass = 0;
 };
