@@ -1,9 +1,204 @@
 #include "audio/AudioEngine.h"
 
-AudioEngine::AudioEngine() = default;
-AudioEngine::~AudioEngine() = default;
-void AudioEngine::UpdateLibrary() {}
-void AudioEngine::RefreshChannels() {}
-void AudioEngine::StopAllChannels() {}
-void AudioEngine::OnApplicationDeactivated() {}
-void AudioEngine::OnApplicationActivated() {}
+#include "audio/Audio.h"
+#include "audio/AudioSource.h"
+#include "core/Debug.h"
+#include "reflection/Document.h"
+
+#include <fstream>
+
+SoundLib::OutputType AudioEngine::outputType = SoundLib::OutputType::Auto;
+std::vector<std::string> AudioEngine::driverList;
+
+AudioEngine::AudioEngine()
+{
+    SoundLib::System_Create(&soundSystem);
+    soundSystem->setOutput(outputType);
+    soundSystem->setDriverList(driverList);
+    soundSystem->getNumDrivers(&driverCount);
+    soundSystem->setSoftwareChannels(32);
+    if (driverCount == 0) {
+        // No device at all: the game runs silently.
+        Debug::LogWarning("No audio output device, running without sound: " + soundSystem->getLastError());
+        return;
+    }
+    soundSystem->init(ChannelCount, 0, nullptr);
+    soundSystem->getMasterChannelGroup(&masterGroup);
+    defaultClip = LoadAudio(DefaultClipPath);
+}
+
+AudioEngine::~AudioEngine()
+{
+    for (auto& entry : clips) {
+        Audio* clip = entry.second;
+        if (clip->sound) clip->sound->release();
+        delete clip;
+    }
+    clips.clear();
+    defaultClip = nullptr;
+    masterGroup.release();
+    masterGroup = SoundLib::ChannelGroup();
+    for (SoundLib::Channel& channel : channels) channel = SoundLib::Channel();
+    if (soundSystem) soundSystem->release();
+    soundSystem = nullptr;
+    sources.clear();
+}
+
+void AudioEngine::UpdateLibrary() { soundSystem->update(); }
+
+SoundLib::Channel* AudioEngine::ChannelAt(unsigned int id)
+{
+    return id < static_cast<unsigned int>(ChannelCount) ? &channels[id] : nullptr;
+}
+
+void AudioEngine::RefreshChannels()
+{
+    for (int i = 0; i < ChannelCount; ++i) {
+        bool playing = false;
+        channels[i].isPlaying(&playing);
+        if (!playing) {
+            channels[i] = SoundLib::Channel();
+            channelInUse[i] = false;
+        }
+    }
+}
+
+Audio* AudioEngine::LoadAudio(std::string path)
+{
+    if (path.empty()) return nullptr;
+    const std::string native = Serialisation::NativePath(path);
+    {
+        std::ifstream file(native, std::ios::binary);
+        if (!file) {
+            Debug::LogError("Audio File not found: " + path);
+            return nullptr;
+        }
+    }
+    auto cached = clips.find(path);
+    if (cached != clips.end()) return cached->second;
+
+    SoundLib::Sound* sound = nullptr;
+    SoundLib::Result result = soundSystem->createSound(native.c_str(), SoundLib::ModeDefault, &sound);
+    if (result != SoundLib::Result::Ok || !sound) {
+        // A file that opens but does not decode (a folder, a damaged or truncated
+        // file, another format) is treated like a missing one, with the reason.
+        Debug::LogError("Audio File not found: " + path);
+        Debug::LogError("Audio File unreadable: " + soundSystem->getLastError());
+        return nullptr;
+    }
+    Audio* clip = new Audio();
+    clip->sound = sound;
+    clip->path = path;
+    clips.emplace(path, clip);
+    return clip;
+}
+
+int AudioEngine::AllocateChannel()
+{
+    int found = -1;
+    for (int i = nextChannel; i < ChannelCount && i >= 0; ++i) {
+        if (!channelInUse[i]) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) {
+        if (nextChannel >= ChannelCount || nextChannel < 0) nextChannel = 0;
+        for (int i = 0; i < ChannelCount; ++i) {
+            if (!channelInUse[i]) {
+                found = i;
+                break;
+            }
+        }
+    }
+    if (found < 0) return 0;
+    nextChannel = found;
+    channelInUse[found] = true;
+    return found;
+}
+
+void AudioEngine::PlaySource(AudioSource* source)
+{
+    if (!source || !source->clip || !source->clip->sound) return;
+    SoundLib::Channel* channel = ChannelAt(source->channelID);
+    // A slot number outside the table names no channel: nothing can play there.
+    if (!channel) return;
+    channel->stop();
+    if (!source->playOnAwake) RefreshChannels();
+    SoundLib::Sound* sound = source->clip->sound;
+    if (source->loop) {
+        sound->setMode(SoundLib::LoopNormal);
+        sound->setLoopCount(-1);
+    } else {
+        sound->setMode(SoundLib::LoopOff);
+    }
+    soundSystem->playSound(sound, masterGroup, false, channel);
+    // The refresh above has released the slot (its sound was just stopped); the new
+    // sound holds it again, so that no one-shot takes the slot over while the
+    // source's sound still plays there.
+    bool playing = false;
+    channel->isPlaying(&playing);
+    if (playing) channelInUse[source->channelID] = true;
+}
+
+void AudioEngine::PlayOneShot(float volume, std::string path)
+{
+    RefreshChannels();
+    Audio* clip = LoadAudio(path);
+    // A file that cannot be loaded has been logged; there is nothing to play.
+    if (!clip || !clip->sound) return;
+    const int slot = AllocateChannel();
+    soundSystem->playSound(clip->sound, masterGroup, false, &channels[slot]);
+    channels[slot].setVolume(volume);
+}
+
+void AudioEngine::PauseAll()
+{
+    for (AudioSource* source : sources) {
+        SoundLib::Channel* channel = ChannelAt(source->channelID);
+        if (!channel) continue;
+        bool paused = false;
+        channel->getPaused(&paused);
+        if (!paused) {
+            source->pausedByPauseAll = true;
+            channel->setPaused(true);
+        }
+    }
+}
+
+void AudioEngine::ResumeAll()
+{
+    for (AudioSource* source : sources) {
+        if (!source->pausedByPauseAll) continue;
+        SoundLib::Channel* channel = ChannelAt(source->channelID);
+        if (source->clip && channel) {
+            bool paused = false;
+            channel->getPaused(&paused);
+            if (paused) channel->setPaused(false);
+        }
+        source->pausedByPauseAll = false;
+    }
+}
+
+void AudioEngine::StopAllChannels()
+{
+    for (SoundLib::Channel& channel : channels) channel.stop();
+}
+
+void AudioEngine::OnApplicationDeactivated()
+{
+    for (AudioSource* source : sources)
+        if (SoundLib::Channel* channel = ChannelAt(source->channelID)) channel->setPaused(true);
+}
+
+void AudioEngine::OnApplicationActivated()
+{
+    for (AudioSource* source : sources) {
+        if (!source->clip) continue;
+        SoundLib::Channel* channel = ChannelAt(source->channelID);
+        if (!channel) continue;
+        bool paused = false;
+        channel->getPaused(&paused);
+        if (paused) channel->setPaused(false);
+    }
+}

@@ -1,7 +1,13 @@
 #include "core/Library.h"
 
 #include "platform/Platform.h"
+#include "physics/Collider.h"
+#include "physics/PhysicEngine.h"
+#include "physics/Rigidbody.h"
 #include "ai/BehaviorTree.h"
+#include "audio/Audio.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioSource.h"
 #include "graphics/Animation.h"
 #include "graphics/Asset.h"
 #include "graphics/Camera.h"
@@ -62,6 +68,9 @@ void RegisterEngineTypes()
     RegisterType<GameObject>("GameObject");
     RegisterType<Component>("Component");
     RegisterType<Transform>("Transform");
+    RegisterType<Audio>("Audio");
+    RegisterType<AudioListener>("AudioListener");
+    RegisterType<AudioSource>("AudioSource");
     RegisterType<Behaviour>("Behaviour");
     RegisterType<Level>("Level");
     RegisterType<BehaviorTree>("BehaviorTree");
@@ -75,6 +84,10 @@ void RegisterEngineTypes()
     RegisterType<SpriteRenderer>("SpriteRenderer");
     RegisterType<AnimationState>("AnimationState");
     RegisterType<Animation>("Animation");
+    RegisterType<PhysicEngine>("PhysicEngine");
+    RegisterType<Rigidbody>("Rigidbody");
+    RegisterType<Collider>("Collider");
+    RegisterType<SpriteCollider>("SpriteCollider");
 }
 
 void ReportLeaks()

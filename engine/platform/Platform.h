@@ -17,25 +17,30 @@ namespace Platform {
 
 // Starts SDL (video, events, game controllers). `automated` marks a scripted run
 // (--frames): message boxes then go to stderr and never block. Returns false with a
-// reason when SDL cannot start at all.
+// reason when SDL cannot start at all; a missing video device or game-controller
+// support is not a failure (no windows, or no gamepad, then). Calling it again only
+// updates the automated flag.
 LUMORA_API bool Initialise(bool automated, std::string& error);
 LUMORA_API void Shutdown();
 LUMORA_API bool IsAutomated();
-// True when a display is available to show windows and message boxes.
+// True when a display is available to show windows and message boxes (false without a
+// video device, and with SDL's offscreen and dummy drivers).
 LUMORA_API bool HasDisplay();
 
 // ----------------------------------------------------------------------------- window
 
 struct WindowConfig {
     std::string title;  // window caption
-    std::string icon;   // icon image file (may be empty or missing: no icon)
+    std::string icon;   // icon image file: .ico, .bmp, .png, ... (empty or missing: no icon)
     int width = 0;      // outer window size in pixels
     int height = 0;
 };
 
 // Creates the window (fixed size, caption and minimise only), an OpenGL context of
 // at least version 3.3 core profile made current on this thread, and loads the GL
-// entry points once. The window starts hidden; ShowWindow shows it.
+// entry points once. The window starts hidden; ShowWindow shows it. Buffer swaps do
+// not wait for the vertical blank: the frame loop paces itself. Returns false with a
+// reason (and creates nothing) on failure.
 LUMORA_API bool CreateGameWindow(const WindowConfig& config, std::string& error);
 LUMORA_API void ShowWindow();
 LUMORA_API void DestroyGameWindow();
@@ -45,12 +50,15 @@ LUMORA_API void* GetNativeWindow();
 LUMORA_API void* GetGLContext();
 
 // true: borderless window covering the display the window is on (display mode
-// unchanged). false: resizable window at the origin of the given size.
+// unchanged); throws std::runtime_error when that display cannot be queried.
+// false: bordered, resizable window at the origin of the given size (a size that is
+// not positive keeps the current one).
 LUMORA_API void SetFullScreen(bool fullScreen, int windowWidth, int windowHeight);
 LUMORA_API void GetClientSize(int& width, int& height);
 LUMORA_API void SwapBuffers();
-// Reads the back buffer of the current frame (before the swap) and writes it as a
-// PNG file, top row first.
+// Reads the back buffer of the current frame (before the swap) and writes it as an
+// RGB PNG file, top row first. False with a reason when there is no window or the
+// file cannot be written.
 LUMORA_API bool SaveBackBufferPNG(const std::string& path, std::string& error);
 
 // ----------------------------------------------------------------------------- events
@@ -60,16 +68,21 @@ struct Event {
     Kind kind = Key;
     int code = 0;          // Key: Windows virtual-key code; MouseButton: 1 left, 2 right, 4 middle
     bool pressed = false;  // Key, MouseButton
-    float x = 0.0f;        // MouseMove: client coordinates (origin top-left, y down)
+    float x = 0.0f;        // MouseMove, MouseButton: client pixels (origin top-left, y down)
     float y = 0.0f;
     float wheel = 0.0f;    // MouseWheel: wheel steps, positive away from the user
 };
 
 // Delivers every pending window event, then the scripted events of the current
 // frame, to the handler, in order. Keyboard events are translated to Windows
-// virtual-key codes; key repeats are delivered as presses.
+// virtual-key codes (the generic VK_SHIFT, VK_CONTROL and VK_MENU for either side's
+// modifier; keys without a code are dropped); key repeats are delivered as presses.
+// Mouse buttons other than left, right and middle are dropped. A window close and
+// SDL's own quit request give one Quit per pump. A frame's scripted events are
+// delivered once, by the first pump after SetCurrentFrame; a scripted button event
+// carries the current mouse position.
 LUMORA_API void PumpEvents(const std::function<void(const Event&)>& handler);
-// Queues a quit event (delivered by the next pump).
+// Queues a quit event (delivered by the next pump). May be called from any thread.
 LUMORA_API void PostQuit();
 // The mouse position of the last event that carried one, in client coordinates.
 LUMORA_API void GetMousePosition(float& x, float& y);
@@ -89,14 +102,20 @@ struct ScriptedEvent {
 //   <frame> key <name-or-vk-code> down|up
 //   <frame> mouse <x> <y>
 //   <frame> button left|right|middle down|up
-// with blank lines and '#' comments. On a malformed line returns false with
-// "line N: reason" in error.
+// with blank lines and '#' comments (to the end of the line). Words are
+// case-insensitive. A key is a name of VirtualKeyFromName, or a code from 1 to 255
+// written in hex ("0x0D") or with two or more decimal digits ("13"); a single digit
+// names the digit key ("7" is VK 0x37). Mouse positions may be fractional or negative.
+// On a malformed line returns false with "line N: reason" in error and leaves events
+// unchanged; a file that cannot be opened gives a reason naming it.
 LUMORA_API bool ParseInputScript(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error);
 LUMORA_API void SetInputScript(std::vector<ScriptedEvent> events);
 // Frame number (from 1) whose scripted events the next PumpEvents delivers.
 LUMORA_API void SetCurrentFrame(unsigned frame);
 // Windows virtual-key code of a key name ("Space", "A", "Left", "F1", "Escape", ...),
-// or -1.
+// or -1. Case and underscores are ignored and a "VK_" prefix is allowed ("VK_PAGE_UP").
+// Besides the Windows names there are common spellings: "Enter", "Esc", "Ctrl",
+// "Alt", "PageUp", "Semicolon" and the punctuation characters themselves.
 LUMORA_API int VirtualKeyFromName(const std::string& name);
 
 // ----------------------------------------------------------------------------- gamepad
@@ -108,7 +127,9 @@ struct GamepadState {
     std::uint8_t rightTrigger = 0;
     std::int16_t leftX = 0, leftY = 0, rightX = 0, rightY = 0;  // y positive up, as XInput
 };
-// Reads the first connected game controller.
+// Reads the first connected game controller (opened on first use; unplugging and
+// plugging in are followed). Raw values, no dead zone applied. SDL leaves the state at
+// rest while the program does not have the focus.
 LUMORA_API void PollGamepad(GamepadState& state);
 
 // ----------------------------------------------------------------------------- misc

@@ -3,9 +3,22 @@
 #include <GL/glew.h>
 #include <stb_image_write.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMORA_LEAK_CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_LEAK_CHECKED_BUILD 1
+#endif
+#endif
+#ifdef LUMORA_LEAK_CHECKED_BUILD
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace Platform {
 
@@ -23,6 +36,11 @@ ContextInfo GetContextInfo()
     if (SDL_GL_GetCurrentContext() == nullptr) return info;
     glGetIntegerv(GL_MAJOR_VERSION, &info.major);
     glGetIntegerv(GL_MINOR_VERSION, &info.minor);
+    if (info.major == 0) {
+        // Contexts older than 3.0 only answer with the version string ("2.1 Mesa ...").
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        if (version != nullptr) std::sscanf(version, "%d.%d", &info.major, &info.minor);
+    }
     GLint profile = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
     info.core = (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
@@ -84,6 +102,25 @@ bool LoadEntryPoints(std::string& error)
     loaded = true;
     return true;
 }
+
+#ifdef LUMORA_LEAK_CHECKED_BUILD
+// Mesa unloads its driver when SDL closes the display; the driver's static data then
+// disappears before the leak check runs, and the blocks it still references look
+// leaked. In sanitizer builds the driver stays loaded until the process ends.
+void KeepGLDriverLoaded()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos)
+                static_cast<std::vector<std::string>*>(data)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 
 void DestroyWindowAndContext(State& state)
 {
@@ -207,6 +244,9 @@ bool CreateGameWindow(const WindowConfig& config, std::string& error)
         DestroyWindowAndContext(state);
         return false;
     }
+#ifdef LUMORA_LEAK_CHECKED_BUILD
+    KeepGLDriverLoaded();
+#endif
     // The frame loop paces itself; waiting for the vertical blank as well would
     // stretch every frame beyond the configured frame time.
     SDL_GL_SetSwapInterval(0);

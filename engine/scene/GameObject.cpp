@@ -208,9 +208,13 @@ std::list<GameObject*>::iterator InsertPosition(std::list<GameObject*>& list, in
 void ReapplyWorld(Transform* transform)
 {
     if (!transform) return;
-    const Vector3 scale = transform->GetWorldScale();
-    const Vector3 rotation = transform->GetWorldRotation();
-    const Vector3 position = transform->GetWorldPosition();
+    Vector3 scale, rotation, position;
+    {
+        std::lock_guard<std::mutex> lock(SystemEngine::mutex);
+        scale = transform->GetWorldScale();
+        rotation = transform->GetWorldRotation();
+        position = transform->GetWorldPosition();
+    }
     transform->SetWorldScale(scale);
     transform->SetWorldRotation(rotation);
     transform->SetWorldPosition(position);

@@ -90,8 +90,9 @@ public:
     void Translate(const Vector3& d);
     // World scale *= s, per component.
     void Scale(const Vector3& s);
-    // Rotates by `degrees` about one axis (clockwise seen down the axis); with
-    // `aroundParent` the object also orbits its parent. Descendants orbit the object.
+    // Turns the object by -degrees about one axis (a positive angle turns clockwise
+    // seen from the positive end of the axis); with `aroundParent` the object also
+    // orbits its parent. Descendants orbit the object; their rotations are unchanged.
     void Rotate(float degrees, Vector3::Direction axis, bool aroundParent);
 
     // A new object holding only a transform, at the top of the last loaded level.

@@ -9,6 +9,10 @@
 // identity transform) whose children are the level's top-level objects. Levels are
 // read from documents (".lumora"); the engine keeps the parsed level as a template
 // and plays a live copy of it.
+//
+// SystemEngine::loadedLevels is appended to and emptied under SystemEngine::mutex
+// (additive loads may run in tasks); walks of the live levels from the main thread
+// take a copy of the list, and of each child list, under that lock.
 class LUMORA_API Level final {
     LUMORA_OBJECT(Level, "Level")
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -200,4 +201,23 @@ TEST(PlatformWindow, AutomatedMessageBoxWritesOneLineToStderr)
     Platform::ShowMessageBox("Create Window Fail", "Error");
     Platform::ShowMessageBox("first\nsecond", "Warning");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Create Window Fail\nWarning: first second\n");
+}
+
+// Restarts SDL with a video driver that shows nothing, in an interactive run.
+[[noreturn]] void RunWithoutDisplay()
+{
+    Platform::Shutdown();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    if (!Platform::Initialise(false, error) || Platform::HasDisplay() || Platform::IsAutomated()) std::exit(2);
+    Platform::WindowConfig config{"No Display", "", 64, 64};
+    if (Platform::CreateGameWindow(config, error)) std::exit(3);
+    Platform::ShowMessageBox("Register Class Fail!", "Error");
+    std::exit(0);
+}
+
+TEST(PlatformWindow, WithoutDisplayMessagesGoToStderrAndNoWindowOpens)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunWithoutDisplay(), testing::ExitedWithCode(0), "^Error: Register Class Fail!\n");
 }

@@ -1,6 +1,8 @@
 #include "SceneFixture.h"
 
 #include "ai/BehaviorTree.h"
+#include "core/LumoraEngine.h"
+#include "platform/Platform.h"
 
 using namespace SceneTesting;
 
@@ -279,8 +281,67 @@ TEST_F(LifecycleTest, HelpersReachTheLevelAndTheConfiguration)
     auto* recorder = static_cast<Recorder*>(GameObject::Find("C1")->behaviours.front());
     EXPECT_EQ(&recorder->GetRootChildrens(), &SystemEngine::system->lastLoadedLevel->GetRootGameObjectList());
     EXPECT_EQ(recorder->GetRootChildrens().size(), 2u);
+
+    EXPECT_FALSE(recorder->IsFullScreen());
+    recorder->ToggleFullScreen(true); // stored; without a window nothing else happens
+    EXPECT_TRUE(recorder->IsFullScreen());
+    EXPECT_TRUE(SystemEngine::system->config.RunInFullScreen);
+
+    // The cursor display counter moves, except while an editor runs.
+    const int base = Platform::ShowCursor(true);
+    recorder->ToggleCursor(false);
+    EXPECT_EQ(Platform::ShowCursor(true), base);
+    static char editorStandIn; // never dereferenced: only its presence counts
+    LumoraEngine::editor = reinterpret_cast<Editor*>(&editorStandIn);
+    recorder->ToggleCursor(false);
+    LumoraEngine::editor = nullptr;
+    EXPECT_EQ(Platform::ShowCursor(false), base - 1);
+    Platform::ShowCursor(false);
+
     SystemEngine::gameState = Stopped;
     LevelManager::LoadLevelAsync(Path("b.lumora"));
     LevelManager::LoadLevelAsyncAdditive(Path("b.lumora"));
     EXPECT_EQ(SystemEngine::system->TaskCount(), 0u);
+}
+
+TEST_F(LifecycleTest, AsynchronousLoads)
+{
+    Load(folder / "b.lumora");
+    auto waitForTasks = [] {
+        for (int i = 0; i < 5000 && SystemEngine::system->TaskCount() > 0; ++i) {
+            bool done = true;
+            for (Task& task : SystemEngine::system->tasks)
+                done = done && task.future.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready;
+            if (done) break;
+        }
+    };
+    // Additive: the task awakens and starts the level, then lists it.
+    Events().clear();
+    LevelManager::LoadLevelAsyncAdditive(Path("hud.lumora"));
+    ASSERT_EQ(SystemEngine::system->tasks.front().name, "Load Level Addictive");
+    waitForTasks();
+    ASSERT_NE(LevelManager::GetLevelByName("Hud"), nullptr);
+    EXPECT_EQ(Events(), (Names{"Awake:H1", "Start:H1", "Awake:H2", "Start:H2"}));
+    Events().clear();
+    Frames(1);
+    EXPECT_EQ(EventsOf("Update"), (Names{"B", "H1", "H2"}));
+
+    // A missing file in a task is logged by the sweep; the game goes on.
+    std::size_t mark = Debug::GetRecordCount();
+    LevelManager::LoadLevelAsync(Path("missing.lumora"));
+    waitForTasks();
+    Frames(1);
+    EXPECT_EQ(CountLogged(mark, "Serialisation File Not Found: " + Path("missing.lumora")), 1u);
+    EXPECT_EQ(SystemEngine::gameState, Running);
+
+    // Normal: the task parses and asks for the change; the next frame makes it.
+    LevelManager::LoadLevelAsync(Path("a.lumora"));
+    ASSERT_EQ(SystemEngine::system->tasks.front().name, "Load Level");
+    waitForTasks();
+    EXPECT_EQ(SystemEngine::gameState, Unloading);
+    Events().clear();
+    Frames(1);
+    EXPECT_EQ(SystemEngine::gameState, Running);
+    EXPECT_EQ(EventsOf("Start"), (Names{"P", "C1", "C2", "Q"}));
+    EXPECT_EQ(SystemEngine::system->loadedLevels.size(), 1u);
 }

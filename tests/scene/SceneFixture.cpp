@@ -105,12 +105,12 @@ void WriteLevel(const std::filesystem::path& path, const std::string& levelName,
     TestSupport::WriteFile(path, LevelDocument(levelName, objects));
 }
 
-std::vector<Node> Forest(int count, int depth, int fanOut, const std::string& prefix)
+std::vector<Node> Forest(int count, int depth, int fanOut, const std::string& prefix, const std::string& component)
 {
     std::vector<Node> trees;
     int serial = 0;
     auto make = [&](auto& self, int level) -> Node {
-        Node node(prefix + std::to_string(serial++), {"TestRecorder"});
+        Node node(prefix + std::to_string(serial++), {component});
         if (level + 1 < depth)
             for (int i = 0; i < fanOut; ++i) node.children.push_back(self(self, level + 1));
         return node;

@@ -44,7 +44,10 @@ public:
 
     // The protected helpers, for the actions.
     using Behaviour::GetRootChildrens;
+    using Behaviour::IsFullScreen;
     using Behaviour::IsRestarted;
+    using Behaviour::ToggleCursor;
+    using Behaviour::ToggleFullScreen;
     using Behaviour::WaitForEndOfFrame;
     using Behaviour::tree;
 
@@ -82,9 +85,10 @@ std::string LevelDocument(const std::string& levelName, const std::vector<Node>&
 // The same, written to `path` (folders created).
 void WriteLevel(const std::filesystem::path& path, const std::string& levelName, const std::vector<Node>& objects);
 
-// A chain of nested objects and wide trees for bigger levels: `count` top-level trees
-// of `fanOut`-ary depth `depth`, every object with a TestRecorder.
-std::vector<Node> Forest(int count, int depth, int fanOut, const std::string& prefix);
+// Trees for bigger levels: `count` top-level trees of `fanOut`-ary depth `depth`,
+// objects named prefix + serial number in document order, each with one component.
+std::vector<Node> Forest(int count, int depth, int fanOut, const std::string& prefix,
+                         const std::string& component = "TestRecorder");
 
 // Messages logged since `mark` (a Debug::GetRecordCount() reading).
 std::vector<std::string> LogSince(std::size_t mark);

@@ -32,3 +32,64 @@ std::filesystem::path SourceDir() { return LUMORA_SOURCE_DIR; }
 std::filesystem::path RuntimeDir() { return LUMORA_RUNTIME_DIR; }
 
 } // namespace TestSupport
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace TestSupport {
+
+RunResult RunGame(const std::vector<std::string>& arguments)
+{
+    // Every word is single-quoted for the shell.
+    std::ostringstream command;
+    auto quote = [&command](const std::string& word) {
+        command << '\'';
+        for (char c : word) {
+            if (c == '\'') command << "'\\''";
+            else command << c;
+        }
+        command << "' ";
+    };
+    quote((RuntimeDir() / "Talvenne").string());
+    for (const std::string& argument : arguments) quote(argument);
+    command << "2>&1";
+    RunResult result;
+    FILE* pipe = popen(command.str().c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer;
+    std::size_t count;
+    while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), count);
+    int status = pclose(pipe);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+    return result;
+}
+
+std::filesystem::path MakeDataFolder(const std::string& name)
+{
+    std::filesystem::path folder = FreshFolder(name);
+    std::filesystem::copy(RuntimeDir() / "LumoraLib", folder / "LumoraLib", std::filesystem::copy_options::recursive);
+    std::filesystem::remove(folder / "LumoraLib/LumoraEngine.log");
+    std::filesystem::remove(folder / "LumoraLib/EngineConfig.config");
+    std::filesystem::create_directories(folder / "Assets");
+    return folder;
+}
+
+void WriteGameConfig(const std::filesystem::path& dataFolder, int width, int height, const std::string& defaultLevel,
+                     float frameTime)
+{
+    char fps[64];
+    std::snprintf(fps, sizeof fps, "%f", static_cast<double>(frameTime));
+    std::ostringstream text;
+    text << "<Serialiser type=\"GameConfig\">\n<Title type=\"std::string\">Test</Title>\n"
+         << "<Resolution type=\"Vector2\">\n<X type=\"float\">" << width << ".000000</X>\n<Y type=\"float\">" << height
+         << ".000000</Y>\n</Resolution>\n<WindowSize type=\"Vector2\">\n<X type=\"float\">" << width
+         << ".000000</X>\n<Y type=\"float\">" << height << ".000000</Y>\n</WindowSize>\n"
+         << "<RunInBackground type=\"bool\">1</RunInBackground>\n<RunInFullScreen type=\"bool\">0</RunInFullScreen>\n"
+         << "<FPS type=\"float\">" << fps << "</FPS>\n<DefaultLevel type=\"std::string\">" << defaultLevel
+         << "</DefaultLevel>\n<GameIcon type=\"std::string\"></GameIcon>\n</Serialiser>";
+    WriteFile(dataFolder / "LumoraLib/GameConfig.config", text.str());
+}
+
+} // namespace TestSupport

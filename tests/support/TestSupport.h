@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -15,5 +16,27 @@ std::filesystem::path FreshFolder(const std::string& name);
 // The project's source folder and the folder holding the built program and data.
 std::filesystem::path SourceDir();
 std::filesystem::path RuntimeDir();
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+struct RunResult {
+    int status = -1;     // exit status, or 128 + signal
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the game program (bin/Talvenne beside the test programs) with the arguments,
+// under the environment of the test (SDL drivers set by CTest), and waits for it.
+RunResult RunGame(const std::vector<std::string>& arguments);
+
+// A data folder for a game run: a copy of the built LumoraLib folder (configuration,
+// shaders, fonts, splash) under the test's working folder, with an empty Assets
+// folder. Returns its path.
+std::filesystem::path MakeDataFolder(const std::string& name);
+
+// Writes a GameConfig.config into a data folder.
+void WriteGameConfig(const std::filesystem::path& dataFolder, int width, int height, const std::string& defaultLevel = "",
+                     float frameTime = 1.0f / 60.0f);
 
 } // namespace TestSupport

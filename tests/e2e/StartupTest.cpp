@@ -1,0 +1,107 @@
+// End-to-end runs of the game program: start-up, automation options, shutdown and
+// the failures that end a run.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+namespace {
+
+using TestSupport::MakeDataFolder;
+using TestSupport::ReadFile;
+using TestSupport::RunGame;
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(Startup, ScriptedRunClosesAfterItsFramesAndSavesAScreenshot)
+{
+    auto data = MakeDataFolder("startup_run");
+    TestSupport::WriteGameConfig(data, 160, 90);
+    auto shot = data / "frame2.png";
+    auto result = RunGame({"--data", data.string(), "--deterministic", "--frames", "3", "--screenshot",
+                           "2:" + shot.string()});
+    ASSERT_EQ(result.status, 0) << result.output;
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(shot.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 160);
+    EXPECT_EQ(height, 90);
+    stbi_image_free(pixels);
+
+    std::string log = ReadFile(data / "LumoraLib/LumoraEngine.log");
+    EXPECT_EQ(Count(log, "Level Unload Time: 0.000000 Sec"), 1u);
+    EXPECT_EQ(Count(log, "Level Load Time: 0.000000 Sec"), 1u);
+    EXPECT_EQ(Count(log, "Behaviour Load Time: 0.000000 Sec"), 1u);
+    EXPECT_EQ(Count(log, "Closing Window..."), 1u);
+    EXPECT_EQ(Count(log, "\"Log\" : \"Memory Leaks: 0\""), 1u);
+    EXPECT_EQ(Count(log, "Release Mode: \r\n"), Count(log, "\r\n") / 2);
+    // The engine configuration was missing and is written with its defaults.
+    EXPECT_NE(ReadFile(data / "LumoraLib/EngineConfig.config").find("Number Of Layers"), std::string::npos);
+}
+
+TEST(Startup, UsageErrorsExitWithStatusTwo)
+{
+    for (std::vector<std::string> arguments : {std::vector<std::string>{"--bogus"}, {"--frames", "zero"},
+                                               {"--screenshot", "nope"}}) {
+        auto result = RunGame(arguments);
+        EXPECT_EQ(result.status, 2) << arguments[0];
+        EXPECT_NE(result.output.find("usage:"), std::string::npos) << result.output;
+    }
+}
+
+TEST(Startup, MissingOrMalformedGameConfigEndsTheRun)
+{
+    struct Case {
+        const char* name;
+        const char* config;  // null: no file
+        const char* message;
+    } cases[] = {
+        {"config_missing", nullptr, "Serialisation File Not Found: LumoraLib/GameConfig.config"},
+        {"config_malformed", "<Serialiser type=\"GameConfig\">\n<Title type=\"std::string\">x</Title>\n</Serialiser>",
+         "Malformed game configuration"},
+    };
+    for (const Case& c : cases) {
+        auto data = MakeDataFolder(c.name);
+        std::filesystem::remove(data / "LumoraLib/GameConfig.config");
+        if (c.config) TestSupport::WriteFile(data / "LumoraLib/GameConfig.config", c.config);
+        auto result = RunGame({"--data", data.string(), "--frames", "2"});
+        EXPECT_NE(result.status, 0) << c.name;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+        std::string log = ReadFile(data / "LumoraLib/LumoraEngine.log");
+        EXPECT_EQ(Count(log, c.message), 1u) << log;
+        EXPECT_EQ(Count(log, "Closing Window..."), 0u);
+    }
+}
+
+TEST(Startup, MalformedInputScriptStopsBeforeTheFirstFrame)
+{
+    auto data = MakeDataFolder("bad_input");
+    TestSupport::WriteGameConfig(data, 64, 64);
+    TestSupport::WriteFile(data / "input.txt", "# comment\n1 key Space down\n2 key Space sideways\n");
+    auto result = RunGame({"--data", data.string(), "--frames", "2", "--input", (data / "input.txt").string()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.output.find("line 3"), std::string::npos) << result.output;
+    // Nothing ran: no level was loaded (the log holds only the leak report).
+    std::string log = ReadFile(data / "LumoraLib/LumoraEngine.log");
+    EXPECT_EQ(Count(log, "Level Load Time"), 0u);
+    EXPECT_EQ(Count(log, "Closing Window..."), 0u);
+}
+
+TEST(Startup, MissingFirstLevelEndsTheRunWithTheReason)
+{
+    auto data = MakeDataFolder("missing_level");
+    TestSupport::WriteGameConfig(data, 64, 64);
+    auto result = RunGame({"--data", data.string(), "--frames", "2", "--level", "Assets/Levels/None.lumora"});
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.output.find("Serialisation File Not Found: Assets/Levels/None.lumora"), std::string::npos)
+        << result.output;
+}
