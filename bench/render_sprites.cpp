@@ -12,18 +12,21 @@
 // sprite, drawing) then glFinish, timed per frame; once with batched sprite draws
 // (the default) and once with one draw call per sprite (batching off).
 // SDL2: the same quads in the same order through SDL_Renderer on its OpenGL back-end
-// (batching on), in a second window after ours is destroyed: per sprite a colour and
+// (batching on), in a second window with its own context: per sprite a colour and
 // alpha modulation and SDL_RenderCopyEx with the frame's source rectangle and flips,
 // then SDL_RenderFlush and glFinish, timed per frame.
+// Both renderers stay open side by side and the timed frames alternate between them in
+// blocks of four, so that the load of a shared machine falls on all of them alike.
 //
 // Reported per frame: the median wall time (glFinish makes it include the rasteriser
 // threads' work), the mean CPU time of the whole process (all threads) and of the main
 // thread alone (the renderer's own work plus the driver's vertex work; the rasteriser
 // threads do the rest). The ratio is ours / SDL2 on the median wall time (and on the
-// process CPU time). The picture check compares our batched
-// frame with our one-draw-per-sprite frame (must be identical) and with SDL2's frame.
+// process CPU time). The picture check compares our batched frame with our
+// one-draw-per-sprite frame (must be identical) and with SDL2's frame.
 //
-// Usage: bench_render_sprites [frames]   (default 40 timed frames per case)
+// Usage: bench_render_sprites [frames] [--only batched|single|sdl] [--case N runs|interleaved]
+//        (default: 40 timed frames per case and renderer, every case, every renderer)
 
 #include "core/SystemEngine.h"
 #include "graphics/GraphicEngine.h"

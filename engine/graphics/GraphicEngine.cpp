@@ -651,8 +651,8 @@ bool GraphicEngine::QueueSprite(SpriteRenderer& renderer)
             return false;
     }
 
-    // The model matrix of a transform keeps its last row at (0, 0, 0, 1); the
-    // instance carries the other three.
+    // The model matrix of a transform keeps its last row at (0, 0, 0, 1); the record
+    // carries the other three.
     const Matrix4& model = renderer.gameObject->transform->GetModelMatrix();
     if (model[0].w != 0.0f || model[1].w != 0.0f || model[2].w != 0.0f || model[3].w != 1.0f) return false;
 

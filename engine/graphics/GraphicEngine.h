@@ -28,10 +28,12 @@ class Backend;
 //
 // Drawing is immediate and in scene order: for each camera, each loaded level is
 // walked depth first in hierarchy order and every renderer in view draws itself, so
-// the hierarchy order is the layering. Consecutive sprite draws that share a program,
-// a texture and a camera are gathered into one instanced draw call; the picture, the
-// order, drawCount (one per renderer draw) and the RendererUpdate calls are the same as
-// with one call per sprite (set `batching` to false for that).
+// the hierarchy order is the layering. Sprite draws of the sprite program are gathered
+// while a camera pass runs: their values go to the GPU in one upload, and one draw
+// call covers each run of consecutive sprites with the same texture. Anything else
+// that draws (or the end of the pass) draws what was gathered first. The picture, the
+// order, drawCount (one per renderer draw) and the RendererUpdate calls are those of
+// one draw call per sprite (set `batching` to false for that).
 //
 // Without a current OpenGL context (a SystemEngine made without a window) the engine
 // creates no OpenGL objects: textures come back as Sprite objects with texture 0 (size
@@ -82,7 +84,7 @@ public:
     Font* defaultFont = nullptr;
     // Renderer draws of the current frame.
     int drawCount = 0;
-    // Gather consecutive sprite draws into instanced calls.
+    // Gather sprite draws (one draw call per run of one texture).
     bool batching = true;
 
     // The engine's own data files.
