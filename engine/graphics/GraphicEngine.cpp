@@ -33,7 +33,7 @@
 #include <typeinfo>
 
 using GraphicsInternal::Backend;
-using GraphicsInternal::SpriteInstance;
+using GraphicsInternal::SpriteRecord;
 
 namespace {
 
@@ -98,6 +98,11 @@ bool IsPlainShaderKind(const Shader& shader)
     return kind == typeid(Shader) || kind == typeid(SpriteShader) || kind == typeid(FontShader);
 }
 
+// Compiles and links a program; throws "Compile Vertex Fail: ", "Compile Fragment
+// Fail: " or "Link Shader Fail: " with the path.
+GLuint BuildProgram(const std::string& vertexSource, const std::string& fragmentSource, const std::string& vertexPath,
+                    const std::string& fragmentPath);
+
 GLuint CompileStage(GLenum stage, const std::string& source, const std::string& failure)
 {
     GLuint shader = glCreateShader(stage);
@@ -113,6 +118,35 @@ GLuint CompileStage(GLenum stage, const std::string& source, const std::string& 
     glDeleteShader(shader);
     Debug::LogError(failure + "\n" + log);
     throw std::runtime_error(failure);
+}
+
+GLuint BuildProgram(const std::string& vertexSource, const std::string& fragmentSource, const std::string& vertexPath,
+                    const std::string& fragmentPath)
+{
+    GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, "Compile Vertex Fail: " + vertexPath);
+    GLuint fragment = 0;
+    try {
+        fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, "Compile Fragment Fail: " + fragmentPath);
+    } catch (...) {
+        glDeleteShader(vertex);
+        throw;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        char log[1024] = {0};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        glDeleteProgram(program);
+        Debug::LogError("Link Shader Fail: " + fragmentPath + "\n" + log);
+        throw std::runtime_error("Link Shader Fail: " + fragmentPath);
+    }
+    return program;
 }
 
 // Pixels with one or two channels (grey, grey + alpha) as RGBA.
@@ -164,14 +198,82 @@ struct Visit {
     std::size_t end;
 };
 
-void Flatten(const GameObject& parent, std::vector<Visit>& order)
+inline void Prefetch(const void* at);
+
+// Appends the subtree below `parent` in depth-first order (caller holds
+// SystemEngine::mutex). Each list of children is read first into `siblings` (a stack
+// shared by the levels of the recursion), so that the children can be fetched ahead
+// of the descent into each.
+void Flatten(const GameObject& parent, std::vector<Visit>& order, std::vector<GameObject*>& siblings)
 {
-    for (GameObject* child : parent.GetChildrens()) {
-        if (!child || child == &parent) continue;
+    const std::size_t first = siblings.size();
+    for (GameObject* child : parent.GetChildrens())
+        if (child && child != &parent) siblings.push_back(child);
+    const std::size_t last = siblings.size();
+    for (std::size_t k = first; k < last; ++k) {
+        if (k + 4 < last) Prefetch(&siblings[k + 4]->GetChildrens());
+        GameObject* child = siblings[k];
         const std::size_t at = order.size();
         order.push_back({child, 0});
-        Flatten(*child, order);
+        Flatten(*child, order, siblings);
         order[at].end = order.size();
+    }
+    siblings.resize(first);
+}
+
+// The walk is bound by memory latency (objects, renderers and transforms lie all over
+// the heap): the objects a few steps ahead are fetched while the current one is drawn,
+// first the object, then what it points to.
+// (GCC drops __builtin_prefetch here as having no effect, so on x86 the instruction is
+// written out; a prefetch never faults, whatever the address.)
+inline void Prefetch(const void* at)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
+#else
+    __builtin_prefetch(at);
+#endif
+}
+
+template <class T> void PrefetchLines(const T* object, std::size_t bytes)
+{
+    const char* at = reinterpret_cast<const char*>(object);
+    for (std::size_t offset = 0; offset < bytes; offset += 64) Prefetch(at + offset);
+}
+
+// The parts of the objects the walk reads: an object's activity and its renderer and
+// transform pointers; a transform's world position and model matrix; all of a sprite
+// renderer; the mesh lists and the animation states.
+void PrefetchAhead(const std::vector<Visit>& order, std::size_t i)
+{
+    constexpr std::size_t kObjects = 8;
+    constexpr std::size_t kParts = 4;
+    constexpr std::size_t kLists = 2;
+    if (i + kObjects < order.size()) {
+        const GameObject* object = order[i + kObjects].object;
+        Prefetch(&object->renderer);
+        Prefetch(&object->transform);
+        Prefetch(reinterpret_cast<const char*>(object) + sizeof(GameObject) - 1);
+    }
+    if (i + kParts < order.size()) {
+        const GameObject* object = order[i + kParts].object;
+        if (object->renderer) PrefetchLines(object->renderer, sizeof(SpriteRenderer));
+        if (const Transform* transform = object->transform) {
+            const char* at = reinterpret_cast<const char*>(transform);
+            const char* matrix = reinterpret_cast<const char*>(&transform->GetModelMatrix());
+            Prefetch(at + 64);
+            for (std::size_t offset = 0; offset < sizeof(Matrix4); offset += 64) Prefetch(matrix + offset);
+            Prefetch(matrix + sizeof(Matrix4) - 1);
+        }
+    }
+    if (i + kLists < order.size()) {
+        const GameObject* object = order[i + kLists].object;
+        if (const Renderer* renderer = object->renderer) {
+            Prefetch(renderer->GetMesh().vertices.data());
+            Prefetch(renderer->GetMesh().uvs.data());
+            if (typeid(*renderer) == typeid(SpriteRenderer))
+                Prefetch(static_cast<const SpriteRenderer*>(renderer)->animation.GetStates().data());
+        }
     }
 }
 
@@ -320,6 +422,7 @@ GraphicEngine::GraphicEngine()
         shaders.push_back(LoadShader(DefaultVertexPath, SpriteFragmentPath));
         shaders.push_back(LoadShader(DefaultVertexPath, FontFragmentPath));
         shaders.push_back(LoadShader(ParticleVertexPath, SpriteFragmentPath));
+        if (backend) MakeBatchPrograms();
 
         defaultFont = LoadFont(DefaultFontPath);
         LoadFont(LetteringFontPath);
@@ -389,6 +492,42 @@ void GraphicEngine::Release()
     cameras.clear();
     meshes.clear();
     backend.reset();
+}
+
+void GraphicEngine::MakeBatchPrograms()
+{
+    // The vertex file of the sprite and font programs built again with LUMORA_BATCHED
+    // defined (just after its #version line): the same arithmetic with the per-quad
+    // values read from the sprite records. A vertex file without that variant draws
+    // sprites and characters one by one.
+    std::ifstream vertexFile(Serialisation::NativePath(DefaultVertexPath), std::ios::binary);
+    std::string vertexSource = ReadWhole(vertexFile);
+    if (vertexSource.find("LUMORA_BATCHED") == std::string::npos) return;
+    const std::size_t lineEnd = vertexSource.find('\n');
+    vertexSource.insert(lineEnd == std::string::npos ? vertexSource.size() : lineEnd + 1, "#define LUMORA_BATCHED 1\n");
+
+    struct Twin {
+        Backend::BatchKind kind;
+        const char* fragmentPath;
+        Shader* shader;
+        const char* what;
+    };
+    const Twin twins[] = {{Backend::SpriteBatch, SpriteFragmentPath, shaders.at(0), "Sprites"},
+                          {Backend::CharacterBatch, FontFragmentPath, shaders.at(1), "Characters"}};
+    for (const Twin& twin : twins) {
+        std::ifstream fragmentFile(Serialisation::NativePath(twin.fragmentPath), std::ios::binary);
+        const std::string fragmentSource = ReadWhole(fragmentFile);
+        GLuint program = 0;
+        try {
+            program = BuildProgram(vertexSource, fragmentSource, std::string(DefaultVertexPath) + " (batched)",
+                                   twin.fragmentPath);
+        } catch (const std::exception& error) {
+            Debug::LogWarning(std::string(twin.what) + " are drawn one by one: " + error.what());
+            continue;
+        }
+        if (!backend->SetBatchProgram(twin.kind, twin.shader->GetShaderID(), program))
+            Debug::LogWarning(std::string(twin.what) + " are drawn one by one: the batched program lacks its records");
+    }
 }
 
 // ----------------------------------------------------------------------------- loading
@@ -471,29 +610,7 @@ Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::stri
 
     const std::string vertexSource = ReadWhole(vertexFile);
     const std::string fragmentSource = ReadWhole(fragmentFile);
-    GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, "Compile Vertex Fail: " + vertexPath);
-    GLuint fragment = 0;
-    try {
-        fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, "Compile Fragment Fail: " + fragmentPath);
-    } catch (...) {
-        glDeleteShader(vertex);
-        throw;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        char log[1024] = {0};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        glDeleteProgram(program);
-        Debug::LogError("Link Shader Fail: " + fragmentPath + "\n" + log);
-        throw std::runtime_error("Link Shader Fail: " + fragmentPath);
-    }
+    const GLuint program = BuildProgram(vertexSource, fragmentSource, vertexPath, fragmentPath);
 
     Shader* shader = nullptr;
     try {
@@ -578,7 +695,7 @@ void GraphicEngine::UpdateButtons(InputEngine& input) { UIButton::MousePass(*thi
 
 void GraphicEngine::FlushBatch()
 {
-    if (backend) backend->Flush();
+    if (backend) backend->Leave();
 }
 
 void GraphicEngine::Render()
@@ -598,7 +715,7 @@ void GraphicEngine::Render()
         ~Finish()
         {
             if (!engine.backend) return;
-            engine.backend->Flush();
+            engine.backend->Leave();
             engine.drawCallCount = engine.backend->calls;
         }
     } finish{*this};
@@ -615,7 +732,6 @@ void GraphicEngine::DrawCamera(Camera& camera)
 
     if (backend) {
         backend->BeginPass(&camera);
-        glEnable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         const GLint x = static_cast<GLint>(camera.viewportOffset.x * client.x);
@@ -640,6 +756,7 @@ void GraphicEngine::DrawCamera(Camera& camera)
     if (camera.is3D) {
         camera.projection = Matrix4(glm::perspective(glm::radians(camera.viewSize), aspect, camera.nearPlane, camera.farPlane));
         if (backend) {
+            glEnable(GL_DEPTH_TEST);
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
             glDepthFunc(GL_LEQUAL);
@@ -648,8 +765,13 @@ void GraphicEngine::DrawCamera(Camera& camera)
         camera.projection = Matrix4(glm::ortho(-aspect * camera.viewSize, aspect * camera.viewSize, -camera.viewSize,
                                                camera.viewSize, camera.nearPlane, camera.farPlane));
         if (backend) {
-            glDisable(GL_CULL_FACE);
+            // Every fragment passes (the later draw covers the earlier one) and every
+            // camera clears depth before it draws, so the depth values of an
+            // orthographic pass are never read: the test is left off, which spares the
+            // rasteriser the depth writes. The picture is that of GL_ALWAYS.
+            glDisable(GL_DEPTH_TEST);
             glDepthFunc(GL_ALWAYS);
+            glDisable(GL_CULL_FACE);
         }
     }
 
@@ -682,9 +804,11 @@ void GraphicEngine::DrawCamera(Camera& camera)
         {
             // Tasks may reparent objects meanwhile; the walk follows a snapshot.
             std::lock_guard<std::mutex> lock(SystemEngine::mutex);
-            Flatten(*level->GetRoot(), order);
+            static std::vector<GameObject*> siblings;
+            Flatten(*level->GetRoot(), order, siblings);
         }
         for (std::size_t i = 0; i < order.size();) {
+            PrefetchAhead(order, i);
             GameObject* object = order[i].object;
             if (!object->GetIsActive()) {
                 i = order[i].end; // the whole subtree is hidden
@@ -701,11 +825,12 @@ void GraphicEngine::DrawCamera(Camera& camera)
             if (!(std::fabs(dx) < reachX + box.x && std::fabs(dy) < reachY + box.y && camera.nearPlane < dz &&
                   dz < camera.farPlane))
                 continue;
-            // Renderers other than sprites may draw by themselves: what is gathered goes first.
-            // Texts and buttons gather their quads or flush before drawing alone.
-            if (backend && backend->HasPending() && typeid(*renderer) != typeid(SpriteRenderer) &&
-                typeid(*renderer) != typeid(Text) && typeid(*renderer) != typeid(UIButton))
-                backend->Flush();
+            // Renderers other than sprites may draw by themselves: what is gathered goes
+            // first, and they find the renderers' vertex array bound. Texts and buttons
+            // gather their quads, or flush when they draw by themselves.
+            if (backend && typeid(*renderer) != typeid(SpriteRenderer) && typeid(*renderer) != typeid(Text) &&
+                typeid(*renderer) != typeid(UIButton))
+                backend->Leave();
             renderer->camera = &camera;
             renderer->RendererUpdate();
         }
@@ -717,8 +842,9 @@ bool GraphicEngine::QueueSprite(SpriteRenderer& renderer)
     if (!backend || !batching || !renderer.shader || !renderer.sprite || !renderer.gameObject ||
         !renderer.gameObject->transform)
         return false;
-    const unsigned int program = renderer.shader->GetShaderID();
-    if (!IsPlainShaderKind(*renderer.shader) || !backend->CanBatch(program)) return false;
+    if (!IsPlainShaderKind(*renderer.shader)) return false;
+    const unsigned int twin = backend->BatchTwin(Backend::SpriteBatch, renderer.shader->GetShaderID());
+    if (twin == 0) return false;
 
     // Only the unit quad with a rectangle of coordinates (what sprite renderers hold)
     // is drawn from the batch's own quad.
@@ -734,37 +860,48 @@ bool GraphicEngine::QueueSprite(SpriteRenderer& renderer)
             return false;
     }
 
+    // The model matrix of a transform keeps its last row at (0, 0, 0, 1); the record
+    // carries the other three.
+    const Matrix4& model = renderer.gameObject->transform->GetModelMatrix();
+    if (model[0].w != 0.0f || model[1].w != 0.0f || model[2].w != 0.0f || model[3].w != 1.0f) return false;
+
     renderer.shader->ShaderUpdate();
-    SpriteInstance& instance = backend->Append(program, renderer.sprite->GetTextureID());
-    const glm::mat4 model = renderer.gameObject->transform->GetModelMatrix();
-    std::memcpy(instance.model, &model[0][0], sizeof instance.model);
-    const Vector2& size = renderer.sprite->GetSize();
-    instance.scale[0] = size.x;
-    instance.scale[1] = size.y;
-    instance.scale[2] = 0.0f;
-    instance.uv[0] = u0;
-    instance.uv[1] = v0;
-    instance.uv[2] = u1;
-    instance.uv[3] = v1;
+    SpriteRecord& record = backend->Append(twin, renderer.sprite->GetTextureID());
+    for (int row = 0; row < 3; ++row) {
+        record.rows[row * 4 + 0] = model[0][static_cast<unsigned>(row)];
+        record.rows[row * 4 + 1] = model[1][static_cast<unsigned>(row)];
+        record.rows[row * 4 + 2] = model[2][static_cast<unsigned>(row)];
+        record.rows[row * 4 + 3] = model[3][static_cast<unsigned>(row)];
+    }
+    // What the vertex stage does with a renderer's own draw: one add and one
+    // subtraction per value, so the coordinates are the same to the last bit.
     const Vector2 frame = renderer.GetTexturePosition();
-    instance.frame[0] = frame.x;
-    instance.frame[1] = frame.y;
-    instance.color[0] = renderer.color.r;
-    instance.color[1] = renderer.color.g;
-    instance.color[2] = renderer.color.b;
-    instance.color[3] = renderer.color.a;
-    instance.flip[0] = renderer.isFlip[0] ? 1 : 0;
-    instance.flip[1] = renderer.isFlip[1] ? 1 : 0;
-    instance.flip[2] = 0;
-    instance.flip[3] = 0;
+    float left = u0 + frame.x, right = u1 + frame.x, top = v0 + frame.y, bottom = v1 + frame.y;
+    if (renderer.isFlip[0]) {
+        left = 1.0f - left;
+        right = 1.0f - right;
+    }
+    if (renderer.isFlip[1]) {
+        top = 1.0f - top;
+        bottom = 1.0f - bottom;
+    }
+    record.edges[0] = left;
+    record.edges[1] = top;
+    record.edges[2] = right;
+    record.edges[3] = bottom;
+    const Vector2& size = renderer.sprite->GetSize();
+    record.scale[0] = size.x;
+    record.scale[1] = size.y;
+    record.color[0] = static_cast<float>(renderer.color.r * 256 + renderer.color.g);
+    record.color[1] = static_cast<float>(renderer.color.b * 256 + renderer.color.a);
     ++drawCount;
     return true;
 }
 
-GraphicsInternal::SpriteInstance* GraphicEngine::QueueQuad(Shader* shader, unsigned int texture)
+SpriteRecord* GraphicEngine::QueueCharacter(Shader* shader, unsigned int texture)
 {
     if (!backend || !batching || !shader || !IsPlainShaderKind(*shader)) return nullptr;
-    const unsigned int program = shader->GetShaderID();
-    if (!backend->CanBatch(program)) return nullptr;
-    return &backend->Append(program, texture);
+    const unsigned int twin = backend->BatchTwin(Backend::CharacterBatch, shader->GetShaderID());
+    if (twin == 0) return nullptr;
+    return &backend->Append(twin, texture);
 }

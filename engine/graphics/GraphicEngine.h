@@ -22,7 +22,7 @@ class UIButton;
 
 namespace GraphicsInternal {
 class Backend;
-struct SpriteInstance;
+struct SpriteRecord;
 }
 
 // The rendering system owned by the SystemEngine: the unit meshes, the default
@@ -33,11 +33,16 @@ struct SpriteInstance;
 //
 // Drawing is immediate and in scene order: for each camera, each loaded level is
 // walked depth first in hierarchy order and every renderer in view draws itself, so
-// the hierarchy order is the layering. Consecutive sprite draws that share a program,
-// a texture and a camera are gathered into one instanced draw call; the picture, the
-// order, drawCount (one per renderer draw) and the RendererUpdate calls are the same as
-// with one call per sprite (set `batching` to false for that). Consecutive characters
-// of a text are gathered the same way, from their font's atlas texture.
+// the hierarchy order is the layering. Sprite draws of the sprite program and the
+// characters of texts (from their font's atlas texture, with the font program) are
+// gathered while a camera pass runs: their values go to the GPU in one upload, and one
+// draw call covers each run of consecutive quads with the same program and texture.
+// Anything else that draws (or the end of the pass) draws what was gathered first. The
+// order, drawCount (one per renderer draw, one per character of a text) and the
+// RendererUpdate calls are those of one draw call per sprite or character (set
+// `batching` to false for that); gathered sprites give the same picture to the bit,
+// gathered characters within two levels of a channel (the atlas is sampled at other
+// coordinates than the glyph's own texture).
 //
 // Without a current OpenGL context (a SystemEngine made without a window) the engine
 // creates no OpenGL objects: textures come back as Sprite objects with texture 0 (size
@@ -93,7 +98,8 @@ public:
     Font* defaultFont = nullptr;
     // Renderer draws of the current frame.
     int drawCount = 0;
-    // Gather consecutive sprite draws into instanced calls.
+    // Gather sprite and character draws (one draw call per run of one program and
+    // texture).
     bool batching = true;
 
     // The engine's own data files.
@@ -112,10 +118,14 @@ private:
     // be drawn on its own.
     bool QueueSprite(SpriteRenderer& renderer);
     Sprite* MakeDefaultTexture();
-    // The instance of one quad gathered into the pending batch of (shader's program,
-    // texture), or null when such draws are not gathered (no context, batching off, a
-    // shader kind of the game's, or a program without the instanced inputs).
-    GraphicsInternal::SpriteInstance* QueueQuad(Shader* shader, unsigned int texture);
+    // Builds the batched twins of the sprite and font programs (Default.vs with
+    // LUMORA_BATCHED defined, with Sprite.fs and Font.fs).
+    void MakeBatchPrograms();
+    // The record of one character gathered into the pending batch, drawn with the
+    // batched twin of the font program and the texture (the font's atlas), or null when
+    // characters are not gathered (no context, batching off, a shader other than the
+    // font program or of a kind of the game's, or no batched twin).
+    GraphicsInternal::SpriteRecord* QueueCharacter(Shader* shader, unsigned int texture);
 
     std::unique_ptr<GraphicsInternal::Backend> backend;
     // The default texture when it is not a cached file.

@@ -7,21 +7,16 @@
 #include <glm/glm.hpp>
 
 #include <cstring>
+#include <vector>
 
 namespace GraphicsInternal {
 
 namespace {
 
-// Attribute locations of the per-instance values in the engine's vertex stage
-// ("Default.vs"); a program is batched only when it declares them so.
-constexpr GLuint kModelAttribute = 2; // four columns: 2..5
-constexpr GLuint kScaleAttribute = 6;
-constexpr GLuint kUVAttribute = 7;
-constexpr GLuint kFrameAttribute = 8;
-constexpr GLuint kColorAttribute = 9;
-constexpr GLuint kFlipAttribute = 10;
-
-const void* At(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
+// Sprites per draw call: four corners each, numbered by 16-bit indices.
+constexpr std::size_t kMaxSprites = 16384;
+// Texture unit of the batch's sprite records (the sprite's texture is on unit 0).
+constexpr GLint kRecordUnit = 1;
 
 } // namespace
 
@@ -29,59 +24,47 @@ Backend::Backend()
 {
     glGenVertexArrays(1, &mainArray);
     glGenVertexArrays(1, &batchArray);
-    glGenBuffers(2, quadBuffers);
-    glGenBuffers(1, &instanceBuffer);
+    glGenBuffers(1, &indexBuffer);
+    glGenBuffers(1, &recordBuffer);
+    glGenTextures(1, &recordTexture);
 
-    // The batched draws read the unit quad from buffers of their own: the shared mesh
-    // buffers hold whatever the last renderer uploaded.
-    const QuadMesh quad;
-    glBindVertexArray(batchArray);
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quad.vertices.size() * sizeof(float)), quad.vertices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, At(0));
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffers[1]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quad.uvs.size() * sizeof(float)), quad.uvs.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, At(0));
-
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    const GLsizei stride = sizeof(SpriteInstance);
-    for (GLuint column = 0; column < 4; ++column) {
-        glEnableVertexAttribArray(kModelAttribute + column);
-        glVertexAttribPointer(kModelAttribute + column, 4, GL_FLOAT, GL_FALSE, stride,
-                              At(offsetof(SpriteInstance, model) + column * 4 * sizeof(float)));
-        glVertexAttribDivisor(kModelAttribute + column, 1);
+    // Each sprite is the quad's own two triangles over four corners numbered 4k to
+    // 4k + 3 (top left, bottom left, bottom right, top right): top left, bottom left,
+    // bottom right, then top left, bottom right, top right. The vertex stage finds the
+    // sprite and the corner in the vertex number; no vertex attribute is read.
+    GLint texels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
+    maxSprites = std::min<std::size_t>(kMaxSprites, static_cast<std::size_t>(std::max(texels, 0)) / 5);
+    std::vector<std::uint16_t> indices;
+    indices.reserve(maxSprites * 6);
+    for (std::size_t sprite = 0; sprite < maxSprites; ++sprite) {
+        const auto first = static_cast<std::uint16_t>(sprite * 4);
+        for (std::uint16_t corner : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<std::uint16_t>(first + corner));
     }
-    glEnableVertexAttribArray(kScaleAttribute);
-    glVertexAttribPointer(kScaleAttribute, 3, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteInstance, scale)));
-    glVertexAttribDivisor(kScaleAttribute, 1);
-    glEnableVertexAttribArray(kUVAttribute);
-    glVertexAttribPointer(kUVAttribute, 4, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteInstance, uv)));
-    glVertexAttribDivisor(kUVAttribute, 1);
-    glEnableVertexAttribArray(kFrameAttribute);
-    glVertexAttribPointer(kFrameAttribute, 2, GL_FLOAT, GL_FALSE, stride, At(offsetof(SpriteInstance, frame)));
-    glVertexAttribDivisor(kFrameAttribute, 1);
-    glEnableVertexAttribArray(kColorAttribute);
-    glVertexAttribIPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, stride, At(offsetof(SpriteInstance, color)));
-    glVertexAttribDivisor(kColorAttribute, 1);
-    glEnableVertexAttribArray(kFlipAttribute);
-    glVertexAttribIPointer(kFlipAttribute, 2, GL_UNSIGNED_BYTE, stride, At(offsetof(SpriteInstance, flip)));
-    glVertexAttribDivisor(kFlipAttribute, 1);
-
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(batchArray);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(mainArray);
-    pending.reserve(256);
+
+    glBindBuffer(GL_TEXTURE_BUFFER, recordBuffer);
+    glBufferData(GL_TEXTURE_BUFFER, sizeof(SpriteRecord), nullptr, GL_STREAM_DRAW);
+    glBindTexture(GL_TEXTURE_BUFFER, recordTexture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, recordBuffer);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    pending.reserve(1024);
 }
 
 Backend::~Backend()
 {
     if (!live) return;
     glBindVertexArray(0);
-    glDeleteBuffers(1, &instanceBuffer);
-    glDeleteBuffers(2, quadBuffers);
+    for (const Twin& twin : twins)
+        if (twin.twin != 0) glDeleteProgram(twin.twin);
+    glDeleteTextures(1, &recordTexture);
+    glDeleteBuffers(1, &recordBuffer);
+    glDeleteBuffers(1, &indexBuffer);
     glDeleteVertexArrays(1, &batchArray);
     glDeleteVertexArrays(1, &mainArray);
 }
@@ -100,28 +83,25 @@ ProgramInfo& Backend::Program(unsigned int program)
         info.setTexture = glGetUniformLocation(program, "setTexture");
         info.isFlip = glGetUniformLocation(program, "isFlip");
         info.texturePos = glGetUniformLocation(program, "texturePos");
-        info.batched = glGetUniformLocation(program, "batched");
-        if (info.batched >= 0) glGetUniformiv(program, info.batched, &info.batchedValue);
     }
     return programs.emplace(program, info).first->second;
 }
 
-bool Backend::CanBatch(unsigned int program)
+bool Backend::SetBatchProgram(BatchKind kind, unsigned int program, unsigned int twin)
 {
-    auto found = batchable.find(program);
-    if (found != batchable.end()) return found->second;
-    bool usable = false;
-    if (program != 0) {
-        usable = glGetUniformLocation(program, "batched") >= 0 &&
-                 glGetAttribLocation(program, "spriteModel") == static_cast<GLint>(kModelAttribute) &&
-                 glGetAttribLocation(program, "spriteScale") == static_cast<GLint>(kScaleAttribute) &&
-                 glGetAttribLocation(program, "spriteUV") == static_cast<GLint>(kUVAttribute) &&
-                 glGetAttribLocation(program, "spriteFrame") == static_cast<GLint>(kFrameAttribute) &&
-                 glGetAttribLocation(program, "spriteColor") == static_cast<GLint>(kColorAttribute) &&
-                 glGetAttribLocation(program, "spriteFlip") == static_cast<GLint>(kFlipAttribute);
+    const GLint records = twin != 0 ? glGetUniformLocation(twin, "sprites") : -1;
+    if (program == 0 || records < 0 || maxSprites == 0) {
+        if (twin != 0) glDeleteProgram(twin);
+        return false;
     }
-    batchable.emplace(program, usable);
-    return usable;
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(twin);
+    glUniform1i(records, kRecordUnit);
+    glUseProgram(static_cast<GLuint>(previous));
+    if (twins[kind].twin != 0) glDeleteProgram(twins[kind].twin);
+    twins[kind] = {program, twin};
+    return true;
 }
 
 void Backend::RecordBuffer(unsigned int buffer, std::size_t bytes) { bufferSizes[buffer] = bytes; }
@@ -141,16 +121,17 @@ void Backend::Upload(unsigned int target, unsigned int buffer, const void* data,
 
 void Backend::BeginPass(Camera* camera)
 {
-    Flush();
+    Leave();
     passCamera = camera;
     ++pass;
 }
 
-SpriteInstance& Backend::Append(unsigned int program, unsigned int texture)
+SpriteRecord& Backend::Append(unsigned int twin, unsigned int texture)
 {
-    if (!pending.empty() && (program != pendingProgram || texture != pendingTexture)) Flush();
-    pendingProgram = program;
-    pendingTexture = texture;
+    if (pending.size() >= maxSprites) Flush();
+    if (runs.empty() || runs.back().texture != texture || runs.back().program != twin)
+        runs.push_back({twin, texture, pending.size(), 0});
+    ++runs.back().count;
     pending.emplace_back();
     return pending.back();
 }
@@ -158,13 +139,38 @@ SpriteInstance& Backend::Append(unsigned int program, unsigned int texture)
 int Backend::Flush()
 {
     if (pending.empty()) return 0;
-    ProgramInfo& info = Program(pendingProgram);
-    glBindVertexArray(batchArray);
-    glUseProgram(pendingProgram);
-    if (info.batchedValue != 1) {
-        glUniform1i(info.batched, 1);
-        info.batchedValue = 1;
+    if (!batchBound) {
+        glBindVertexArray(batchArray);
+        glActiveTexture(GL_TEXTURE0 + kRecordUnit);
+        glBindTexture(GL_TEXTURE_BUFFER, recordTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindBuffer(GL_TEXTURE_BUFFER, recordBuffer);
+        boundProgram = 0;
+        batchBound = true;
     }
+    // All the quads gathered go up at once, into fresh storage (so that no draw waits
+    // for an earlier one); then one draw per run of quads of one program and texture,
+    // in order.
+    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(pending.size() * sizeof(SpriteRecord)), pending.data(),
+                 GL_STREAM_DRAW);
+    for (const Run& run : runs) {
+        if (run.program != boundProgram) UseBatchProgram(run.program);
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(run.first * 6 * sizeof(std::uint16_t)));
+        ++calls;
+    }
+    const int issued = static_cast<int>(runs.size());
+    pending.clear();
+    runs.clear();
+    return issued;
+}
+
+void Backend::UseBatchProgram(unsigned int twin)
+{
+    glUseProgram(twin);
+    boundProgram = twin;
+    ProgramInfo& info = Program(twin);
     if (info.cameraPass != pass) {
         const glm::mat4 projection = passCamera ? static_cast<glm::mat4>(passCamera->projection) : glm::mat4(1.0f);
         const glm::mat4 view = passCamera ? static_cast<glm::mat4>(passCamera->view) : glm::mat4(1.0f);
@@ -173,21 +179,16 @@ int Backend::Flush()
         glUniform1i(info.setTexture, 0);
         info.cameraPass = pass;
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, pendingTexture);
+}
 
-    // Fresh storage for every batch, so that no draw waits for the previous one.
-    const std::size_t bytes = pending.size() * sizeof(SpriteInstance);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), pending.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(pending.size()));
-    ++calls;
-
+void Backend::Leave()
+{
+    Flush();
+    if (!batchBound) return;
     glBindTexture(GL_TEXTURE_2D, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
     glBindVertexArray(mainArray);
-    pending.clear();
-    return 1;
+    batchBound = false;
 }
 
 } // namespace GraphicsInternal

@@ -24,23 +24,23 @@ struct ProgramInfo {
     int setTexture = -1;
     int isFlip = -1;
     int texturePos = -1;
-    int batched = -1;
-    // The value of "batched" the program holds.
-    int batchedValue = 0;
     // The camera pass whose projection and view the batched draws set last.
     unsigned int cameraPass = 0;
 };
 
-// What one sprite's draw sets, as the per-instance attributes of a batched draw.
-struct SpriteInstance {
-    float model[16];          // "model"
-    float scale[3];           // "vertexScale"
-    float uv[4];              // the quad's coordinates: u0, v0 (corner 0) and u1, v1 (corner 2)
-    float frame[2];           // "texturePos"
-    std::uint8_t color[4];    // "setColor"
-    std::uint8_t flip[4];     // "isFlip" (two used)
+// One sprite (or character) of a batched draw: what its own draw would set, worked out
+// as far as the vertex stage would with single IEEE operations (so the results are the
+// same to the last bit). Batches are uploaded into a buffer texture of RGBA float
+// texels that the batched vertex stage reads by vertex number, five texels per quad. A
+// character's edges are its glyph's cell in the font's atlas.
+struct SpriteRecord {
+    float rows[12];           // texels 0-2: "model", rows 0-2 (row 3 of a transform is 0, 0, 0, 1)
+    float edges[4];           // texel 3: the quad's coordinates with "texturePos" added and
+                              // mirrored: left u, top v, right u, bottom v
+    float scale[2];           // texel 4 xy: "vertexScale" x and y (z is 0)
+    float color[2];           // texel 4 zw: "setColor" as red * 256 + green, blue * 256 + alpha
 };
-static_assert(sizeof(SpriteInstance) == 108, "instance layout is uploaded as it is");
+static_assert(sizeof(SpriteRecord) == 80, "record layout is uploaded as it is");
 
 class Backend {
 public:
@@ -58,13 +58,30 @@ public:
 
     // Starts a camera pass: batched draws set projection and view again.
     void BeginPass(Camera* camera);
-    // Whether the program can draw batched sprites (checked once per program).
-    bool CanBatch(unsigned int program);
-    // Appends an instance to the pending batch of (program, texture); a different
-    // program or texture flushes the pending one first.
-    SpriteInstance& Append(unsigned int program, unsigned int texture);
-    // Draws the pending batch; returns the number of draw calls issued (0 or 1).
+    // What a batched twin draws: sprites (the sprite program's twin, with Sprite.fs)
+    // or characters (the font program's twin, with Font.fs).
+    enum BatchKind : unsigned int { SpriteBatch = 0, CharacterBatch = 1, BatchKinds = 2 };
+    // Registers the batched twin of a program for one kind of quad (the twin is owned
+    // from now on); false when the twin lacks the per-sprite records (it is then
+    // deleted and that kind is drawn one by one).
+    bool SetBatchProgram(BatchKind kind, unsigned int program, unsigned int twin);
+    // The batched twin that draws quads of a kind for a program, or 0 when the
+    // program's draws of that kind are not gathered.
+    unsigned int BatchTwin(BatchKind kind, unsigned int program) const
+    {
+        const Twin& twin = twins[kind];
+        return program != 0 && twin.program == program ? twin.twin : 0;
+    }
+    // Appends a quad drawn with a batched twin and a texture to the pending quads (a
+    // full buffer is drawn first).
+    SpriteRecord& Append(unsigned int twin, unsigned int texture);
+    // Draws the pending quads: one upload, then one draw call per run of consecutive
+    // quads of one twin program and one texture. Returns the number of draw calls
+    // issued. Consecutive flushes keep their vertex array, programs and buffers bound.
     int Flush();
+    // Draws the pending batch and rebinds the renderers' vertex array, for drawing
+    // that is not batched.
+    void Leave();
     bool HasPending() const { return !pending.empty(); }
 
     // Draw calls issued (batches and the renderers' own), for statistics.
@@ -75,17 +92,35 @@ public:
     unsigned int mainArray = 0;   // vertex array of the renderers' own draws
 
 private:
+    // Uses a batched twin, with the camera pass's projection and view.
+    void UseBatchProgram(unsigned int twin);
+
     unsigned int batchArray = 0;  // vertex array of batched draws
-    unsigned int quadBuffers[2] = {0, 0};
-    unsigned int instanceBuffer = 0;
+    unsigned int indexBuffer = 0;
+    unsigned int recordBuffer = 0;
+    unsigned int recordTexture = 0;
+    std::size_t maxSprites = 0;
 
     std::unordered_map<unsigned int, ProgramInfo> programs;
-    std::unordered_map<unsigned int, bool> batchable;
+    // By kind: the program whose draws are gathered, and its batched twin.
+    struct Twin {
+        unsigned int program = 0;
+        unsigned int twin = 0;
+    };
+    Twin twins[BatchKinds];
     std::unordered_map<unsigned int, std::size_t> bufferSizes;
 
-    std::vector<SpriteInstance> pending;
-    unsigned int pendingProgram = 0;
-    unsigned int pendingTexture = 0;
+    // Consecutive pending quads of one twin program and one texture.
+    struct Run {
+        unsigned int program;
+        unsigned int texture;
+        std::size_t first;
+        std::size_t count;
+    };
+    std::vector<SpriteRecord> pending;
+    std::vector<Run> runs;
+    bool batchBound = false;
+    unsigned int boundProgram = 0;
     Camera* passCamera = nullptr;
     unsigned int pass = 0;
 };

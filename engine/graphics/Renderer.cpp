@@ -48,15 +48,10 @@ void Renderer::Start()
     GraphicsInternal::Backend* backend = engine ? engine->graphics.backend.get() : nullptr;
     if (!backend) return;
     // Sprites gathered before this renderer are drawn first: the order is the layering.
-    backend->Flush();
-    glBindVertexArray(backend->mainArray);
+    backend->Leave();
     const unsigned int program = shader ? shader->GetShaderID() : 0;
     glUseProgram(program);
     GraphicsInternal::ProgramInfo& info = backend->Program(program);
-    if (info.batchedValue != 0) {
-        glUniform1i(info.batched, 0);
-        info.batchedValue = 0;
-    }
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glBindBuffer(mesh.target, mesh.buffers[0]);

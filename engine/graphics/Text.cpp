@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 
 LUMORA_OBJECT_IMPL(Text)
@@ -144,6 +143,8 @@ void Text::RendererUpdate()
                                 ? static_cast<glm::mat4>(gameObject->transform->GetModelMatrix())
                                 : glm::mat4(1.0f);
     const unsigned int atlas = font->GetAtlasTexture();
+    const float colorRG = static_cast<float>(color.r * 256 + color.g);
+    const float colorBA = static_cast<float>(color.b * 256 + color.a);
 
     // Drawing runs on the main thread only; the line list is reused from draw to draw.
     static std::vector<Line> lines;
@@ -158,26 +159,27 @@ void Text::RendererUpdate()
             ++engine.drawCount;
             return;
         }
-        // Gathered with the neighbouring characters, from the font's atlas.
+        // Gathered with the neighbouring quads, from the font's atlas: the record holds
+        // what the character's own draw would set (rows 0-2 of its model matrix, its
+        // size, its colour), with the glyph's atlas cell as the quad's coordinates.
         const Font::AtlasCell* cell = atlas != 0 ? font->GetAtlasCell(c) : nullptr;
-        if (cell) {
-            if (GraphicsInternal::SpriteInstance* instance = engine.QueueQuad(shader, atlas)) {
-                if (shader) shader->ShaderUpdate();
-                std::memcpy(instance->model, &placed[0][0], sizeof instance->model);
-                instance->scale[0] = width;
-                instance->scale[1] = height;
-                instance->scale[2] = 0.0f;
-                instance->uv[0] = cell->u0;
-                instance->uv[1] = cell->v0;
-                instance->uv[2] = cell->u1;
-                instance->uv[3] = cell->v1;
-                instance->frame[0] = 0.0f;
-                instance->frame[1] = 0.0f;
-                instance->color[0] = color.r;
-                instance->color[1] = color.g;
-                instance->color[2] = color.b;
-                instance->color[3] = color.a;
-                std::memset(instance->flip, 0, sizeof instance->flip);
+        if (cell && placed[0][3] == 0.0f && placed[1][3] == 0.0f && placed[2][3] == 0.0f && placed[3][3] == 1.0f) {
+            if (GraphicsInternal::SpriteRecord* record = engine.QueueCharacter(shader, atlas)) {
+                shader->ShaderUpdate();
+                for (int row = 0; row < 3; ++row) {
+                    record->rows[row * 4 + 0] = placed[0][row];
+                    record->rows[row * 4 + 1] = placed[1][row];
+                    record->rows[row * 4 + 2] = placed[2][row];
+                    record->rows[row * 4 + 3] = placed[3][row];
+                }
+                record->edges[0] = cell->u0;
+                record->edges[1] = cell->v0;
+                record->edges[2] = cell->u1;
+                record->edges[3] = cell->v1;
+                record->scale[0] = width;
+                record->scale[1] = height;
+                record->color[0] = colorRG;
+                record->color[1] = colorBA;
                 ++engine.drawCount;
                 return;
             }

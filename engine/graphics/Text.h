@@ -15,7 +15,10 @@ struct Glyph;
 // lines step down by one line height (fontSize / 100 world units), and the horizontal
 // and vertical alignments shift the block relative to the object's origin. fontSize
 // scales every glyph metric (100: one raster pixel is 0.01 units); the transform scales
-// and turns the result further. Layout is worked out afresh on every draw.
+// and turns the result further. Layout is worked out afresh on every draw. While the
+// graphic engine batches, the characters go into its pending batch as records drawn
+// from the font's atlas by the font program's batched twin (each still one renderer
+// draw); otherwise each is one draw call of its own from its glyph's texture.
 class LUMORA_API Text : public Renderer {
     LUMORA_OBJECT(Text, "Text")
 

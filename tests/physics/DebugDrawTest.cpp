@@ -91,7 +91,7 @@ TEST_F(DebugDrawTest, OutlinesAreDrawnGreenOrBlueWhereTheColliderIs)
     SpriteCollider& collider = *ColliderOf(box);
     const GLuint program = SystemEngine::system->graphics.shaders[0]->GetShaderID();
     glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "batched"), 1);
+    glUniform2i(glGetUniformLocation(program, "isFlip"), 1, 0);
     glUniform4i(glGetUniformLocation(program, "setColor"), 1, 2, 3, 4);
 
     Clear();
@@ -112,10 +112,10 @@ TEST_F(DebugDrawTest, OutlinesAreDrawnGreenOrBlueWhereTheColliderIs)
     EXPECT_TRUE(Black(40, 60));
 
     // The program keeps what the graphic engine last set in it.
-    GLint batched = 0, colour[4] = {};
-    glGetUniformiv(program, glGetUniformLocation(program, "batched"), &batched);
+    GLint flip[2] = {}, colour[4] = {};
+    glGetUniformiv(program, glGetUniformLocation(program, "isFlip"), flip);
     glGetUniformiv(program, glGetUniformLocation(program, "setColor"), colour);
-    EXPECT_EQ(batched, 1);
+    EXPECT_EQ(flip[0], 1);
     EXPECT_EQ(colour[0], 1);
     EXPECT_EQ(colour[3], 4);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

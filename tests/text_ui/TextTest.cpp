@@ -414,6 +414,11 @@ TEST_F(WindowedTextTest, TextKeepsItsPlaceBetweenSprites)
         SCOPED_TRACE(batching ? "gathered" : "one call each");
         Graphics().batching = batching;
         Frame();
+        EXPECT_EQ(Graphics().drawCount, 6);
+        // Gathered: the blue square, the four characters and the red square are three
+        // runs (sprite program, font program, sprite program) of one batch; one call
+        // each: six draws.
+        EXPECT_EQ(Graphics().GetDrawCallCount(), batching ? 3 : 6);
         const Image image = ReadBackBuffer();
         std::vector<Text::Placement> layout = Get<Text>("Text")->GetLayout();
         auto pixelOf = [](float wx, float wy) { return std::make_pair(static_cast<int>(80 + wx * 60), static_cast<int>(60 - wy * 60)); };
