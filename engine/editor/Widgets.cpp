@@ -26,6 +26,8 @@ bool InFrame() { return ImGui::GetCurrentContext() != nullptr && ImGui::GetCurre
 
 void SetWidgetChangeHandler(WidgetChangeHandler handler) { changeHandler = std::move(handler); }
 
+void NotifyWidgetChange(const char* label) { Changed(label); }
+
 void DrawWidget(const Type& type, WidgetKind kind, void* address)
 {
     if (!address || !InFrame()) return;
