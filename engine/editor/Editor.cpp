@@ -80,7 +80,14 @@ Editor::Editor() : ui(std::make_unique<EditorInternal::Interface>()) {}
 // the original.
 Editor::Editor(const Editor&) : Editor() {}
 
-Editor::~Editor() = default;
+Editor::~Editor()
+{
+    // The property widgets must not call into an editor that is gone.
+    if (ui->handlersInstalled) {
+        Reflection::SetWidgetChangeHandler(nullptr);
+        Reflection::SetPointerWidgetHandler(nullptr);
+    }
+}
 
 // ----------------------------------------------------------------------------- life
 
@@ -119,6 +126,7 @@ void Editor::EditorAwake()
         if (ui->inspected) ui->inspected->EditorUpdate();
         SaveEditorState(label);
     });
+    ui->handlersInstalled = true;
     InitAllWindows();
 }
 
@@ -135,6 +143,7 @@ void Editor::EditorDestroy()
     if (playing) Stop();
     Reflection::SetWidgetChangeHandler(nullptr);
     Reflection::SetPointerWidgetHandler(nullptr);
+    ui->handlersInstalled = false;
     DestroyViews();
     if (ui->imgui) {
         Platform::ImGuiBackend::Shutdown();
@@ -149,8 +158,7 @@ void Editor::OnMenuCommand(int command)
 {
     switch (command) {
     case NewLevelCommand:
-        if (playing) ShowWarning("Please stop the game first before creating new level!");
-        else NewLevel();
+        NewLevel();
         break;
     case LoadLevelCommand:
         if (playing) {
@@ -245,6 +253,10 @@ void Editor::MakeLive(Level* level, const std::string& path)
 
 void Editor::NewLevel()
 {
+    if (playing) {
+        ShowWarning("Please stop the game first before creating new level!");
+        return;
+    }
     if (!SystemEngine::system) return;
     // The made level goes through its document, as every live level does, so its
     // objects are awakened from the state a file would give them.
@@ -391,6 +403,7 @@ bool Editor::WriteLevel(const std::string& path)
     }
     level->path = path;
     levelPath = path;
+    Debug::Log(("Level saved: " + path).c_str());
     SaveEditorState("Saved " + path);
     MarkSaved();
     RefreshProjectTree();
@@ -498,13 +511,18 @@ void Editor::UndoRedo()
 bool Editor::Undo()
 {
     if (playing || history.empty() || historyPosition == 0) return false;
-    return RestoreHistory(historyPosition - 1);
+    const std::string label = history[historyPosition].label;
+    if (!RestoreHistory(historyPosition - 1)) return false;
+    Debug::Log(("Undo " + label).c_str());
+    return true;
 }
 
 bool Editor::Redo()
 {
     if (playing || historyPosition + 1 >= history.size()) return false;
-    return RestoreHistory(historyPosition + 1);
+    if (!RestoreHistory(historyPosition + 1)) return false;
+    Debug::Log(("Redo " + history[historyPosition].label).c_str());
+    return true;
 }
 
 bool Editor::RestoreHistory(std::size_t index)

@@ -71,6 +71,8 @@ struct Confirmation {
 struct Interface {
     // Dear ImGui runs (the editor has a window).
     bool imgui = false;
+    // The property-widget handlers point at this editor.
+    bool handlersInstalled = false;
 
     // Panels shown.
     bool showGame = true, showScene = true, showHierarchy = true, showInspector = true, showProject = true,

@@ -1178,21 +1178,21 @@ void Editor::Popups()
 
     // The file picker.
     EditorInternal::FilePicker& picker = ui->picker;
-    const char* pickerId = "Level File";
+    // The pop-up's caption is the dialog's title; its id stays the same.
+    const char* pickerId = "###LevelFile";
     if (picker.open && !picker.shown) {
         ImGui::OpenPopup(pickerId);
         picker.shown = true;
     }
+    const std::string caption = (picker.title.empty() ? std::string("Level File") : picker.title) + pickerId;
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(460.0f, 340.0f), ImGuiCond_Appearing);
-    if (ImGui::BeginPopupModal(pickerId, nullptr, ImGuiWindowFlags_NoSavedSettings)) {
+    if (ImGui::BeginPopupModal(caption.c_str(), nullptr, ImGuiWindowFlags_NoSavedSettings)) {
         if (!picker.open) {
             ImGui::CloseCurrentPopup();
             ImGui::EndPopup();
             return;
         }
-        ImGui::TextUnformatted(picker.title.c_str());
-        ImGui::Separator();
         ImGui::Text("Folder: %s", picker.folder.c_str());
         // Folders and level files of the current folder; never above Assets.
         ImGui::BeginChild("files", ImVec2(0.0f, -2.0f * ImGui::GetFrameHeightWithSpacing()), true);

@@ -74,11 +74,12 @@ namespace {
 struct ClientSizeGuard {
     Vector2& client;
     Vector2 saved;
-    explicit ClientSizeGuard(Vector2& value) : client(value), saved(value) {}
+    bool drawing;
+    ClientSizeGuard(Vector2& value, bool draw) : client(value), saved(value), drawing(draw) {}
     ~ClientSizeGuard()
     {
         client = saved;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (drawing) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 };
 
@@ -127,7 +128,7 @@ void Editor::RunGameFrame(bool draw)
     const auto start = std::chrono::steady_clock::now();
     std::string failure;
     {
-        ClientSizeGuard guard(engine.config.ClientSize);
+        ClientSizeGuard guard(engine.config.ClientSize, draw);
         if (draw) {
             ui->game.Bind(engine.config.ClientSize.x, engine.config.ClientSize.y);
             // The game sees the mouse relative to its picture.
@@ -176,12 +177,12 @@ void Editor::RenderViews()
     const auto start = std::chrono::steady_clock::now();
     if (!playing && gameView) {
         // The level as the game's cameras see it.
-        ClientSizeGuard guard(engine.config.ClientSize);
+        ClientSizeGuard guard(engine.config.ClientSize, true);
         ui->game.Bind(engine.config.ClientSize.x, engine.config.ClientSize.y);
         engine.graphics.Render();
     }
     if (ui->sceneCamera && fit(ui->scene)) {
-        ClientSizeGuard guard(engine.config.ClientSize);
+        ClientSizeGuard guard(engine.config.ClientSize, true);
         ui->scene.Bind(engine.config.ClientSize.x, engine.config.ClientSize.y);
         std::list<Camera*> gameCameras;
         gameCameras.swap(engine.graphics.cameras);

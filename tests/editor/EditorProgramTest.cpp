@@ -1,0 +1,190 @@
+// End-to-end runs of the editor program (Talvenne --editor): Dear ImGui driven by
+// scripted mouse and keyboard input, and the editor's command script.
+//
+// The mouse positions below are those of the editor's own layout in a 1280 x 720
+// window with Dear ImGui's default font: the main menu bar, the "Create Empty" item,
+// the inspector's name field, the level file picker and the confirmation pop-up. The
+// layout does not depend on anything else (no ini file is read), so the positions are
+// fixed; a change of layout shows here as a missing "Level saved" line.
+
+#include "graphics/SceneText.h"
+#include "reflection/Document.h"
+#include "scene/GameObject.h"
+#include "scene/Level.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+    return count;
+}
+
+// A scripted click: move, press, release on the following frames.
+std::string Click(unsigned frame, int x, int y)
+{
+    return std::to_string(frame) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+           std::to_string(frame + 1) + " button left down\n" + std::to_string(frame + 2) + " button left up\n";
+}
+
+std::string Key(unsigned frame, const std::string& key)
+{
+    return std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 1) + " key " + key + " up\n";
+}
+
+// Reads a level file and returns the names of its top-level objects and the text the
+// document writer makes of it.
+struct ReadBack {
+    std::string name;
+    std::vector<std::string> objects;
+    std::string written;
+};
+
+ReadBack ReadLevel(const fs::path& path)
+{
+    ReadBack result;
+    Level* level = nullptr;
+    Serialisation::ReadDocumentFile(path.string(), level);
+    if (!level) return result;
+    result.name = level->GetName();
+    for (GameObject* object : level->GetRootGameObjectList()) result.objects.push_back(object->GetName());
+    Serialisation::Serialiser writer;
+    writer.Element("Serialiser", level);
+    result.written = writer.GetText();
+    delete level;
+    return result;
+}
+
+} // namespace
+
+TEST(EditorProgram, MouseAndKeyboardCreateRenameUndoRedoSaveAndLoad)
+{
+    auto data = TestSupport::MakeDataFolder("editor_imgui");
+    TestSupport::WriteGameConfig(data, 1280, 720);
+    fs::create_directories(data / "Assets/Levels");
+
+    std::string input;
+    // GameObject > Create Empty.
+    input += Click(2, 90, 9) + Click(5, 95, 34);
+    // The inspector's name field: select all, type "Lamp", Enter.
+    input += Click(9, 1100, 53);
+    input += "12 key Ctrl down\n" + Key(13, "A") + "15 key Ctrl up\n";
+    input += "16 key Shift down\n" + Key(17, "L") + "19 key Shift up\n" + Key(20, "A") + Key(22, "M") + Key(24, "P");
+    input += Key(26, "Enter");
+    // Ctrl+Z, Ctrl+Y.
+    input += "30 key Ctrl down\n" + Key(31, "Z") + "33 key Ctrl up\n";
+    input += "36 key Ctrl down\n" + Key(37, "Y") + "39 key Ctrl up\n";
+    // File > Save Level: the level has no file yet, so the picker asks for one. Into
+    // [Levels], type "Room", Save.
+    input += Click(41, 25, 9) + Click(44, 60, 68);
+    input += Click(50, 453, 250) + Click(54, 555, 489);
+    input += "57 key Shift down\n" + Key(58, "R") + "60 key Shift up\n" + Key(61, "O") + Key(63, "O") + Key(65, "M");
+    input += Click(67, 740, 489);
+    // One more object, left unsaved; then File > Load Level > [Levels] > Room.lumora.
+    input += Click(72, 90, 9) + Click(75, 95, 34);
+    input += Click(79, 25, 9) + Click(82, 60, 51);
+    input += Click(86, 453, 249) + Click(89, 453, 266) + Click(92, 740, 489);
+    // "You have unsaved level. Do you want to save?" No. Then File > Save Level, which
+    // now writes the loaded level to its file without asking.
+    input += Click(98, 683, 385);
+    input += Click(103, 25, 9) + Click(106, 60, 68);
+    TestSupport::WriteFile(data / "input.txt", input);
+
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor", "--deterministic", "--frames", "112",
+                                        "--input", (data / "input.txt").string()});
+    ASSERT_EQ(result.status, 0) << result.output;
+
+    const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
+    EXPECT_EQ(Count(log, "\"Undo String Value Change\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Redo String Value Change\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Level saved: Assets/Levels/Room.lumora\""), 2u) << log;
+    EXPECT_EQ(Count(log, "\"Load File Time: 0.000000 Sec\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Memory Leaks: 0\""), 1u) << log;
+
+    const fs::path room = data / "Assets/Levels/Room.lumora";
+    const std::string saved = TestSupport::ReadFile(room);
+    ReadBack level = ReadLevel(room);
+    EXPECT_EQ(level.name, "New Level");
+    // The unsaved fourth object went with the load; the second save wrote the level
+    // as loaded.
+    EXPECT_EQ(level.objects, (std::vector<std::string>{"Main Camera", "GameObject", "Lamp"}));
+    EXPECT_EQ(level.written, saved) << "the file is what the document writer makes of the level";
+}
+
+TEST(EditorProgram, CommandScriptEditsSavesAndLoadsInsideAssetsOnly)
+{
+    using namespace SceneText;
+    auto data = TestSupport::MakeDataFolder("editor_script");
+    TestSupport::WriteGameConfig(data, 1280, 720, "Assets/Levels/Start.lumora");
+    ObjectSpec camera("Main Camera", {0.0f, 0.0f, -10.0f});
+    camera.camera = CameraSpec{};
+    WriteText(data / "Assets/Levels/Start.lumora", LevelDocument("Start", {camera, ObjectSpec("Floor")}));
+    fs::create_directories(data / "Outside");
+    fs::create_directory_symlink(data / "Outside", data / "Assets/Linked");
+
+    const std::string script =
+        "# the default level is open: edit it\n"
+        "2 select Floor\n"
+        "3 rename Ground\n"
+        "4 create-empty\n"
+        "5 rename Lamp\n"
+        "6 undo\n"
+        "7 undo\n"
+        "8 redo\n"
+        "9 save\n"  // Save Level: the level has its file
+        "10 save Assets/Levels/Copy\n"
+        "11 save ../Escaped\n"
+        "12 save " + (data / "Outside/Escaped").string() + "\n"
+        "13 save Assets/Linked/Escaped\n"
+        "14 load Assets/Linked/../../Outside/Escaped.lumora\n"
+        "15 create-empty\n"
+        "16 load Assets/Levels/Start.lumora\n"
+        "17 answer no\n"
+        "18 open History\n";
+    TestSupport::WriteFile(data / "script.txt", script);
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor-script", (data / "script.txt").string(),
+                                        "--deterministic", "--frames", "20"});
+    ASSERT_EQ(result.status, 0) << result.output;
+
+    const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
+    EXPECT_EQ(Count(log, "\"Editor script: "), 17u) << log;
+    EXPECT_EQ(Count(log, "\"Level file not in the root folder\""), 4u) << log;
+    EXPECT_EQ(Count(log, "\"Undo String Value Change\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Undo Create Empty GameObject\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Redo Create Empty GameObject\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Level saved: Assets/Levels/Start.lumora\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Level saved: Assets/Levels/Copy.lumora\""), 1u) << log;
+    // The start-up load and the script's reload.
+    EXPECT_EQ(Count(log, "\"Load File Time: 0.000000 Sec\""), 2u) << log;
+    EXPECT_EQ(Count(log, "Editor script line"), 4u) << "each refused command is reported";
+
+    ReadBack start = ReadLevel(data / "Assets/Levels/Start.lumora");
+    EXPECT_EQ(start.objects, (std::vector<std::string>{"Main Camera", "Ground", "GameObject"}));
+    EXPECT_EQ(start.written, TestSupport::ReadFile(data / "Assets/Levels/Start.lumora"));
+    EXPECT_EQ(TestSupport::ReadFile(data / "Assets/Levels/Copy.lumora"),
+              TestSupport::ReadFile(data / "Assets/Levels/Start.lumora"));
+    EXPECT_FALSE(fs::exists(data / "Escaped.lumora"));
+    EXPECT_FALSE(fs::exists(data / "Outside/Escaped.lumora"));
+}
+
+TEST(EditorProgram, MalformedCommandScriptStopsBeforeTheWindowOpens)
+{
+    auto data = TestSupport::MakeDataFolder("editor_bad_script");
+    TestSupport::WriteGameConfig(data, 1280, 720);
+    TestSupport::WriteFile(data / "script.txt", "2 create-empty\nrename Lamp\n");
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor-script", (data / "script.txt").string(),
+                                        "--frames", "3"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.output.find("line 2"), std::string::npos) << result.output;
+    EXPECT_EQ(Count(TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log"), "Closing Window..."), 0u);
+}
