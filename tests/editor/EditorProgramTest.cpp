@@ -30,17 +30,53 @@ std::size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
-// A scripted click: move, press, release on the following frames.
-std::string Click(unsigned frame, int x, int y)
-{
-    return std::to_string(frame) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-           std::to_string(frame + 1) + " button left down\n" + std::to_string(frame + 2) + " button left up\n";
-}
+// Scripted input written frame by frame: each step starts on the frame after the
+// previous one ended.
+class InputScript {
+public:
+    // Move, press, release; one more frame for the interface to act.
+    InputScript& Click(int x, int y)
+    {
+        Line("mouse " + std::to_string(x) + " " + std::to_string(y));
+        Line("button left down");
+        Line("button left up");
+        ++frame;
+        return *this;
+    }
+    // A key pressed and released, optionally with a modifier held around it.
+    InputScript& Key(const std::string& key, const std::string& modifier = "")
+    {
+        if (!modifier.empty()) Line("key " + modifier + " down");
+        Line("key " + key + " down");
+        Line("key " + key + " up");
+        if (!modifier.empty()) Line("key " + modifier + " up");
+        ++frame;
+        return *this;
+    }
+    // Types letters; capitals with Shift.
+    InputScript& Type(const std::string& text)
+    {
+        for (char c : text) {
+            if (c >= 'A' && c <= 'Z') Key(std::string(1, c), "Shift");
+            else if (c >= 'a' && c <= 'z') Key(std::string(1, static_cast<char>(c - 'a' + 'A')));
+            else Key(std::string(1, c));
+        }
+        return *this;
+    }
+    InputScript& Wait(unsigned frames)
+    {
+        frame += frames;
+        return *this;
+    }
+    unsigned Frame() const { return frame; }
+    const std::string& Text() const { return text; }
 
-std::string Key(unsigned frame, const std::string& key)
-{
-    return std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 1) + " key " + key + " up\n";
-}
+private:
+    void Line(const std::string& line) { text += std::to_string(frame++) + " " + line + "\n"; }
+
+    unsigned frame = 2;
+    std::string text;
+};
 
 // Reads a level file and returns the names of its top-level objects and the text the
 // document writer makes of it.
@@ -73,35 +109,31 @@ TEST(EditorProgram, MouseAndKeyboardCreateRenameUndoRedoSaveAndLoad)
     TestSupport::WriteGameConfig(data, 1280, 720);
     fs::create_directories(data / "Assets/Levels");
 
-    std::string input;
+    InputScript input;
     // GameObject > Create Empty.
-    input += Click(2, 90, 9) + Click(5, 95, 34);
-    // The inspector's name field: select all, type "Lamp", Enter.
-    input += Click(9, 1100, 53);
-    input += "12 key Ctrl down\n" + Key(13, "A") + "15 key Ctrl up\n";
-    input += "16 key Shift down\n" + Key(17, "L") + "19 key Shift up\n" + Key(20, "A") + Key(22, "M") + Key(24, "P");
-    input += Key(26, "Enter");
+    input.Click(90, 9).Click(95, 34);
+    // The inspector: Position X of the new object (a reflected property) becomes 2,
+    // then its name field becomes "Lamp"; each is entered with Enter.
+    input.Click(1060, 128).Key("A", "Ctrl").Type("2").Key("Enter");
+    input.Click(1100, 53).Key("A", "Ctrl").Type("Lamp").Key("Enter");
     // Ctrl+Z, Ctrl+Y.
-    input += "30 key Ctrl down\n" + Key(31, "Z") + "33 key Ctrl up\n";
-    input += "36 key Ctrl down\n" + Key(37, "Y") + "39 key Ctrl up\n";
+    input.Key("Z", "Ctrl").Wait(2).Key("Y", "Ctrl");
     // File > Save Level: the level has no file yet, so the picker asks for one. Into
     // [Levels], type "Room", Save.
-    input += Click(41, 25, 9) + Click(44, 60, 68);
-    input += Click(50, 453, 250) + Click(54, 555, 489);
-    input += "57 key Shift down\n" + Key(58, "R") + "60 key Shift up\n" + Key(61, "O") + Key(63, "O") + Key(65, "M");
-    input += Click(67, 740, 489);
+    input.Click(25, 9).Click(60, 68).Wait(2);
+    input.Click(453, 250).Click(555, 489).Type("Room").Click(740, 489);
     // One more object, left unsaved; then File > Load Level > [Levels] > Room.lumora.
-    input += Click(72, 90, 9) + Click(75, 95, 34);
-    input += Click(79, 25, 9) + Click(82, 60, 51);
-    input += Click(86, 453, 249) + Click(89, 453, 266) + Click(92, 740, 489);
+    input.Click(90, 9).Click(95, 34);
+    input.Click(25, 9).Click(60, 51).Wait(2);
+    input.Click(453, 249).Click(453, 266).Click(740, 489).Wait(2);
     // "You have unsaved level. Do you want to save?" No. Then File > Save Level, which
     // now writes the loaded level to its file without asking.
-    input += Click(98, 683, 385);
-    input += Click(103, 25, 9) + Click(106, 60, 68);
-    TestSupport::WriteFile(data / "input.txt", input);
+    input.Click(683, 385).Wait(2);
+    input.Click(25, 9).Click(60, 68).Wait(2);
+    TestSupport::WriteFile(data / "input.txt", input.Text());
 
-    auto result = TestSupport::RunGame({"--data", data.string(), "--editor", "--deterministic", "--frames", "112",
-                                        "--input", (data / "input.txt").string()});
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor", "--deterministic", "--frames",
+                                        std::to_string(input.Frame()), "--input", (data / "input.txt").string()});
     ASSERT_EQ(result.status, 0) << result.output;
 
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
@@ -119,6 +151,13 @@ TEST(EditorProgram, MouseAndKeyboardCreateRenameUndoRedoSaveAndLoad)
     // as loaded.
     EXPECT_EQ(level.objects, (std::vector<std::string>{"Main Camera", "GameObject", "Lamp"}));
     EXPECT_EQ(level.written, saved) << "the file is what the document writer makes of the level";
+    // The position entered in the inspector was kept.
+    EXPECT_NE(saved.find("<Name type=\"std::string\">Lamp</Name>\n<Tag type=\"std::string\"></Tag>\n<IsActive "
+                         "type=\"bool\">1</IsActive>\n<Childrens> </Childrens>\n<Components>\n<Item "
+                         "type=\"Transform\">\n<IsEnabled type=\"bool\">1</IsEnabled>\n<LocalPosition "
+                         "type=\"Vector3\">\n<X type=\"float\">2.000000</X>"),
+              std::string::npos)
+        << saved;
 }
 
 TEST(EditorProgram, CommandScriptEditsSavesAndLoadsInsideAssetsOnly)
