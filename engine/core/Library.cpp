@@ -1,6 +1,9 @@
 #include "core/Library.h"
 
 #include "platform/Platform.h"
+#include "physics/Collider.h"
+#include "physics/PhysicEngine.h"
+#include "physics/Rigidbody.h"
 #include "ai/BehaviorTree.h"
 #include "audio/Audio.h"
 #include "audio/AudioListener.h"
@@ -81,6 +84,10 @@ void RegisterEngineTypes()
     RegisterType<SpriteRenderer>("SpriteRenderer");
     RegisterType<AnimationState>("AnimationState");
     RegisterType<Animation>("Animation");
+    RegisterType<PhysicEngine>("PhysicEngine");
+    RegisterType<Rigidbody>("Rigidbody");
+    RegisterType<Collider>("Collider");
+    RegisterType<SpriteCollider>("SpriteCollider");
 }
 
 void ReportLeaks()

@@ -106,8 +106,7 @@ void SystemEngine::UnloadAll()
     audio.StopAllChannels();
     audio.RefreshChannels();
     graphics.cameras.clear();
-    physics.rigidbodies.clear();
-    physics.colliders.clear();
+    physics.ClearRegistries();
     {
         std::lock_guard<std::recursive_mutex> lock(objectsMutex);
         objectsByName.clear();

@@ -1,8 +1,175 @@
 #include "physics/PhysicEngine.h"
 
+#include "core/Debug.h"
+#include "core/SystemEngine.h"
+#include "physics/Collider.h"
+#include "physics/PhysicsInternal.h"
+#include "physics/Rigidbody.h"
 #include "reflection/Serialiser.h"
+#include "scene/GameObject.h"
+#include "scene/Transform.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <cmath>
+#include <limits>
 
 LUMORA_OBJECT_IMPL(PhysicEngine)
+
+namespace PhysicsInternal {
+
+// One collider taking part in the broad phase of a step.
+struct Candidate {
+    Collider* collider;
+    GameObject* object;
+    float bottom, top, left, right, centreX, z;
+    float sortKey; // bottom, with a NaN placed last
+    unsigned int order;
+    unsigned int layer;
+    std::uint32_t meets; // the layers below 32 that this one collides with
+    bool moving;         // has an enabled body that is not Static
+};
+
+} // namespace PhysicsInternal
+
+namespace {
+
+using PhysicsInternal::Candidate;
+
+// Working lists of a step, reused from step to step (main thread only; steps do not
+// nest).
+struct StepScratch {
+    std::vector<Candidate> candidates;
+    std::vector<unsigned int> open, openMoving, openResting, found;
+    std::vector<std::uint64_t> keys, spare;
+    std::vector<Candidate> sorted;
+    // The candidates of the previous step (compared, never followed) and their
+    // sorted order, the starting point of the next sort.
+    std::vector<const Collider*> previousColliders;
+    std::vector<std::uint32_t> previousOrder;
+    // Pairs as candidate positions in twos (A, B), in the order the sweep makes them.
+    std::vector<unsigned int> pairs, allPairs;
+    // The collider of each candidate position; null once a callback removed it.
+    std::vector<Collider*> colliderAt;
+    std::vector<Collider*> registry;
+};
+
+StepScratch& Scratch()
+{
+    static StepScratch scratch;
+    return scratch;
+}
+
+bool stepRunning = false;
+
+// Marks a step as running for its whole extent, exceptions included.
+struct StepScope {
+    explicit StepScope(ContactSet& contacts)
+    {
+        stepRunning = true;
+        PhysicsInternal::SetSteppingContacts(&contacts);
+    }
+    ~StepScope()
+    {
+        PhysicsInternal::ClearHalfSeparated();
+        PhysicsInternal::SetSteppingContacts(nullptr);
+        stepRunning = false;
+    }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+};
+
+bool HasMovingBody(const GameObject* object)
+{
+    const Rigidbody* body = object ? object->rigidbody : nullptr;
+    return body && body->isEnabled && !body->IsStatic();
+}
+
+bool Contains(const std::vector<Collider*>& list, const Collider* collider)
+{
+    return std::find(list.begin(), list.end(), collider) != list.end();
+}
+
+// A float as an unsigned number of the same order (no NaN; -0 as +0).
+std::uint32_t OrderedBits(float value)
+{
+    if (value == 0.0f) value = 0.0f;
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+// Sorts the candidates by (sort key, registry order). Between steps the order changes
+// little: when the candidates are the same colliders as in the previous step, the
+// previous order is the starting point of an insertion sort (a handful of moves);
+// otherwise, or when too much moved, a full sort. The key is a total order, so both
+// give the same result.
+void SortByBottom(std::vector<Candidate>& candidates)
+{
+    StepScratch& scratch = Scratch();
+    std::vector<std::uint64_t>& keys = scratch.keys;
+    std::vector<std::uint64_t>& sortedKeys = scratch.spare;
+    const std::size_t n = candidates.size();
+    keys.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = static_cast<std::uint64_t>(OrderedBits(candidates[i].sortKey)) << 32 | static_cast<std::uint32_t>(i);
+
+    bool same = scratch.previousColliders.size() == n && scratch.previousOrder.size() == n;
+    for (std::size_t i = 0; same && i < n; ++i) same = scratch.previousColliders[i] == candidates[i].collider;
+    bool sorted = false;
+    if (same) {
+        sortedKeys.resize(n);
+        for (std::size_t k = 0; k < n; ++k) sortedKeys[k] = keys[scratch.previousOrder[k]];
+        std::size_t moves = 0;
+        const std::size_t budget = 8 * n + 64;
+        sorted = true;
+        for (std::size_t k = 1; k < n && sorted; ++k) {
+            const std::uint64_t value = sortedKeys[k];
+            std::size_t at = k;
+            while (at > 0 && sortedKeys[at - 1] > value) {
+                sortedKeys[at] = sortedKeys[at - 1];
+                --at;
+                if (++moves > budget) {
+                    sorted = false;
+                    break;
+                }
+            }
+            sortedKeys[at] = value;
+        }
+    }
+    if (!sorted) {
+        sortedKeys.assign(keys.begin(), keys.end());
+        std::sort(sortedKeys.begin(), sortedKeys.end());
+    }
+
+    scratch.previousColliders.resize(n);
+    scratch.previousOrder.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        scratch.previousColliders[i] = candidates[i].collider;
+        scratch.previousOrder[i] = static_cast<std::uint32_t>(sortedKeys[i] & 0xFFFFFFFFu);
+    }
+    std::vector<Candidate>& result = scratch.sorted;
+    result.resize(n);
+    for (std::size_t i = 0; i < n; ++i) result[i] = candidates[scratch.previousOrder[i]];
+    candidates.swap(result);
+}
+
+// No exit is raised while the two objects still touch through other colliders:
+// another enabled collider of C's object still touching K, or another enabled
+// collider of K's object still touching C.
+bool ObjectsStillTouch(const Collider* c, const Collider* k)
+{
+    if (const GameObject* object = c->GetGameObject())
+        for (const Collider* sibling : object->colliders)
+            if (sibling != c && sibling->isEnabled && Contains(sibling->touching, k)) return true;
+    if (const GameObject* object = k->GetGameObject())
+        for (const Collider* sibling : object->colliders)
+            if (sibling != k && sibling->isEnabled && Contains(sibling->touching, c)) return true;
+    return false;
+}
+
+} // namespace
 
 PhysicEngine::PhysicEngine()
 {
@@ -52,4 +219,263 @@ void PhysicEngine::SetLayersCollide(unsigned int a, unsigned int b, bool collide
     if (bit < row.size()) row[bit] = collide;
 }
 
-void PhysicEngine::Update() {}
+void PhysicEngine::ClearRegistries()
+{
+    rigidbodies.clear();
+    colliders.clear();
+    overflowLogged = false;
+}
+
+// ----------------------------------------------------------------------------- frame
+
+void PhysicEngine::Update()
+{
+    SystemEngine* engine = SystemEngine::system;
+    if (!engine) return;
+    const Time& time = engine->time;
+    if (time.timeScale == 0.0f) return;
+    timeAccumulator = std::min(timeAccumulator + time.deltaTime, MaxAccumulated);
+    if (timeAccumulator > StepTime) {
+        timeAccumulator -= StepTime;
+        Step(StepTime);
+    }
+}
+
+void PhysicEngine::Step(float dt)
+{
+    // A callback that asks for another step inside this one gets none.
+    if (stepRunning) return;
+    StepScope scope(contacts);
+
+    for (Rigidbody* body : rigidbodies) body->Integrate(dt, gravity);
+
+    contacts.count = 0;
+    contacts.skipped = 0;
+    DetectCollisions();
+    if (contacts.skipped > 0 && !overflowLogged) {
+        overflowLogged = true;
+        Debug::LogWarning("Max contacts. Too many colliding objects. Only the first " +
+                          std::to_string(ContactSet::Capacity) +
+                          " contacts of a step are kept; the other pairs are skipped in that step.");
+    }
+
+    if (useReferenceSolvers) {
+        contacts.ResolvePenetrationsReference(penetrationEpsilon, positionCorrection);
+        contacts.ResolveVelocitiesReference(dt);
+    } else {
+        contacts.ResolvePenetrations(penetrationEpsilon, positionCorrection);
+        contacts.ResolveVelocities(dt);
+    }
+    PublishPositions();
+    ExitPass();
+}
+
+bool PhysicEngine::CheckLayer(Collider& collider)
+{
+    if (collider.layer < layerCount && collider.layer < collisionMatrix.size()) return true;
+    if (!collider.layerErrorLogged) {
+        collider.layerErrorLogged = true;
+        const GameObject* object = collider.GetGameObject();
+        Debug::LogWarning("Collider of \"" + (object ? object->GetName() : std::string()) + "\" has layer " +
+                          std::to_string(collider.layer) + ", not below the layer count " +
+                          std::to_string(layerCount) + ": it collides with nothing");
+    }
+    return false;
+}
+
+void PhysicEngine::DetectCollisions()
+{
+    if (colliders.empty()) return;
+    StepScratch& scratch = Scratch();
+
+    // Candidates: enabled colliders of active objects, in registry order.
+    std::vector<Candidate>& candidates = scratch.candidates;
+    candidates.clear();
+    // The collision matrix as one bit mask per layer (when every layer fits in one).
+    const bool masks = layerCount <= 32;
+    std::uint32_t meets[32] = {};
+    if (masks)
+        for (unsigned int a = 0; a < layerCount; ++a)
+            for (unsigned int b = 0; b < layerCount; ++b)
+                if (LayersCollide(a, b)) meets[a] |= 1u << b;
+    unsigned int order = 0;
+    for (Collider* collider : colliders) {
+        GameObject* object = collider->GetGameObject();
+        if (!collider->isEnabled || !object || !object->GetActiveInHierachy()) continue;
+        if (!CheckLayer(*collider)) continue;
+        const Transform* transform = object->transform;
+        const Vector3 world = transform ? transform->GetWorldPosition() : Vector3(0.0f, 0.0f, 0.0f);
+        const Vector3 reference = HasMovingBody(object) ? object->rigidbody->position : world;
+        const Vector3 scale = transform ? transform->GetWorldScale() : Vector3(1.0f, 1.0f, 1.0f);
+        const Vector3 centre = reference + scale * collider->offset;
+        const Vector3 size = collider->GetBoundingBoxSize();
+        Candidate candidate;
+        candidate.collider = collider;
+        candidate.object = object;
+        candidate.bottom = centre.y - size.y * 0.5f;
+        candidate.top = centre.y + size.y * 0.5f;
+        candidate.left = centre.x - size.x * 0.5f;
+        candidate.right = centre.x + size.x * 0.5f;
+        candidate.centreX = centre.x;
+        candidate.z = world.z;
+        candidate.sortKey = std::isnan(candidate.bottom) ? std::numeric_limits<float>::infinity() : candidate.bottom;
+        candidate.order = order++;
+        candidate.layer = collider->layer;
+        candidate.meets = masks ? meets[collider->layer] : 0u;
+        candidate.moving = HasMovingBody(object);
+        candidates.push_back(candidate);
+    }
+
+    // Ascending bottom; equal bottoms keep registry order.
+    SortByBottom(candidates);
+
+    scratch.colliderAt.resize(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) scratch.colliderAt[i] = candidates[i].collider;
+
+    // Narrow phase: the collider of a moving body is the mover; pairs without one
+    // produce nothing. Until a callback has run no body can have changed, so the pairs
+    // of two colliders without a moving body are not even made; from the first
+    // callback on, the step goes on with every pair of the sweep.
+    std::vector<unsigned int>& pairs = scratch.pairs;
+    Sweep(candidates, masks, false, pairs);
+    PhysicsInternal::WatchedColliders watch(scratch.colliderAt.data(), scratch.colliderAt.size());
+    const unsigned long long callbacks = PhysicsInternal::CallbackCount();
+    const std::vector<unsigned int>* list = &pairs;
+    for (std::size_t p = 0; p + 1 < list->size(); p += 2) {
+        const unsigned int first = (*list)[p], second = (*list)[p + 1];
+        Collider* a = scratch.colliderAt[first];
+        Collider* b = scratch.colliderAt[second];
+        if (a && b) {
+            if (HasMovingBody(a->GetGameObject())) a->DetectCollision(b, &contacts);
+            else if (HasMovingBody(b->GetGameObject())) b->DetectCollision(a, &contacts);
+        }
+        if (list == &pairs && PhysicsInternal::CallbackCount() != callbacks) {
+            std::vector<unsigned int>& all = scratch.allPairs;
+            Sweep(candidates, masks, true, all);
+            std::size_t at = 0;
+            while (at + 1 < all.size() && !(all[at] == first && all[at + 1] == second)) at += 2;
+            list = &all;
+            p = at;
+        }
+    }
+}
+
+// The sweep along y over the sorted candidates: a collider stays open until a
+// candidate starts above its top; each candidate is paired, in the order they were
+// opened, with the open colliders that overlap it strictly in x, on the same z plane,
+// of another object, on a layer it collides with. Without `all`, only pairs with at
+// least one moving collider are made (in the same order).
+void PhysicEngine::Sweep(const std::vector<Candidate>& candidates, bool masks, bool all,
+                         std::vector<unsigned int>& pairs) const
+{
+    StepScratch& scratch = Scratch();
+    pairs.clear();
+    auto test = [&](unsigned int i, const Candidate& a, unsigned int j) {
+        const Candidate& b = candidates[j];
+        const bool overlap = a.centreX > b.centreX ? b.right > a.left : a.right > b.left;
+        if (!overlap) return;
+        if (a.object == b.object) return;
+        if (std::fabs(a.z - b.z) > 0.005f) return;
+        if (masks ? !((a.meets >> b.layer) & 1u) : !LayersCollide(a.layer, b.layer)) return;
+        pairs.push_back(i);
+        pairs.push_back(j);
+    };
+    if (all) {
+        std::vector<unsigned int>& open = scratch.open;
+        open.clear();
+        for (unsigned int i = 0; i < candidates.size(); ++i) {
+            const Candidate& a = candidates[i];
+            std::size_t kept = 0;
+            for (std::size_t r = 0; r < open.size(); ++r) {
+                if (a.bottom > candidates[open[r]].top) continue; // closed
+                open[kept++] = open[r];
+                test(i, a, open[r]);
+            }
+            open.resize(kept);
+            open.push_back(i);
+        }
+        return;
+    }
+    // Moving and resting colliders are kept open in two lists, each in opening order;
+    // a moving candidate walks both (its pairs are put back in opening order), a
+    // resting one only the moving list. Closing is the same in both: a collider closed late would have
+    // been closed by every later candidate anyway.
+    std::vector<unsigned int>& moving = scratch.openMoving;
+    std::vector<unsigned int>& resting = scratch.openResting;
+    moving.clear();
+    resting.clear();
+    std::vector<unsigned int>& found = scratch.found;
+    auto walk = [&](std::vector<unsigned int>& open, unsigned int i, const Candidate& a) {
+        std::size_t kept = 0;
+        for (std::size_t r = 0; r < open.size(); ++r) {
+            const unsigned int j = open[r];
+            if (a.bottom > candidates[j].top) continue; // closed
+            open[kept++] = j;
+            const std::size_t before = pairs.size();
+            test(i, a, j);
+            if (pairs.size() != before) found.push_back(j);
+        }
+        open.resize(kept);
+    };
+    for (unsigned int i = 0; i < candidates.size(); ++i) {
+        const Candidate& a = candidates[i];
+        const std::size_t start = pairs.size();
+        found.clear();
+        walk(moving, i, a);
+        const std::size_t fromMoving = found.size();
+        if (a.moving) walk(resting, i, a);
+        if (found.size() > fromMoving && fromMoving > 0) {
+            // Both lists gave pairs: put them back in opening order.
+            std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(fromMoving), found.end());
+            for (std::size_t k = 0; k < found.size(); ++k) pairs[start + 2 * k + 1] = found[k];
+        }
+        (a.moving ? moving : resting).push_back(i);
+    }
+}
+
+void PhysicEngine::PublishPositions()
+{
+    for (Rigidbody* body : rigidbodies) {
+        GameObject* object = body->GetGameObject();
+        if (!object || !object->GetActiveInHierachy() || !body->isEnabled) continue;
+        if (body->IsStatic() || body->mass == 0.0f) continue;
+        body->PublishResults();
+    }
+}
+
+void PhysicEngine::ExitPass()
+{
+    StepScratch& scratch = Scratch();
+    std::vector<Collider*>& registry = scratch.registry;
+    registry.assign(colliders.begin(), colliders.end());
+    PhysicsInternal::WatchedColliders watchRegistry(registry.data(), registry.size());
+    for (std::size_t i = 0; i < registry.size(); ++i) {
+        Collider* collider = registry[i];
+        if (!collider || (collider->touching.empty() && collider->touchedThisStep.empty())) continue;
+        bool separated = false;
+        for (Collider* other : collider->touching)
+            if (!Contains(collider->touchedThisStep, other)) {
+                separated = true;
+                break;
+            }
+        if (separated) {
+            // Exit callbacks may change any list; walk a copy and check each entry
+            // against the current state.
+            std::vector<Collider*> list(collider->touching.begin(), collider->touching.end());
+            PhysicsInternal::WatchedColliders watchList(list.data(), list.size());
+            for (Collider* other : list) {
+                if (!registry[i]) break;
+                if (!other) continue;
+                auto found = std::find(collider->touching.begin(), collider->touching.end(), other);
+                if (found == collider->touching.end()) continue;
+                if (Contains(collider->touchedThisStep, other)) continue;
+                collider->touching.erase(found);
+                PhysicsInternal::NoteHalfSeparated(other, collider);
+                if (!ObjectsStillTouch(collider, other))
+                    PhysicsInternal::Deliver(PhysicsInternal::Event::Exit, collider, other, Vector3(0.0f, 0.0f, 0.0f));
+            }
+            if (!registry[i]) continue;
+        }
+        collider->touchedThisStep.clear();
+    }
+}

@@ -1,0 +1,270 @@
+#include "PhysicsFixture.h"
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+using namespace PhysicsTesting;
+
+namespace {
+
+// Every numeric example runs through the fast solvers and through the plain scans.
+class SolverTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        set = std::make_unique<ContactSet>();
+    }
+    bool Reference() const { return GetParam(); }
+    void Penetrations()
+    {
+        if (Reference()) set->ResolvePenetrationsReference();
+        else set->ResolvePenetrations();
+    }
+    void Velocities()
+    {
+        if (Reference()) set->ResolveVelocitiesReference(PhysicEngine::StepTime);
+        else set->ResolveVelocities(PhysicEngine::StepTime);
+    }
+    // A body as the solvers see it after an integration: inverse mass set.
+    GameObject* Dynamic(const std::string& name, const Vector3& position, float mass = 1.0f)
+    {
+        GameObject* object = Box(name, position, Body::Dynamic);
+        object->rigidbody->mass = mass;
+        object->rigidbody->inverseMass = 1.0f / mass;
+        return object;
+    }
+    Contact& Add(GameObject* a, GameObject* b, const Vector3& normal, float penetration, float restitution = 0.0f,
+                 float friction = 0.0f)
+    {
+        Contact contact;
+        contact.objectA = a;
+        contact.objectB = b;
+        contact.colliderA = ColliderOf(a);
+        contact.colliderB = ColliderOf(b);
+        contact.normal = normal;
+        contact.penetration = penetration;
+        contact.restitution = restitution;
+        contact.friction = friction;
+        EXPECT_TRUE(set->Append(contact));
+        return set->records[set->count - 1];
+    }
+
+    std::unique_ptr<ContactSet> set;
+};
+
+const Vector3 kUp(0.0f, 1.0f, 0.0f);
+
+} // namespace
+
+TEST_P(SolverTest, ABoxSunkIntoTheGroundIsLiftedOnce)
+{
+    GameObject* box = Dynamic("Box", Vector3(0.0f, 0.4f, 0.0f));
+    GameObject* ground = Box("Ground", Vector3(0.0f, 0.0f, 0.0f));
+    Contact& contact = Add(box, ground, kUp, 0.1f);
+    Penetrations();
+    EXPECT_FLOAT_EQ(box->rigidbody->position.y, 0.4f + 0.0995f);
+    EXPECT_FLOAT_EQ(contact.movementA.y, 0.0995f);
+    EXPECT_TRUE(Same(contact.movementB, Vector3(0.0f, 0.0f, 0.0f)));
+    EXPECT_NEAR(contact.penetration, 0.0005f, 1e-6f);
+    EXPECT_EQ(box->rigidbody->position.x, 0.0f);
+    EXPECT_EQ(box->rigidbody->position.z, 0.0f);
+}
+
+TEST_P(SolverTest, TwoEqualBodiesShareTheCorrection)
+{
+    GameObject* a = Dynamic("A", Vector3(0.0f, 0.95f, 0.0f));
+    GameObject* b = Dynamic("B", Vector3(0.0f, 0.0f, 0.0f));
+    Add(a, b, kUp, 0.1f);
+    Penetrations();
+    EXPECT_FLOAT_EQ(a->rigidbody->position.y, 0.95f + 0.04975f);
+    EXPECT_FLOAT_EQ(b->rigidbody->position.y, -0.04975f);
+}
+
+TEST_P(SolverTest, APenetrationOfExactlyEpsilonIsLeftAlone)
+{
+    GameObject* box = Dynamic("Box", Vector3(0.0f, 0.4f, 0.0f));
+    GameObject* ground = Box("Ground", Vector3(0.0f, 0.0f, 0.0f));
+    Add(box, ground, kUp, 0.005f);
+    Penetrations();
+    EXPECT_EQ(box->rigidbody->position.y, 0.4f);
+}
+
+TEST_P(SolverTest, AStackPassesCorrectionsUpward)
+{
+    // Ground, then two boxes each sunk 0.2 into the one below.
+    GameObject* ground = Box("Ground", Vector3(0.0f, 0.0f, 0.0f));
+    GameObject* low = Dynamic("Low", Vector3(0.0f, 0.8f, 0.0f));
+    GameObject* high = Dynamic("High", Vector3(0.0f, 1.6f, 0.0f));
+    Contact& bottom = Add(low, ground, kUp, 0.2f);
+    Contact& top = Add(high, low, kUp, 0.2f);
+    Penetrations();
+    EXPECT_LE(bottom.penetration, 0.005f);
+    EXPECT_LE(top.penetration, 0.005f);
+    EXPECT_GT(low->rigidbody->position.y, 0.99f);
+    EXPECT_GT(high->rigidbody->position.y, 1.99f);
+}
+
+struct BounceCase {
+    float restitution, friction, expectedUp, expectedSide;
+};
+
+TEST_P(SolverTest, ABallBouncesWithRestitutionAndFrictionDamping)
+{
+    const BounceCase cases[] = {
+        {0.5f, 0.0f, 1.475f, 2.0f},               // 0.5 x 3 x 59/60
+        {0.5f, 6.0f, 1.475f * 0.9f, 2.0f * 0.9f}, // then scaled by 1 - 6/60
+        {0.0f, 0.0f, 0.0f, 2.0f},                 // the approach is removed
+        {0.5f, 60.0f, 0.0f, 0.0f},                // f = 1: everything stops
+    };
+    for (const BounceCase& c : cases) {
+        set->count = 0;
+        GameObject* ball = Dynamic("Ball", Vector3(0.0f, 0.5f, 0.0f));
+        GameObject* ground = Box("Ground", Vector3(0.0f, 0.0f, 0.0f));
+        ball->rigidbody->velocity = Vector3(2.0f, -3.0f, 0.0f);
+        Contact& contact = Add(ball, ground, kUp, 0.0f, c.restitution, c.friction);
+        Velocities();
+        EXPECT_NEAR(ball->rigidbody->velocity.y, c.expectedUp, 1e-5f) << c.restitution << " " << c.friction;
+        EXPECT_NEAR(ball->rigidbody->velocity.x, c.expectedSide, 1e-5f) << c.restitution << " " << c.friction;
+        EXPECT_FLOAT_EQ(contact.separatingVelocity, c.friction >= 60.0f ? 0.0f : c.expectedUp);
+        ball->RemoveComponent(ColliderOf(ball));
+        ground->RemoveComponent(ColliderOf(ground));
+    }
+}
+
+TEST_P(SolverTest, GhostContactsNeverMoveOrSlowAnything)
+{
+    GameObject* box = Dynamic("Box", Vector3(0.0f, 0.4f, 0.0f));
+    GameObject* zone = Box("Zone", Vector3(0.0f, 0.0f, 0.0f), Body::None, true);
+    box->rigidbody->velocity = Vector3(1.0f, -3.0f, 0.0f);
+    Add(box, zone, kUp, 0.3f, 0.5f, 60.0f);
+    Penetrations();
+    Velocities();
+    EXPECT_EQ(box->rigidbody->position.y, 0.4f);
+    EXPECT_TRUE(Same(box->rigidbody->velocity, Vector3(1.0f, -3.0f, 0.0f)));
+}
+
+TEST_P(SolverTest, AContactThatCanMoveNothingDoesNotStarveTheOthers)
+{
+    // A kinematic platform deep in a wall (neither can move) and a box sunk into the
+    // ground: the box is still lifted, and nothing becomes infinite.
+    GameObject* platform = Box("Platform", Vector3(0.0f, 5.0f, 0.0f), Body::Kinematic);
+    GameObject* wall = Box("Wall", Vector3(0.2f, 5.0f, 0.0f));
+    GameObject* frozen = Box("Frozen", Vector3(3.0f, 0.4f, 0.0f), Body::Dynamic); // never integrated: inverse mass 0
+    frozen->rigidbody->velocity = Vector3(0.0f, -2.0f, 0.0f);
+    GameObject* box = Dynamic("Box", Vector3(0.0f, 0.4f, 0.0f));
+    GameObject* ground = Box("Ground", Vector3(0.0f, 0.0f, 0.0f));
+    Add(platform, wall, Vector3(-1.0f, 0.0f, 0.0f), 0.8f);
+    Add(frozen, ground, kUp, 0.6f);
+    Add(box, ground, kUp, 0.1f);
+    box->rigidbody->velocity = Vector3(0.0f, -1.0f, 0.0f);
+    Penetrations();
+    Velocities();
+    EXPECT_FLOAT_EQ(box->rigidbody->position.y, 0.4f + 0.0995f);
+    EXPECT_FLOAT_EQ(box->rigidbody->velocity.y, 0.0f);
+    EXPECT_TRUE(std::isfinite(frozen->rigidbody->position.y));
+    EXPECT_TRUE(Same(frozen->rigidbody->velocity, Vector3(0.0f, -2.0f, 0.0f)));
+    EXPECT_TRUE(Same(platform->rigidbody->position, Vector3(0.0f, 5.0f, 0.0f)));
+}
+
+TEST_P(SolverTest, ASqueezeThatCannotBeResolvedEndsAtTheIterationLimit)
+{
+    // A box pressed from both sides: every correction deepens the other contact, so
+    // only the limit of 10 x 2 iterations ends the loop.
+    GameObject* box = Dynamic("Box", Vector3(0.0f, 0.0f, 0.0f));
+    GameObject* left = Box("Left", Vector3(-1.0f, 0.0f, 0.0f));
+    GameObject* right = Box("Right", Vector3(1.0f, 0.0f, 0.0f));
+    Contact& fromLeft = Add(box, left, Vector3(1.0f, 0.0f, 0.0f), 0.5f);
+    Contact& fromRight = Add(box, right, Vector3(-1.0f, 0.0f, 0.0f), 0.5f);
+    Penetrations();
+    EXPECT_TRUE(std::isfinite(box->rigidbody->position.x));
+    EXPECT_LT(std::fabs(box->rigidbody->position.x), 1.0f);
+    // The last correction was the right one's (even count, the left one first).
+    EXPECT_LE(fromRight.penetration, 0.005f);
+    EXPECT_GT(fromLeft.penetration, 0.9f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, SolverTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "PlainScan" : "RankedBlocks");
+                         });
+
+// ----------------------------------------------------------------------------- oracle
+
+namespace {
+
+struct BodyState {
+    Vector3 position, velocity;
+};
+
+// A random scene: piles of dynamic boxes of random sizes, masses, restitution and
+// friction dropped on a static floor between walls, with kinematic movers, ghost
+// zones and a few turned boxes; stepped `steps` times.
+std::vector<BodyState> RunRandomScene(PhysicsTest& test, unsigned seed, bool reference, int steps,
+                                      unsigned long& resolutions)
+{
+    PhysicEngine& physics = test.Physics();
+    auto make = [&test](const std::string& name, const Vector3& position, Body body, bool ghost, const Vector2& size,
+                        bool gravity) { return test.Box(name, position, body, ghost, size, gravity); };
+    physics.useReferenceSolvers = reference;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<GameObject*> bodies;
+    make("Floor", Vector3(0.0f, -0.5f, 0.0f), Body::Static, false, Vector2(40.0f, 1.0f), false);
+    make("WallL", Vector3(-10.5f, 5.0f, 0.0f), Body::None, false, Vector2(1.0f, 12.0f), false);
+    make("WallR", Vector3(10.5f, 5.0f, 0.0f), Body::None, false, Vector2(1.0f, 12.0f), false);
+    for (int i = 0; i < 6; ++i)
+        make("Zone", Vector3(-9.0f + 3.5f * static_cast<float>(i), 2.0f, 0.0f), Body::None, true,
+                     Vector2(2.0f, 2.0f), false);
+    for (int i = 0; i < 60; ++i) {
+        const Vector2 size(0.5f + unit(random), 0.5f + unit(random));
+        const Vector3 position(-9.0f + 18.0f * unit(random), 0.5f + 8.0f * unit(random), 0.0f);
+        const bool kinematic = i % 15 == 7;
+        GameObject* object = make("Body" + std::to_string(i), position,
+                                          kinematic ? Body::Kinematic : Body::Dynamic, i % 11 == 5, size, true);
+        Rigidbody& body = *object->rigidbody;
+        body.mass = 0.5f + 2.0f * unit(random);
+        body.restitution = 0.6f * unit(random);
+        body.friction = 12.0f * unit(random);
+        body.drag = 0.8f + 0.2f * unit(random);
+        body.velocity = Vector3(4.0f * unit(random) - 2.0f, 2.0f * unit(random) - 1.0f, 0.0f);
+        if (i % 9 == 4) object->transform->SetWorldRotation(Vector3(0.0f, 0.0f, 90.0f * unit(random)));
+        bodies.push_back(object);
+    }
+    resolutions = 0;
+    for (int i = 0; i < steps; ++i) {
+        physics.Step();
+        resolutions += physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
+    }
+    std::vector<BodyState> states;
+    for (GameObject* object : bodies)
+        states.push_back({object->transform->GetWorldPosition(), object->rigidbody->velocity});
+    return states;
+}
+
+} // namespace
+
+TEST_F(PhysicsTest, TheFastSolversMatchThePlainScansBitForBit)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::vector<BodyState> runs[2];
+        std::size_t contacts[2] = {0, 0};
+        unsigned long resolutions[2] = {0, 0};
+        for (int run = 0; run < 2; ++run) {
+            Load(folder / "empty.lumora"); // a fresh level each time
+            runs[run] = RunRandomScene(*this, seed, run == 1, 150, resolutions[run]);
+            contacts[run] = Physics().contacts.count;
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        EXPECT_GT(contacts[0], 10u);
+        EXPECT_EQ(contacts[0], contacts[1]);
+        // The same contacts were resolved, as often.
+        EXPECT_GT(resolutions[0], 150u);
+        EXPECT_EQ(resolutions[0], resolutions[1]);
+        for (std::size_t i = 0; i < runs[0].size(); ++i) {
+            EXPECT_TRUE(Same(runs[0][i].position, runs[1][i].position)) << "seed " << seed << " body " << i;
+            EXPECT_TRUE(Same(runs[0][i].velocity, runs[1][i].velocity)) << "seed " << seed << " body " << i;
+        }
+    }
+}
