@@ -216,6 +216,7 @@ private:
     void DestroyViews();
     void RenderViews();
     void RunGameFrame(bool draw);
+    void DrawColliders();
 
     bool playing = false;
     bool quit = false;

@@ -13,6 +13,7 @@
 #include "graphics/Camera.h"
 #include "graphics/GraphicEngine.h"
 #include "graphics/SpriteRenderer.h"
+#include "physics/Collider.h"
 #include "platform/ImGuiBackend.h"
 #include "platform/Platform.h"
 #include "reflection/Document.h"
@@ -465,6 +466,17 @@ GameObject* Editor::SceneRayCast(float worldX, float worldY) const
             } else if (object->renderer) {
                 halfX = std::fabs(scale.x) * 0.5f;
                 halfY = std::fabs(scale.y) * 0.5f;
+            }
+            // A collider makes its box pickable too.
+            for (Collider* collider : object->colliders) {
+                if (!collider) continue;
+                try {
+                    const Vector3 box = collider->GetBoundingBoxSize();
+                    halfX = std::max(halfX, box.x * 0.5f);
+                    halfY = std::max(halfY, box.y * 0.5f);
+                } catch (const std::exception&) {
+                    // A plain Collider has no box.
+                }
             }
             // Later objects are drawn over earlier ones: the last hit is the one seen.
             if (std::fabs(worldX - position.x) <= halfX && std::fabs(worldY - position.y) <= halfY) hit = object;

@@ -7,6 +7,7 @@
 #include "editor/EditorInternal.h"
 #include "graphics/Camera.h"
 #include "graphics/GraphicEngine.h"
+#include "physics/Collider.h"
 #include "platform/Platform.h"
 #include "scene/GameObject.h"
 #include "scene/Level.h"
@@ -15,6 +16,9 @@
 #include <GL/glew.h>
 
 #include <chrono>
+#include <functional>
+#include <mutex>
+#include <vector>
 #include <list>
 
 namespace EditorInternal {
@@ -162,6 +166,34 @@ void Editor::RunGameFrame(bool draw)
     }
 }
 
+void Editor::DrawColliders()
+{
+    SystemEngine& engine = *SystemEngine::system;
+    std::vector<Level*> levels;
+    {
+        std::lock_guard<std::mutex> lock(SystemEngine::mutex);
+        levels.assign(engine.loadedLevels.begin(), engine.loadedLevels.end());
+    }
+    std::vector<GameObject*> objects;
+    std::function<void(GameObject*)> collect = [&](GameObject* parent) {
+        for (GameObject* child : parent->GetChildrens()) {
+            if (child == parent || !child->GetIsActive()) continue;
+            objects.push_back(child);
+            collect(child);
+        }
+    };
+    for (Level* level : levels) collect(level->GetRoot());
+    for (GameObject* object : objects)
+        for (Collider* collider : object->colliders)
+            if (collider && collider->GetIsEnabled()) {
+                // A plain Collider has no shape to draw (it throws); the others are drawn.
+                try {
+                    collider->DebugDraw(ui->sceneCamera);
+                } catch (const std::exception&) {
+                }
+            }
+}
+
 void Editor::RenderViews()
 {
     SystemEngine& engine = *SystemEngine::system;
@@ -189,6 +221,8 @@ void Editor::RenderViews()
         engine.graphics.cameras.push_back(ui->sceneCamera);
         try {
             engine.graphics.Render();
+            // The colliders' outlines over the picture, through the scene camera.
+            DrawColliders();
         } catch (...) {
             engine.graphics.cameras.swap(gameCameras);
             throw;
