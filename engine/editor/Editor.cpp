@@ -621,9 +621,16 @@ bool Editor::RenameSelected(const std::string& name)
     return true;
 }
 
+GameObject* Editor::LiveSelection()
+{
+    // The game may have destroyed the selected object while playing.
+    if (selected && !GameObject::IsAlive(selected)) selected = nullptr;
+    return selected;
+}
+
 void Editor::Copy()
 {
-    if (!selected || selected->parent == selected) return;
+    if (!LiveSelection() || selected->parent == selected) return;
     Serialisation::Serialiser writer;
     writer.Element("Serialiser", *selected);
     copied = writer.GetText();
@@ -651,7 +658,14 @@ void Editor::Paste(GameObject* parent)
 void Editor::Delete(GameObject*& object)
 {
     if (!object || !GameObject::IsAlive(object) || object->parent == object) return;
-    if (selected == object) selected = nullptr;
+    // The selection goes with the object when it is the object or lies below it.
+    for (GameObject* current = selected; current; current = current->parent) {
+        if (current == object) {
+            selected = nullptr;
+            break;
+        }
+        if (current->parent == current) break;
+    }
     ui->nameFor = nullptr;
     ui->inspected = nullptr;
     ui->animationOwner = nullptr;
@@ -666,7 +680,7 @@ void Editor::Delete(GameObject*& object)
 
 void Editor::MoveSelectedObject(int steps)
 {
-    if (!selected || !selected->parent || selected->parent == selected || steps == 0) return;
+    if (!LiveSelection() || !selected->parent || selected->parent == selected || steps == 0) return;
     GameObject* parent = selected->parent;
     int index = 0;
     for (GameObject* sibling : parent->GetChildrens()) {
@@ -692,8 +706,8 @@ void Editor::CheckKeyboard()
     const bool paste = InputSpamCheck(Input::V);
     const bool remove = InputSpamCheck(Input::Delete);
     if (control && copy) Copy();
-    if (control && paste) Paste(selected ? selected->parent : nullptr);
-    if (remove && selected) {
+    if (control && paste) Paste(LiveSelection() ? selected->parent : nullptr);
+    if (remove && LiveSelection()) {
         GameObject* object = selected;
         Delete(object);
     }
@@ -949,10 +963,10 @@ bool Editor::RunCommand(const std::string& line, std::string& error)
         Copy();
     } else if (command == "paste") {
         if (!needs(false)) return false;
-        Paste(selected ? selected->parent : nullptr);
+        Paste(LiveSelection() ? selected->parent : nullptr);
     } else if (command == "delete") {
         if (!needs(false)) return false;
-        GameObject* object = selected;
+        GameObject* object = LiveSelection();
         Delete(object);
     } else if (command == "play" || command == "stop" || command == "pause" || command == "next-frame" ||
                command == "mute") {

@@ -175,6 +175,8 @@ private:
     void UpdateTitle();
     void MarkSaved();
     GameObject* FindByPath(const std::vector<int>& path) const;
+    // The selected object, or null (and no selection) once it no longer exists.
+    GameObject* LiveSelection();
     std::vector<int> PathOf(GameObject* object) const;
     // Keys: accepted on the press, then repeated while held (0.4 s, then every 0.1 s).
     bool InputSpamCheck(int key);
