@@ -56,7 +56,9 @@ private:
     template <class T> void Write(std::string_view name, const T& value);
     template <class T> void WriteContent(const T& value);
     template <class T> void Read(T& value);
-    template <class T> void ReadPointer(T*& pointer);
+    // Reads a pointer element; false when the element could not give an object of a
+    // suitable type (unknown or unsuitable type, back-reference to such an object).
+    template <class T> bool ReadPointer(T*& pointer);
     template <class T> void ReadEntry(T& entry, bool& keep);
 
     void OpenTag(std::string_view name);
@@ -87,7 +89,6 @@ private:
     int id = -1;
     std::unordered_map<const void*, int> written;
     std::vector<ReadReference> read;
-    bool pointerSkipped = false;
     // Nesting depth of the objects being read; documents nested deeper are skipped.
     int depth = 0;
     static constexpr int kMaxDepth = 200;
@@ -254,38 +255,34 @@ template <class T> void Serialiser::ReadEntry(T& entry, bool& keep)
 {
     if (!ValidateElement("Item", KindName<T>())) return;
     if constexpr (std::is_pointer_v<T>) {
-        pointerSkipped = false;
-        Read(entry);
-        keep = !pointerSkipped;
+        keep = ReadPointer(entry);
     } else {
         Read(entry);
     }
 }
 
-template <class T> void Serialiser::ReadPointer(T*& pointer)
+template <class T> bool Serialiser::ReadPointer(T*& pointer)
 {
     using Object = std::remove_cv_t<T>;
     int number = GetID();
     if (number >= 0 && static_cast<std::size_t>(number) < read.size()) {
         const ReadReference& reference = read[static_cast<std::size_t>(number)];
         pointer = reference.kind ? Reflection::Upcast<Object>(*reference.kind, reference.object) : nullptr;
-        pointerSkipped = reference.kind && !pointer;
         TrimTill('>');
         TrimTill('>');
-        return;
+        return !(reference.kind && !pointer);
     }
     if (number != -1) {
         // The writer's form of a null pointer: the number stands for null.
         read.push_back({nullptr, nullptr});
         pointer = nullptr;
         SkipElement();
-        return;
+        return true;
     }
     if (depth >= kMaxDepth) {
         pointer = nullptr;
-        pointerSkipped = true;
         SkipElement();
-        return;
+        return false;
     }
     std::string type = GetTypeName();
     auto found = Reflection::typeTable.find(type);
@@ -296,16 +293,16 @@ template <class T> void Serialiser::ReadPointer(T*& pointer)
         if (created) kind->Delete(created);
         ReportUnknownType(type);
         pointer = nullptr;
-        pointerSkipped = true;
         SkipElement();
-        return;
+        return false;
     }
     read.push_back({created, kind});
     pointer = object;
-    if (!EnterElement()) return;
+    if (!EnterElement()) return true;
     DepthGuard guard(depth);
     Reflection::Access::Serialise(*object, *this);
     TrimTill('>');
+    return true;
 }
 
 } // namespace Serialisation

@@ -258,6 +258,22 @@ TEST_F(SerialiserTest, UnknownTypeInAListIsSkippedAndTheRestReads)
     for (Node* child : node.children) Free(child);
 }
 
+TEST_F(SerialiserTest, AnEntryWhoseOwnListEndsWithAnUnknownTypeIsKept)
+{
+    const std::string document = "<Serialiser type=\"TestNode\">\n"
+                                 "<Children>\n"
+                                 "<Item type=\"TestNode\">\n<Name type=\"std::string\">outer</Name>\n"
+                                 "<Children>\n<Item type=\"NoSuchClass\">\n</Item>\n</Children>\n</Item>\n"
+                                 "</Children>\n"
+                                 "</Serialiser>";
+    Node node;
+    Read(document, node);
+    ASSERT_EQ(node.children.size(), 1u);
+    EXPECT_EQ(node.children.front()->name, "outer");
+    EXPECT_TRUE(node.children.front()->children.empty());
+    for (Node* child : node.children) Free(child);
+}
+
 TEST_F(SerialiserTest, IdWithoutAKnownNumberReadsAsNull)
 {
     const std::string document = "<Serialiser type=\"TestNode\">\n"
