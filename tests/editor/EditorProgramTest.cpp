@@ -227,3 +227,43 @@ TEST(EditorProgram, MalformedCommandScriptStopsBeforeTheWindowOpens)
     EXPECT_NE(result.output.find("line 2"), std::string::npos) << result.output;
     EXPECT_EQ(Count(TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log"), "Closing Window..."), 0u);
 }
+
+// Every panel open at once over a level with a sprite and a box collider, while the
+// game is played, paused, stepped, muted and stopped: the editor keeps running and
+// logs no error.
+TEST(EditorProgram, AllPanelsOverAPlayedLevel)
+{
+    using namespace SceneText;
+    auto data = TestSupport::MakeDataFolder("editor_panels");
+    TestSupport::WriteGameConfig(data, 1280, 720, "Assets/Levels/Box.lumora");
+    ObjectSpec camera("Main Camera", {0.0f, 0.0f, -10.0f});
+    camera.camera = CameraSpec{};
+    ObjectSpec box("Box", {1.0f, 0.5f, 0.0f});
+    box.sprites.push_back(SpriteSpec{});
+    box.sprites[0].path = "Assets/Sprites/Box.png";
+    box.components.push_back("SpriteCollider");
+    WriteText(data / "Assets/Levels/Box.lumora", LevelDocument("Box", {camera, box}));
+    Image image(16, 16, 3);
+    image.Fill(0, 0, 16, 16, {40, 90, 200});
+    ASSERT_TRUE(WritePNG(data / "Assets/Sprites/Box.png", image));
+
+    std::string script = "2 select Box\n";
+    unsigned frame = 3;
+    for (const char* window : {"Profiler", "History", "Setting", "Physic Layers", "Animation Editor", "Sprite Editor",
+                               "Loader", "Console", "Project"})
+        script += std::to_string(frame++) + " open " + window + "\n";
+    for (const char* command : {"play", "mute", "pause", "next-frame", "pause", "mute", "stop", "create-empty", "undo"})
+        script += std::to_string(frame += 3) + " " + command + "\n";
+    TestSupport::WriteFile(data / "script.txt", script);
+    const fs::path shot = data / "panels.png";
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor-script", (data / "script.txt").string(),
+                                        "--deterministic", "--frames", std::to_string(frame + 3), "--screenshot",
+                                        std::to_string(frame - 1) + ":" + shot.string()});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
+    EXPECT_EQ(Count(log, "\"System Error\" : \"\""), Count(log, "\"Log\" : ")) << "an error was logged:\n" << log;
+    // Playing loaded the level's copy once (and started its behaviours).
+    EXPECT_EQ(Count(log, "\"Level Load Time: 0.000000 Sec\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Memory Leaks: 0\""), 1u) << log;
+    EXPECT_EQ(ReadRGB(shot).width, 1280);
+}
