@@ -11,7 +11,11 @@
 #include "graphics/Animation.h"
 #include "graphics/Asset.h"
 #include "graphics/Camera.h"
+#include "graphics/Font.h"
+#include "graphics/ParticleEffect.h"
 #include "graphics/SpriteRenderer.h"
+#include "graphics/Text.h"
+#include "graphics/UIButton.h"
 #include "reflection/Enum.h"
 #include "scene/Behaviour.h"
 #include "scene/Color.h"
@@ -84,6 +88,10 @@ void RegisterEngineTypes()
     RegisterType<SpriteRenderer>("SpriteRenderer");
     RegisterType<AnimationState>("AnimationState");
     RegisterType<Animation>("Animation");
+    RegisterType<Font>("Font");
+    RegisterType<Text>("Text");
+    RegisterType<ParticleEffect>("ParticleEffect");
+    RegisterType<UIButton>("UIButton");
     RegisterType<PhysicEngine>("PhysicEngine");
     RegisterType<Rigidbody>("Rigidbody");
     RegisterType<Collider>("Collider");

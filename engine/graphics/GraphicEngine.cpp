@@ -4,9 +4,12 @@
 #include "core/SystemEngine.h"
 #include "graphics/Asset.h"
 #include "graphics/Camera.h"
+#include "graphics/Font.h"
 #include "graphics/GraphicsBackend.h"
 #include "graphics/Renderer.h"
 #include "graphics/SpriteRenderer.h"
+#include "graphics/Text.h"
+#include "graphics/UIButton.h"
 #include "platform/Platform.h"
 #include "reflection/Document.h"
 #include "scene/GameObject.h"
@@ -14,9 +17,12 @@
 #include "scene/Transform.h"
 
 #include <GL/glew.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <glm/gtc/matrix_transform.hpp>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -169,6 +175,117 @@ void Flatten(const GameObject& parent, std::vector<Visit>& order)
     }
 }
 
+// The pixel height every font is rasterised at.
+constexpr int kFontPixelHeight = 100;
+
+// A FreeType library and face, released together.
+struct FontFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~FontFace()
+    {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
+// One rendered glyph bitmap, rows top first, one coverage byte per pixel.
+struct GlyphBitmap {
+    int width = 0;
+    int rows = 0;
+    std::vector<unsigned char> coverage;
+};
+
+// Copies FreeType's bitmap into tight rows (its pitch may be padded or negative, and
+// one-bit bitmaps hold eight pixels per byte).
+GlyphBitmap CopyBitmap(const FT_Bitmap& bitmap)
+{
+    GlyphBitmap copy;
+    copy.width = static_cast<int>(bitmap.width);
+    copy.rows = static_cast<int>(bitmap.rows);
+    copy.coverage.assign(static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.rows), 0);
+    if (!bitmap.buffer) return copy;
+    const int pitch = bitmap.pitch;
+    const unsigned char* first = pitch >= 0 ? bitmap.buffer : bitmap.buffer - static_cast<std::ptrdiff_t>(pitch) * (copy.rows - 1);
+    for (int y = 0; y < copy.rows; ++y) {
+        const unsigned char* row = first + static_cast<std::ptrdiff_t>(pitch) * y;
+        unsigned char* out = &copy.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(copy.width)];
+        for (int x = 0; x < copy.width; ++x) {
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+            else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) out[x] = row[x];
+        }
+    }
+    return copy;
+}
+
+// Packs the glyph bitmaps into one red-channel texture, rows of cells 1024 texels wide.
+// Each bitmap is surrounded by a copy of its edge texels, so that bilinear sampling
+// anywhere inside the bitmap's rectangle gives what a texture of the bitmap alone,
+// clamped to its edges, gives. Fills the cells; returns the texture (0 when nothing
+// has to be packed).
+unsigned int BuildAtlas(const std::vector<GlyphBitmap>& bitmaps, const std::vector<unsigned int>& textures,
+                        std::array<Font::AtlasCell, 128>& cells)
+{
+    constexpr int kAtlasWidth = 1024;
+    struct Place {
+        int x = 0, y = 0;
+    };
+    std::vector<Place> places(bitmaps.size());
+    int penX = 0, penY = 0, shelf = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+        const GlyphBitmap& glyph = bitmaps[i];
+        if (glyph.width <= 0 || glyph.rows <= 0) continue;
+        const int cellWidth = std::min(glyph.width + 2, kAtlasWidth);
+        if (penX + cellWidth > kAtlasWidth) {
+            penX = 0;
+            penY += shelf;
+            shelf = 0;
+        }
+        places[i] = {penX, penY};
+        penX += cellWidth;
+        shelf = std::max(shelf, glyph.rows + 2);
+        any = true;
+    }
+    if (!any) return 0;
+    const int height = penY + shelf;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(kAtlasWidth) * static_cast<std::size_t>(height), 0);
+    for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+        const GlyphBitmap& glyph = bitmaps[i];
+        if (glyph.width <= 0 || glyph.rows <= 0 || glyph.width + 2 > kAtlasWidth) continue;
+        for (int y = -1; y <= glyph.rows; ++y) {
+            const int sy = std::clamp(y, 0, glyph.rows - 1);
+            for (int x = -1; x <= glyph.width; ++x) {
+                const int sx = std::clamp(x, 0, glyph.width - 1);
+                const std::size_t at = static_cast<std::size_t>(places[i].y + 1 + y) * kAtlasWidth +
+                                       static_cast<std::size_t>(places[i].x + 1 + x);
+                pixels[at] = glyph.coverage[static_cast<std::size_t>(sy) * static_cast<std::size_t>(glyph.width) +
+                                            static_cast<std::size_t>(sx)];
+            }
+        }
+        Font::AtlasCell& cell = cells[i];
+        cell.u0 = static_cast<float>(places[i].x + 1) / static_cast<float>(kAtlasWidth);
+        cell.v0 = static_cast<float>(places[i].y + 1) / static_cast<float>(height);
+        cell.u1 = static_cast<float>(places[i].x + 1 + glyph.width) / static_cast<float>(kAtlasWidth);
+        cell.v1 = static_cast<float>(places[i].y + 1 + glyph.rows) / static_cast<float>(height);
+        cell.textureID = textures[i];
+    }
+    GLuint atlas = 0;
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, kAtlasWidth, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // The empty glyphs (space, control codes) have no cell but keep their textures.
+    for (std::size_t i = 0; i < bitmaps.size(); ++i)
+        if (bitmaps[i].width <= 0 || bitmaps[i].rows <= 0) cells[i] = Font::AtlasCell{0.0f, 0.0f, 0.0f, 0.0f, textures[i]};
+    return atlas;
+}
+
 } // namespace
 
 // ----------------------------------------------------------------------------- life
@@ -203,6 +320,9 @@ GraphicEngine::GraphicEngine()
         shaders.push_back(LoadShader(DefaultVertexPath, SpriteFragmentPath));
         shaders.push_back(LoadShader(DefaultVertexPath, FontFragmentPath));
         shaders.push_back(LoadShader(ParticleVertexPath, SpriteFragmentPath));
+
+        defaultFont = LoadFont(DefaultFontPath);
+        LoadFont(LetteringFontPath);
     } catch (...) {
         Release();
         throw;
@@ -244,6 +364,16 @@ void GraphicEngine::Release()
     for (Shader* shader : programs) {
         if (drawable && shader->shaderID != 0) glDeleteProgram(shader->shaderID);
         delete shader;
+    }
+    std::set<Font*> fonts;
+    for (auto& entry : fontCache) fonts.insert(entry.second);
+    for (Font* font : fonts) {
+        if (drawable) {
+            for (auto& entry : font->characters)
+                if (entry.second.textureID != 0) glDeleteTextures(1, &entry.second.textureID);
+            if (font->atlasTexture != 0) glDeleteTextures(1, &font->atlasTexture);
+        }
+        delete font;
     }
     if (drawable) {
         for (Mesh& mesh : meshes)
@@ -378,11 +508,73 @@ Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::stri
     return shader;
 }
 
+Font* GraphicEngine::LoadFont(const std::string& path)
+{
+    const unsigned int key = SystemEngine::Hash(path);
+    auto cached = fontCache.find(key);
+    if (cached != fontCache.end()) return cached->second;
+
+    FontFace face;
+    if (path.empty() || FT_Init_FreeType(&face.library) != 0 ||
+        FT_New_Face(face.library, Serialisation::NativePath(path).c_str(), 0, &face.face) != 0 ||
+        FT_Set_Pixel_Sizes(face.face, 0, kFontPixelHeight) != 0) {
+        Debug::LogWarning("Font could not be loaded: " + path);
+        return nullptr;
+    }
+
+    // Glyph records and bitmaps first: a glyph FreeType cannot render fails the font
+    // before any texture exists.
+    constexpr int kCodes = 128;
+    std::vector<Glyph> glyphs(kCodes);
+    std::vector<GlyphBitmap> bitmaps(kCodes);
+    for (int code = 0; code < kCodes; ++code) {
+        if (FT_Load_Char(face.face, static_cast<FT_ULong>(code), FT_LOAD_RENDER) != 0) {
+            Debug::LogWarning("Font could not be loaded: " + path + " (character " + std::to_string(code) + ")");
+            return nullptr;
+        }
+        const FT_GlyphSlot slot = face.face->glyph;
+        bitmaps[static_cast<std::size_t>(code)] = CopyBitmap(slot->bitmap);
+        Glyph& glyph = glyphs[static_cast<std::size_t>(code)];
+        glyph.width = static_cast<int>(slot->bitmap.width);
+        glyph.rows = static_cast<int>(slot->bitmap.rows);
+        glyph.bearingLeft = slot->bitmap_left;
+        glyph.bearingTop = slot->bitmap_top;
+        glyph.advance = static_cast<unsigned int>(slot->advance.x);
+    }
+
+    Font* font = new Font(path);
+    if (backend) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        std::vector<unsigned int> textures(kCodes, 0);
+        for (int code = 0; code < kCodes; ++code) {
+            const GlyphBitmap& bitmap = bitmaps[static_cast<std::size_t>(code)];
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, bitmap.width, bitmap.rows, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         bitmap.coverage.empty() ? nullptr : bitmap.coverage.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            if (!bitmap.coverage.empty()) glGenerateMipmap(GL_TEXTURE_2D);
+            glyphs[static_cast<std::size_t>(code)].textureID = texture;
+            textures[static_cast<std::size_t>(code)] = texture;
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        font->atlasTexture = BuildAtlas(bitmaps, textures, font->atlas);
+    }
+    for (int code = 0; code < kCodes; ++code)
+        font->characters.emplace(static_cast<char>(code), glyphs[static_cast<std::size_t>(code)]);
+    fontCache[key] = font;
+    return font;
+}
+
 // ----------------------------------------------------------------------------- frame
 
 void GraphicEngine::Update() { Render(); }
 
-void GraphicEngine::UpdateButtons(InputEngine&) {}
+void GraphicEngine::UpdateButtons(InputEngine& input) { UIButton::MousePass(*this, input); }
 
 void GraphicEngine::FlushBatch()
 {
@@ -510,7 +702,10 @@ void GraphicEngine::DrawCamera(Camera& camera)
                   dz < camera.farPlane))
                 continue;
             // Renderers other than sprites may draw by themselves: what is gathered goes first.
-            if (backend && backend->HasPending() && typeid(*renderer) != typeid(SpriteRenderer)) backend->Flush();
+            // Texts and buttons gather their quads or flush before drawing alone.
+            if (backend && backend->HasPending() && typeid(*renderer) != typeid(SpriteRenderer) &&
+                typeid(*renderer) != typeid(Text) && typeid(*renderer) != typeid(UIButton))
+                backend->Flush();
             renderer->camera = &camera;
             renderer->RendererUpdate();
         }
@@ -564,4 +759,12 @@ bool GraphicEngine::QueueSprite(SpriteRenderer& renderer)
     instance.flip[3] = 0;
     ++drawCount;
     return true;
+}
+
+GraphicsInternal::SpriteInstance* GraphicEngine::QueueQuad(Shader* shader, unsigned int texture)
+{
+    if (!backend || !batching || !shader || !IsPlainShaderKind(*shader)) return nullptr;
+    const unsigned int program = shader->GetShaderID();
+    if (!backend->CanBatch(program)) return nullptr;
+    return &backend->Append(program, texture);
 }

@@ -12,32 +12,39 @@
 class Camera;
 class Font;
 class InputEngine;
+class ParticleEffect;
 class Shader;
 class Sprite;
 class SpriteRenderer;
 class Renderer;
+class Text;
+class UIButton;
 
 namespace GraphicsInternal {
 class Backend;
+struct SpriteInstance;
 }
 
 // The rendering system owned by the SystemEngine: the unit meshes, the default
-// texture and the three shader programs every renderer shares, the caches of loaded
-// textures and shaders (keyed by the FNV-1a hash of the path, SystemEngine::Hash), the
-// camera registry, and the frame's drawing of the loaded levels through every camera.
+// texture, the three shader programs and the default font every renderer shares, the
+// caches of loaded textures, shaders and fonts (keyed by the FNV-1a hash of the path,
+// SystemEngine::Hash), the camera registry, and the frame's drawing of the loaded
+// levels through every camera.
 //
 // Drawing is immediate and in scene order: for each camera, each loaded level is
 // walked depth first in hierarchy order and every renderer in view draws itself, so
 // the hierarchy order is the layering. Consecutive sprite draws that share a program,
 // a texture and a camera are gathered into one instanced draw call; the picture, the
 // order, drawCount (one per renderer draw) and the RendererUpdate calls are the same as
-// with one call per sprite (set `batching` to false for that).
+// with one call per sprite (set `batching` to false for that). Consecutive characters
+// of a text are gathered the same way, from their font's atlas texture.
 //
 // Without a current OpenGL context (a SystemEngine made without a window) the engine
 // creates no OpenGL objects: textures come back as Sprite objects with texture 0 (size
-// read from the image header), shaders as Shader objects with program 0, and Render
-// runs the camera passes and RendererUpdate calls (so animations advance as they would
-// on screen) without drawing anything.
+// read from the image header), shaders as Shader objects with program 0, fonts with
+// their glyph metrics and texture 0, and Render runs the camera passes and
+// RendererUpdate calls (so animations advance as they would on screen) without drawing
+// anything.
 class LUMORA_API GraphicEngine {
 public:
     GraphicEngine();
@@ -60,6 +67,10 @@ public:
     // Not Found: ", "Compile Vertex Fail: ", "Compile Fragment Fail: " or "Link Shader
     // Fail: " with the path.
     Shader* LoadShader(const std::string& vertexPath, const std::string& fragmentPath);
+    // The font at path with its glyph textures (codes 0 to 127 rasterised at a pixel
+    // height of 100), loaded once and shared. A missing or unreadable font file gives
+    // null (and is not cached).
+    Font* LoadFont(const std::string& path);
 
     // True when the engine draws with OpenGL (a context was current at construction).
     bool HasContext() const { return backend != nullptr; }
@@ -91,6 +102,8 @@ public:
     static constexpr const char* SpriteFragmentPath = "LumoraLib/Sprite.fs";
     static constexpr const char* FontFragmentPath = "LumoraLib/Font.fs";
     static constexpr const char* ParticleVertexPath = "LumoraLib/Particle.vs";
+    static constexpr const char* DefaultFontPath = "LumoraLib/arial.ttf";
+    static constexpr const char* LetteringFontPath = "LumoraLib/VTC Letterer Pro Regular.ttf";
 
 private:
     void Release();
@@ -99,6 +112,10 @@ private:
     // be drawn on its own.
     bool QueueSprite(SpriteRenderer& renderer);
     Sprite* MakeDefaultTexture();
+    // The instance of one quad gathered into the pending batch of (shader's program,
+    // texture), or null when such draws are not gathered (no context, batching off, a
+    // shader kind of the game's, or a program without the instanced inputs).
+    GraphicsInternal::SpriteInstance* QueueQuad(Shader* shader, unsigned int texture);
 
     std::unique_ptr<GraphicsInternal::Backend> backend;
     // The default texture when it is not a cached file.
@@ -107,4 +124,7 @@ private:
 
     friend class Renderer;
     friend class SpriteRenderer;
+    friend class Text;
+    friend class ParticleEffect;
+    friend class UIButton;
 };

@@ -1,6 +1,7 @@
 #include "graphics/GraphicsFixture.h"
 
 #include "graphics/Asset.h"
+#include "graphics/Font.h"
 #include "graphics/GraphicEngine.h"
 #include "graphics/Mesh.h"
 #include "reflection/Document.h"
@@ -94,7 +95,11 @@ TEST_F(HeadlessAssetTest, EngineWithoutContextMakesNoOpenGLObjects)
     EXPECT_FLOAT_EQ(graphics.textures[0]->GetSize().x, 0.04f);
     ASSERT_EQ(graphics.shaders.size(), 3u);
     for (Shader* shader : graphics.shaders) EXPECT_EQ(shader->GetShaderID(), 0u);
-    EXPECT_EQ(graphics.defaultFont, nullptr);
+    // The default font has its glyph records but no glyph textures and no atlas.
+    ASSERT_NE(graphics.defaultFont, nullptr);
+    EXPECT_EQ(graphics.defaultFont->characters.size(), 128u);
+    for (const auto& glyph : graphics.defaultFont->characters) EXPECT_EQ(glyph.second.textureID, 0u);
+    EXPECT_EQ(graphics.defaultFont->GetAtlasTexture(), 0u);
     EXPECT_EQ(CountLogged(0, "Texture File not found"), 0u);
 }
 

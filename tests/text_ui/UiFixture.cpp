@@ -1,0 +1,100 @@
+#include "UiFixture.h"
+
+#include "core/Clock.h"
+#include "core/Debug.h"
+#include "platform/Platform.h"
+#include "scene/LevelManager.h"
+#include "support/TestSupport.h"
+
+#include <GL/glew.h>
+
+namespace UiTesting {
+
+std::size_t CountLogged(std::size_t mark, const std::string& fragment)
+{
+    std::size_t count = 0;
+    const std::vector<Debug> records = Debug::GetRecords();
+    for (std::size_t i = mark; i < records.size(); ++i)
+        if (records[i].GetMessage().find(fragment) != std::string::npos) ++count;
+    return count;
+}
+
+void UiTest::SetUp()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    previous = std::filesystem::current_path();
+    root = TestSupport::FreshFolder(name);
+    std::filesystem::current_path(root);
+    std::filesystem::copy(TestSupport::SourceDir() / "data" / "LumoraLib", root / "LumoraLib",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(root / "LumoraLib" / "LumoraEngine.log");
+    EngineClock::SetDeterministic(true);
+    SystemEngine::gameState = Stopped;
+    baseline = Reflection::LiveObjectCount();
+    SystemEngine::system = new SystemEngine();
+    SystemEngine::system->config.Resolution = clientSize;
+    SystemEngine::system->config.WindowSize = clientSize;
+    SystemEngine::system->config.ClientSize = clientSize;
+    logMark = Debug::GetRecordCount();
+}
+
+void UiTest::TearDown()
+{
+    delete SystemEngine::system;
+    SystemEngine::system = nullptr;
+    SystemEngine::gameState = Stopped;
+    EngineClock::SetDeterministic(false);
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(Reflection::LiveObjectCount(), baseline) << "tracked objects left behind";
+}
+
+void UiTest::LoadLevel(const std::vector<UiObject>& objects)
+{
+    WriteText("Assets/Levels/Test.lumora", UiLevel("Test", objects));
+    LevelManager::LoadLevel("Assets/Levels/Test.lumora");
+    SystemEngine::system->Update();
+    ASSERT_EQ(SystemEngine::gameState, Running);
+}
+
+void UiTest::Frame(float seconds)
+{
+    EngineClock::Advance(seconds);
+    SystemEngine::system->time.deltaTime = seconds;
+    SystemEngine::system->Update();
+}
+
+void WindowedUiTest::SetUpTestSuite()
+{
+    std::string error;
+    ASSERT_TRUE(Platform::Initialise(true, error)) << error;
+    Platform::WindowConfig config{"Text UI Test", "", 160, 120};
+    ASSERT_TRUE(Platform::CreateGameWindow(config, error)) << error << " (run under xvfb-run)";
+}
+
+void WindowedUiTest::TearDownTestSuite() { Platform::Shutdown(); }
+
+void WindowedUiTest::SetUp()
+{
+    ASSERT_TRUE(Platform::HasWindow());
+    UiTest::SetUp();
+    ASSERT_TRUE(Graphics().HasContext());
+}
+
+Image WindowedUiTest::ReadBackBuffer() const
+{
+    Image image(160, 120, 4);
+    std::vector<unsigned char> rows(image.pixels.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 160, 120, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const std::size_t stride = 160 * 4;
+    for (int y = 0; y < 120; ++y)
+        std::copy_n(rows.data() + static_cast<std::size_t>(119 - y) * stride, stride,
+                    image.pixels.data() + static_cast<std::size_t>(y) * stride);
+    return image;
+}
+
+} // namespace UiTesting
