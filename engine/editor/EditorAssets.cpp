@@ -3,6 +3,7 @@
 #include "editor/Editor.h"
 
 #include "audio/AudioEngine.h"
+#include "core/Splash.h"
 #include "core/SystemEngine.h"
 #include "editor/EditorInternal.h"
 #include "graphics/GraphicEngine.h"
@@ -44,12 +45,6 @@ void QueueFiles(const EditorInternal::AssetNode& node, std::deque<std::string>& 
     }
 }
 
-std::string ExtensionOf(const std::string& path)
-{
-    const std::size_t dot = path.rfind('.');
-    return dot == std::string::npos ? std::string() : path.substr(dot + 1);
-}
-
 } // namespace
 
 void Editor::RefreshProjectTree()
@@ -83,8 +78,7 @@ bool Editor::PreloadNextAsset()
     const std::string path = ui->pendingAssets.front();
     ui->pendingAssets.pop_front();
     ui->loaderCurrent = path;
-    const std::string extension = ExtensionOf(path);
-    if (extension == "png" || extension == "jpg" || extension == "jpeg") engine->graphics.LoadSprite(path);
-    else if (extension == "ogg" || extension == "wav") engine->audio.LoadAudio(path);
+    // The same caches the splash screen fills.
+    Splash::PreloadAsset(path);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "graphics/Animation.h"
 #include "graphics/Asset.h"
 #include "graphics/Camera.h"
+#include "graphics/Font.h"
 #include "graphics/GraphicEngine.h"
 #include "graphics/SpriteRenderer.h"
 #include "physics/Collider.h"
@@ -774,8 +775,7 @@ void Editor::DrawPointerWidget(const Reflection::Type&, Reflection::WidgetKind k
         if (kind == WidgetKind::ShaderPointer)
             for (auto& entry : engine->graphics.shaderCache) choices.emplace_back(entry.second->GetFilePath(), entry.second);
         else if (kind == WidgetKind::FontPointer)
-            for (auto& entry : engine->graphics.fontCache)
-                choices.emplace_back("Font " + std::to_string(choices.size() + 1), entry.second);
+            for (auto& entry : engine->graphics.fontCache) choices.emplace_back(entry.second->GetFilePath(), entry.second);
         else
             for (auto& entry : engine->audio.clips) choices.emplace_back(entry.first, entry.second);
         std::string current = "None";
