@@ -1,5 +1,6 @@
 #include "core/Library.h"
 
+#include "core/Splash.h"
 #include "platform/Platform.h"
 #include "physics/Collider.h"
 #include "physics/PhysicEngine.h"
@@ -67,6 +68,7 @@ void RegisterEngineTypes()
     RegisterType<Vector2>("Vector2");
     RegisterType<Vector3>("Vector3");
     RegisterType<Vector4>("Vector4");
+    RegisterType<Splash>("Splash");
     RegisterType<Color>("Color");
     RegisterType<Debug>("Debug");
     RegisterType<GameObject>("GameObject");

@@ -200,7 +200,7 @@ int LumoraEngine::Start(int argc, char** argv)
     }
 
     try {
-        return RunGame();
+        return options.editor ? CreateEditorWindow(options) : RunGame();
     } catch (const std::exception& exception) {
         const char* text = exception.what();
         std::string message = text && *text ? text : "Unknown exception";

@@ -3,6 +3,7 @@
 #include "core/Export.h"
 
 class Editor;
+struct StartOptions;
 
 // The engine's entry point. Start runs the whole game on the calling thread and
 // returns the program's exit status when the window has closed.
@@ -15,6 +16,10 @@ public:
     static void* hwnd;
     // The in-engine editor; null on the game's path.
     static Editor* editor;
+
+private:
+    // The level editor's start-up, loop and shutdown (--editor).
+    static int CreateEditorWindow(const StartOptions& options);
 };
 
 // Blocks the calling thread for the given number of seconds.

@@ -63,6 +63,9 @@ bool ParseStartOptions(int argc, char** argv, StartOptions& options, std::string
             if (!value(options.level)) return false;
         } else if (option == "--editor") {
             options.editor = true;
+        } else if (option == "--editor-script") {
+            if (!value(options.editorScript)) return false;
+            options.editor = true;
         } else if (option == "--help" || option == "-h") {
             options.help = true;
         } else {
@@ -84,6 +87,7 @@ std::string StartOptionsUsage(const std::string& program)
            "  --input FILE          replay scripted input (lines: <frame> key|mouse|button ...)\n"
            "  --level PATH          start with this level instead of the splash screen\n"
            "  --editor              open the level editor\n"
+           "  --editor-script FILE  open the level editor and run its commands (lines: <frame> <command> [argument])\n"
            "  --help                show this text\n";
 }
 
@@ -97,6 +101,7 @@ bool PrepareStartOptions(StartOptions& options, std::string& error)
     };
     for (auto& shot : options.screenshots) absolute(shot.second);
     absolute(options.inputScript);
+    absolute(options.editorScript);
 
     std::string data = options.dataDir.empty() ? Platform::ProgramFolder() : options.dataDir;
     // A level named relative to the current folder is taken from there; otherwise it

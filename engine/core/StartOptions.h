@@ -13,6 +13,7 @@ struct StartOptions {
     std::string inputScript;     // --input FILE: scripted input
     std::string level;           // --level PATH: first level instead of the splash
     bool editor = false;         // --editor: start the level editor
+    std::string editorScript;    // --editor-script FILE: editor commands (implies --editor)
     bool help = false;           // --help
 };
 

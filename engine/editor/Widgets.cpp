@@ -26,6 +26,8 @@ bool InFrame() { return ImGui::GetCurrentContext() != nullptr && ImGui::GetCurre
 
 void SetWidgetChangeHandler(WidgetChangeHandler handler) { changeHandler = std::move(handler); }
 
+void NotifyWidgetChange(const char* label) { Changed(label); }
+
 void DrawWidget(const Type& type, WidgetKind kind, void* address)
 {
     if (!address || !InFrame()) return;
@@ -50,10 +52,12 @@ void DrawWidget(const Type& type, WidgetKind kind, void* address)
         if (ImGui::Checkbox("##v", static_cast<bool*>(address))) Changed("Tickbox Change");
         break;
     case WidgetKind::String: {
+        // Text, vectors and numbers are committed with Enter, so one edit makes one
+        // undo entry rather than one per key.
         std::string& text = *static_cast<std::string*>(address);
         char buffer[512];
         std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
-        if (ImGui::InputText("##v", buffer, sizeof buffer)) {
+        if (ImGui::InputText("##v", buffer, sizeof buffer, ImGuiInputTextFlags_EnterReturnsTrue) && text != buffer) {
             text = buffer;
             Changed("String Value Change");
         }
@@ -62,7 +66,7 @@ void DrawWidget(const Type& type, WidgetKind kind, void* address)
     case WidgetKind::Vector2: {
         Vector2& v = *static_cast<Vector2*>(address);
         float values[2] = {v.x, v.y};
-        if (ImGui::InputFloat2("##v", values, "%.3f")) {
+        if (ImGui::InputFloat2("##v", values, "%.3f", ImGuiInputTextFlags_EnterReturnsTrue)) {
             v.x = values[0];
             v.y = values[1];
             Changed("Vector2 Value Change");
@@ -72,7 +76,7 @@ void DrawWidget(const Type& type, WidgetKind kind, void* address)
     case WidgetKind::Vector3: {
         Vector3& v = *static_cast<Vector3*>(address);
         float values[3] = {v.x, v.y, v.z};
-        if (ImGui::InputFloat3("##v", values, "%.3f")) {
+        if (ImGui::InputFloat3("##v", values, "%.3f", ImGuiInputTextFlags_EnterReturnsTrue)) {
             v.x = values[0];
             v.y = values[1];
             v.z = values[2];
@@ -81,13 +85,17 @@ void DrawWidget(const Type& type, WidgetKind kind, void* address)
         break;
     }
     case WidgetKind::Color: {
+        // The colour follows the picker at once; the undo entry is made when the
+        // picker is let go.
         Color& c = *static_cast<Color*>(address);
         float values[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
-        if (ImGui::ColorEdit4("##v", values)) {
+        const bool edited = ImGui::ColorEdit4("##v", values);
+        if (edited) {
             auto channel = [](float f) { return static_cast<unsigned char>(f * 255.0f + 0.5f); };
             c = Color(channel(values[0]), channel(values[1]), channel(values[2]), channel(values[3]));
-            Changed("Color Value Change");
         }
+        if (edited && !ImGui::IsAnyItemActive()) Changed("Color Value Change");
+        else if (ImGui::IsItemDeactivatedAfterEdit()) Changed("Color Value Change");
         break;
     }
     case WidgetKind::Enum: {

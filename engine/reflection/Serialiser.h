@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Serialisation {
 
@@ -44,6 +46,18 @@ public:
     bool EnterElement();
     // Consumes the next element whole, nested elements included.
     void SkipElement();
+
+    // Ownership while reading. A document may name one object in several owning lists
+    // (through back-references), or name an object inside its own subtree; owners keep
+    // an object only the first time it is adopted and never adopt an owner whose
+    // content is still being read (an ancestor), so every object read has one owner.
+    bool Adopt(const void* object) { return adopted.insert(object).second; }
+    void OpenOwner(const void* owner) { openOwners.push_back(owner); }
+    void CloseOwner() { if (!openOwners.empty()) openOwners.pop_back(); }
+    bool IsOpenOwner(const void* object) const
+    {
+        return std::find(openOwners.begin(), openOwners.end(), object) != openOwners.end();
+    }
 
 private:
     template <class T> static constexpr bool IsPrimitive =
@@ -89,6 +103,8 @@ private:
     int id = -1;
     std::unordered_map<const void*, int> written;
     std::vector<ReadReference> read;
+    std::unordered_set<const void*> adopted;
+    std::vector<const void*> openOwners;
     // Nesting depth of the objects being read; documents nested deeper are skipped.
     int depth = 0;
     static constexpr int kMaxDepth = 200;

@@ -9,6 +9,8 @@ namespace Reflection {
 // Called with the undo label after a property widget changed its value.
 using WidgetChangeHandler = std::function<void(const char* label)>;
 LUMORA_API void SetWidgetChangeHandler(WidgetChangeHandler handler);
+// Reports a change made by a widget drawn outside this file (the editor's pickers).
+LUMORA_API void NotifyWidgetChange(const char* label);
 
 // Draws the kinds that need the editor's own pickers (asset and object pointers, the
 // animation editor button).

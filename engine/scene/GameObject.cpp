@@ -105,12 +105,22 @@ bool GameObject::IsAlive(const GameObject* object)
 
 void GameObject::Serialise(Serialisation::Serialiser& serialiser)
 {
+    const bool reading = !serialiser.IsSerialising();
+    if (reading) serialiser.OpenOwner(this);
     serialiser.Element("Name", name);
     serialiser.Element("Tag", tag);
     serialiser.Element("IsActive", isActive);
     serialiser.Element("Childrens", childrens);
     serialiser.Element("Components", components);
-    if (!serialiser.IsSerialising()) {
+    if (reading) {
+        serialiser.CloseOwner();
+        // Each object and component read has one owner: null entries (the writer's form
+        // of a null pointer), this object, its ancestors and objects a list of the
+        // document already holds are left out.
+        childrens.remove_if([&](GameObject* child) {
+            return !child || child == this || serialiser.IsOpenOwner(child) || !serialiser.Adopt(child);
+        });
+        components.remove_if([&](Component* component) { return !component || !serialiser.Adopt(component); });
         // Objects read from a document know their parent and owner at once.
         for (GameObject* child : childrens) child->parent = this;
         for (Component* component : components) component->gameObject = this;

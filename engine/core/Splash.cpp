@@ -1,0 +1,151 @@
+#include "core/Splash.h"
+
+#include "audio/AudioEngine.h"
+#include "core/Debug.h"
+#include "core/Input.h"
+#include "core/LumoraEngine.h"
+#include "core/SystemEngine.h"
+#include "core/Time.h"
+#include "graphics/GraphicEngine.h"
+#include "graphics/SpriteRenderer.h"
+#include "graphics/Text.h"
+#include "reflection/Serialiser.h"
+#include "scene/GameObject.h"
+#include "scene/LevelManager.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+LUMORA_OBJECT_IMPL(Splash)
+
+namespace {
+
+// The caption's dot timer, shared by every splash.
+float dotTimer = 0.0f;
+
+const char* const images[4] = {Splash::GameLogoPath, Splash::DefaultLevelPath, Splash::TalvennePath,
+                               Splash::BrenmarkLogoPath};
+
+} // namespace
+
+void Splash::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
+
+void Splash::InitReflection(Reflection::Type&) {}
+
+bool Splash::PreloadAsset(const std::string& path)
+{
+    SystemEngine* engine = SystemEngine::system;
+    if (!engine) return false;
+    const std::size_t dot = path.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    if (extension == "jpeg" || extension == "jpg" || extension == "png") {
+        engine->graphics.LoadSprite(path);
+        return true;
+    }
+    if (extension == "ttf") {
+        engine->graphics.LoadFont(path);
+        return true;
+    }
+    if (extension == "ogg" || extension == "wav") {
+        engine->audio.LoadAudio(path);
+        return true;
+    }
+    return false;
+}
+
+void Splash::Start()
+{
+    renderer = GetGameObject()->GetComponent<SpriteRenderer>();
+    if (!renderer) throw std::runtime_error("Splash: the splash object has no sprite renderer");
+    // All four images go into the cache now; the last one is shown first.
+    for (const char* path : images) renderer->SetSprite(path);
+    shownImage = 3;
+    GameObject* caption = GameObject::Find("Text");
+    text = caption ? caption->GetComponent<Text>() : nullptr;
+    if (!text) throw std::runtime_error("Splash: the splash level has no \"Text\" object with a text renderer");
+    text->visibility = false;
+    ScanFolder(AssetsFolder);
+    SystemEngine::system->StartTask("Splash::Background", &Splash::Background, this);
+}
+
+void Splash::ScanFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string path = (fs::path(folder) / it->path().filename()).string();
+        if (it->is_directory(error)) ScanFolder(path);
+        else pendingAssets.push_back(path);
+    }
+}
+
+bool Splash::Interrupted() const
+{
+    const GameState state = SystemEngine::gameState;
+    return done || (state != Running && state != Loading);
+}
+
+void Splash::Wait(float seconds) const
+{
+    if (!Interrupted()) WaitForSeconds(seconds);
+}
+
+void Splash::Fade()
+{
+    for (int value = 255; value > 0 && !Interrupted(); value -= 2) {
+        alpha = value;
+        WaitForSeconds(0.01f);
+    }
+}
+
+void Splash::Show(int index)
+{
+    alpha = 255;
+    image = index;
+}
+
+void Splash::Background()
+{
+    Wait(1.0f);
+    Fade();
+    captionShown = true;
+    Show(2);  // Talvenne
+    Wait(1.0f);
+    Fade();
+    Show(1);  // DefaultLevel
+    Wait(1.0f);
+    Fade();
+    Show(0);  // GameLogo
+    Wait(1.0f);
+    Fade();
+    done = true;
+}
+
+void Splash::Apply()
+{
+    const int index = image;
+    if (index != shownImage && index >= 0 && index < 4) {
+        renderer->SetSprite(images[index]);
+        shownImage = index;
+    }
+    renderer->color.a = static_cast<unsigned char>(alpha.load());
+    text->visibility = captionShown;
+}
+
+void Splash::Update()
+{
+    if (Input::IsKeyDown(Input::MouseLeft)) done = true;
+    Apply();
+    if (done) {
+        const unsigned dots = 1u + static_cast<unsigned>(dotTimer) % 3u;
+        text->text = "Loading " + std::string(dots, '.');
+        dotTimer += 2.0f * Time::GetTime().GetDeltaTime();
+    }
+    if (!pendingAssets.empty()) {
+        const std::string path = pendingAssets.front();
+        pendingAssets.pop_front();
+        PreloadAsset(path);
+    } else if (done) {
+        LevelManager::LoadLevel(SystemEngine::system->config.DefaultLevel);
+    }
+}

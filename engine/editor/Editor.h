@@ -1,0 +1,258 @@
+#pragma once
+
+#include "reflection/Reflection.h"
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Component;
+class GameObject;
+class Level;
+
+namespace EditorInternal {
+struct Interface;
+}
+
+// The in-engine level editor: Dear ImGui panels on the engine's window that edit the
+// live level of the SystemEngine, play and stop it, keep an undo history of level
+// documents and load and save levels inside the "Assets" folder.
+//
+// While the game is stopped the level being edited is the engine's one live level
+// (awakened, so its cameras and renderers draw, but its behaviours get no hooks) and
+// the game state stays at Unloading. Play hands a copy of it to the state machine;
+// Stop puts the edited level back as it was before Play.
+//
+// Every edit ends with SaveEditorState(label), which appends the level's document to
+// the history (at most MaxHistory entries). Undo and redo restore those documents.
+//
+// The operations below are the ones the menu, the panels and the keyboard call; the
+// editor's command script (--editor-script) calls them too, so a scripted run goes
+// through the same code as a user.
+class LUMORA_API Editor {
+    LUMORA_OBJECT(Editor, "Editor")
+
+public:
+    Editor();
+    virtual ~Editor();
+
+    // Menu command ids of the main menu bar.
+    enum Command : int {
+        NewLevelCommand = 0,
+        LoadLevelCommand = 1,
+        SaveLevelCommand = 2,
+        ExitCommand = 3,
+        CreateEmptyCommand = 4,
+        SettingCommand = 5,
+        HistoryCommand = 6,
+        PhysicCommand = 7,
+    };
+
+    struct HistoryEntry {
+        std::string label;
+        std::string document;  // the level's document text
+        std::string path;      // the level's file when the entry was made
+        std::chrono::steady_clock::time_point time;
+    };
+
+    static constexpr std::size_t MaxHistory = 100;
+    static constexpr const char* AssetsFolder = "Assets";
+    static constexpr const char* RefusedPathMessage = "Level file not in the root folder";
+
+    // ----------------------------------------------------------------- life
+    // Checks every registered component type, then (with a window) starts Dear ImGui
+    // and the views. Throws "Fake Component" for a component type whose prototype is
+    // not a genuine, unattached component.
+    void EditorAwake();
+    // Scans the Assets folder and queues its files for the loader.
+    void EditorStart();
+    // One editor frame: interface, script commands, keyboard, the game frame while
+    // playing, the views, drawing.
+    void EditorUpdate();
+    void EditorDestroy();
+
+    // ----------------------------------------------------------------- menu
+    // Runs a menu command by id (the ids of Command).
+    void OnMenuCommand(int command);
+
+    // ----------------------------------------------------------------- levels
+    // Replaces the live level with Level::CreateDefault("New Level").
+    void NewLevel();
+    // Loads a level file (a path inside Assets) as the live level. While playing it
+    // only warns; with unsaved changes it asks whether to save first.
+    void LoadLevel(const std::string& path);
+    // Writes the live level to its file; a level without a file asks for one.
+    void SaveLevel();
+    // Load Level / Save Level with a path picked by the user (or given by a script).
+    // The path is resolved (.., symbolic links, absolute paths) and refused with
+    // "Level file not in the root folder" when it leaves the Assets folder. Save adds
+    // the extension ".lumora" when it is missing. True when the path was accepted.
+    bool LoadPickedLevel(const std::string& picked);
+    bool SavePickedLevel(const std::string& picked);
+    // The path inside the Assets folder ("Assets/...") that `picked` (relative to the
+    // working folder, or absolute) names once resolved; false when it leaves Assets or
+    // is Assets itself.
+    static bool ResolveAssetPath(const std::string& picked, std::string& assetPath);
+
+    Level* GetLevel() const;
+    const std::string& GetLevelPath() const { return levelPath; }
+    // The live level's document text (what a save writes).
+    std::string GetLevelDocument() const;
+
+    // ----------------------------------------------------------------- history
+    // Appends a snapshot of the live level (ignored while playing).
+    void SaveEditorState(const std::string& label);
+    // Ctrl+Z / Ctrl+Y from the keyboard tables (repeat-limited).
+    void UndoRedo();
+    bool Undo();
+    bool Redo();
+    // Makes entry `index` the live level.
+    bool RestoreHistory(std::size_t index);
+    void ClearEditorHistory();
+    std::size_t GetHistoryCount() const { return history.size(); }
+    std::size_t GetHistoryPosition() const { return historyPosition; }
+    const std::deque<HistoryEntry>& GetHistory() const { return history; }
+    // True when the live level differs from the last one loaded, created or saved.
+    bool HasUnsavedChanges() const;
+    // "Lumora - " (or "Lumora* - " with unsaved changes) followed by the level's file.
+    const std::string& GetWindowTitle() const { return title; }
+
+    // ----------------------------------------------------------------- objects
+    void Select(GameObject* object);
+    GameObject* GetSelected() const { return selected; }
+    // Menu "Create Empty": a new object "GameObject" in the live level.
+    GameObject* CreateEmpty();
+    // The inspector's name field: renames the selected object.
+    bool RenameSelected(const std::string& name);
+    void Copy();
+    void Paste(GameObject* parent);
+    void Delete(GameObject*& object);
+    // Moves the selected object up (negative) or down among its siblings.
+    void MoveSelectedObject(int steps);
+    void CheckKeyboard();
+
+    // ----------------------------------------------------------------- game
+    void Play();
+    void Stop();
+    void Pause();
+    void NextFrame();
+    void ToggleMute();
+    bool IsPlaying() const { return playing; }
+
+    // ----------------------------------------------------------------- window
+    // The window's close request: quits at once without unsaved changes, otherwise
+    // asks "You have unsaved level.\nAre you sure you want to exit?".
+    void RequestClose();
+    bool ShouldQuit() const { return quit; }
+    // Answers the open confirmation (Yes or No); false when none is open.
+    bool AnswerConfirmation(bool yes);
+    bool HasOpenConfirmation() const;
+    // Opens a panel by its window name ("Setting", "History", "Physic Layers", ...).
+    bool OpenWindow(const std::string& name);
+
+    // ----------------------------------------------------------------- script
+    // Reads an editor command script: one command per line, "<frame> <command>
+    // [argument]", run at the start of that editor frame (frames count from 1), with
+    // blank lines and '#' comments. False with "line N: reason" for a bad line.
+    bool LoadCommandScript(const std::string& path, std::string& error);
+    // Runs one command (the line without its frame number); false with a reason when
+    // the command is unknown or fails.
+    bool RunCommand(const std::string& command, std::string& error);
+    // The frame the editor loop is in (set by the loop, used by the script).
+    void SetFrame(unsigned value) { frame = value; }
+
+private:
+    Editor(const Editor& other);
+
+    // Level plumbing.
+    void MakeLive(Level* level, const std::string& path);
+    bool LoadLevelNow(const std::string& path, bool quiet);
+    bool WriteLevel(const std::string& path);
+    void UpdateTitle();
+    void MarkSaved();
+    GameObject* FindByPath(const std::vector<int>& path) const;
+    // The selected object, or null (and no selection) once it no longer exists.
+    GameObject* LiveSelection();
+    std::vector<int> PathOf(GameObject* object) const;
+    // Keys: accepted on the press, then repeated while held (0.4 s, then every 0.1 s).
+    bool InputSpamCheck(int key);
+
+    void ShowWarning(const std::string& text);
+    void Ask(const std::string& text, std::function<void()> yes, std::function<void()> no);
+
+    // Interface (EditorPanels.cpp).
+    void InitAllWindows();
+    void ShowAllFreeWindow();
+    void MainMenu();
+    void Game();
+    void Scene();
+    void Hierarchy();
+    void Inspector();
+    void Project();
+    void Console();
+    void Profiler();
+    void History();
+    void Setting();
+    void PhysicEditor();
+    void AnimationEditor();
+    void SpriteEditor();
+    void Loader();
+    void Popups();
+    void HandleDragObject(GameObject* target);
+    // The inspector's widgets of asset and object pointers and of animations.
+    void DrawPointerWidget(const Reflection::Type& type, Reflection::WidgetKind kind, void* address);
+    GameObject* SceneRayCast(float worldX, float worldY) const;
+
+    // Assets (EditorAssets.cpp).
+    void RefreshProjectTree();
+    void LoadAssets();
+    void UnloadAssets();
+    bool PreloadNextAsset();
+
+    // Views (EditorViews.cpp).
+    void CreateViews();
+    void DestroyViews();
+    void RenderViews();
+    void RunGameFrame(bool draw);
+    void DrawColliders();
+
+    bool playing = false;
+    bool quit = false;
+    unsigned frame = 0;
+    GameObject* selected = nullptr;
+    std::vector<int> selectedPath;
+    std::string levelPath;
+    std::string playDocument;
+    std::string playPath;
+    std::string copied;
+
+    std::deque<HistoryEntry> history;
+    std::size_t historyPosition = 0;
+    // The history entry of the last load, new level or save (history.size(): none).
+    std::size_t savedPosition = 0;
+    bool savedValid = false;
+
+    struct KeyRepeat {
+        bool held = false;
+        std::chrono::steady_clock::time_point next;
+    };
+    KeyRepeat keyRepeat[256];
+
+    struct ScriptLine {
+        unsigned frame = 0;
+        int line = 0;
+        std::string command;
+    };
+    std::vector<ScriptLine> script;
+    std::size_t scriptNext = 0;
+
+    std::string title;
+    std::unique_ptr<EditorInternal::Interface> ui;
+
+    friend struct EditorInternal::Interface;
+    friend class LumoraEngine;
+};

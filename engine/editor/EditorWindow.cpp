@@ -1,0 +1,179 @@
+// The editor program: its window, start-up, frame loop and shutdown. It mirrors the
+// game's (same configuration, systems, automation options and pacing) but runs the
+// editor's frame, which runs the game frame itself while playing.
+
+#include "core/LumoraEngine.h"
+
+#include "core/Clock.h"
+#include "core/Debug.h"
+#include "core/GameConfig.h"
+#include "core/StartOptions.h"
+#include "core/SystemEngine.h"
+#include "editor/Editor.h"
+#include "editor/EditorInternal.h"
+#include "graphics/Camera.h"
+#include "scene/GameObject.h"
+#include "scene/Transform.h"
+#include "platform/ImGuiBackend.h"
+#include "platform/Platform.h"
+#include "reflection/Document.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* EditorTitle = "Lumora Editor";
+constexpr const char* EditorIcon = "LumoraLib/Lumora.ico";
+
+void TakeScreenshots(const StartOptions& options, unsigned frame)
+{
+    for (const auto& shot : options.screenshots) {
+        if (shot.first != frame) continue;
+        std::string error;
+        if (!Platform::SaveBackBufferPNG(shot.second, error)) {
+            std::fprintf(stderr, "Screenshot %s failed: %s\n", shot.second.c_str(), error.c_str());
+            Debug::LogError("Screenshot failed: " + error);
+        }
+    }
+}
+
+} // namespace
+
+int LumoraEngine::CreateEditorWindow(const StartOptions& options)
+{
+    GameConfig config;
+    Serialisation::ReadDocumentFile(GameConfig::Path, config);
+
+    // The script is read before anything opens, so a bad one costs nothing.
+    Editor* editor = new Editor();
+    struct EditorOwner {
+        Editor*& editor;
+        ~EditorOwner()
+        {
+            if (LumoraEngine::editor == editor) LumoraEngine::editor = nullptr;
+            delete editor;
+            editor = nullptr;
+        }
+    } owner{editor};
+    std::string error;
+    if (!options.editorScript.empty() && !editor->LoadCommandScript(options.editorScript, error)) {
+        std::fprintf(stderr, "%s: %s\n", options.editorScript.c_str(), error.c_str());
+        return 2;
+    }
+
+    if (!Platform::Initialise(options.frames > 0, error)) {
+        Platform::ShowMessageBox("Register Class Fail!", "Error");
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    // The editor opens at the configured window size (the screen's size when none is
+    // usable) and can then be resized, down to 800 x 600.
+    int width = static_cast<int>(config.WindowSize.x), height = static_cast<int>(config.WindowSize.y);
+    if (!(config.WindowSize.x >= 1.0f && config.WindowSize.y >= 1.0f && config.WindowSize.x <= 16384.0f &&
+          config.WindowSize.y <= 16384.0f)) {
+        width = 1280;
+        height = 720;
+    }
+    Platform::WindowConfig window{EditorTitle, EditorIcon, width, height};
+    if (!Platform::CreateGameWindow(window, error)) {
+        Platform::ShowMessageBox("Create Window Fail", "Error");
+        std::fprintf(stderr, "%s\n", error.c_str());
+        Platform::Shutdown();
+        return 1;
+    }
+    LumoraEngine::hwnd = Platform::GetNativeWindow();
+
+    EngineClock::SetDeterministic(options.deterministic);
+    SystemEngine::system = new SystemEngine();
+    SystemEngine::system->input.RegisterDevices();
+    SystemEngine::system->config = config;
+    LumoraEngine::editor = editor;
+    editor->EditorAwake();
+
+    // The configured first level, or a new one when it cannot be read.
+    if (config.DefaultLevel.empty() || !editor->LoadLevelNow(config.DefaultLevel, true)) editor->NewLevel();
+    // The scene camera starts where the level's first camera looks.
+    if (editor->ui->sceneCamera && !SystemEngine::system->graphics.cameras.empty()) {
+        Camera* first = SystemEngine::system->graphics.cameras.front();
+        GameObject* holder = first ? first->GetGameObject() : nullptr;
+        if (holder && holder->transform && editor->ui->sceneHolder->transform) {
+            const Vector3 at = holder->transform->GetWorldPosition();
+            editor->ui->sceneHolder->transform->SetWorldPosition(at.x, at.y, -10.0f);
+        }
+    }
+    Platform::ShowWindow();
+    Platform::ImGuiBackend::MaximiseWindow();
+    LumoraEngine::ToggleFullScreen(false);
+    editor->EditorStart();
+
+    const float frameTime = config.FPS;
+    for (unsigned frame = 1;; ++frame) {
+        const auto frameStart = std::chrono::steady_clock::now();
+        SystemEngine* system = SystemEngine::system;
+
+        Platform::SetCurrentFrame(frame);
+        editor->SetFrame(frame);
+        Platform::PumpEvents([&](const Platform::Event& event) {
+            switch (event.kind) {
+            case Platform::Event::Quit:
+                editor->RequestClose();
+                break;
+            case Platform::Event::FocusLost:
+                system->audio.OnApplicationDeactivated();
+                break;
+            case Platform::Event::FocusGained:
+                system->audio.OnApplicationActivated();
+                break;
+            default:
+                system->input.HandleEvent(event);
+                Platform::ImGuiBackend::HandleEvent(event);
+                break;
+            }
+        });
+        int clientWidth = 0, clientHeight = 0;
+        Platform::GetClientSize(clientWidth, clientHeight);
+        system->config.ClientSize = Vector2(static_cast<float>(clientWidth), static_cast<float>(clientHeight));
+        float mouseX = 0.0f, mouseY = 0.0f;
+        Platform::GetMousePosition(mouseX, mouseY);
+        system->input.mousePosition = Vector2(mouseX, mouseY);
+        Platform::GamepadState pad;
+        Platform::PollGamepad(pad);
+        system->input.UpdateGamepad(pad);
+        editor->ui->inputTime =
+            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
+
+        editor->EditorUpdate();
+        if (editor->ShouldQuit()) break;
+
+        TakeScreenshots(options, frame);
+        system->input.EndFrame();
+        Platform::SwapBuffers();
+
+        if (EngineClock::IsDeterministic()) {
+            system->time.deltaTime = frameTime;
+            EngineClock::Advance(frameTime);
+        } else {
+            const float elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - frameStart).count();
+            const float remaining = frameTime - elapsed;
+            if (remaining > 0.0f) {
+                WaitForSeconds(remaining);
+                system->time.deltaTime = frameTime;
+            } else {
+                system->time.deltaTime = elapsed;
+            }
+        }
+        if (options.frames > 0 && frame >= static_cast<unsigned>(options.frames)) break;
+    }
+
+    Debug::Log("Closing Window...");
+    editor->EditorDestroy();
+    delete SystemEngine::system;
+    SystemEngine::system = nullptr;
+    LumoraEngine::editor = nullptr;
+    LumoraEngine::hwnd = nullptr;
+    Platform::DestroyGameWindow();
+    Platform::Shutdown();
+    return 0;
+}

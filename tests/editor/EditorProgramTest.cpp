@@ -1,0 +1,269 @@
+// End-to-end runs of the editor program (Talvenne --editor): Dear ImGui driven by
+// scripted mouse and keyboard input, and the editor's command script.
+//
+// The mouse positions below are those of the editor's own layout in a 1280 x 720
+// window with Dear ImGui's default font: the main menu bar, the "Create Empty" item,
+// the inspector's name field, the level file picker and the confirmation pop-up. The
+// layout does not depend on anything else (no ini file is read), so the positions are
+// fixed; a change of layout shows here as a missing "Level saved" line.
+
+#include "graphics/SceneText.h"
+#include "reflection/Document.h"
+#include "scene/GameObject.h"
+#include "scene/Level.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+    return count;
+}
+
+// Scripted input written frame by frame: each step starts on the frame after the
+// previous one ended.
+class InputScript {
+public:
+    // Move, press, release; one more frame for the interface to act.
+    InputScript& Click(int x, int y)
+    {
+        Line("mouse " + std::to_string(x) + " " + std::to_string(y));
+        Line("button left down");
+        Line("button left up");
+        ++frame;
+        return *this;
+    }
+    // A key pressed and released, optionally with a modifier held around it.
+    InputScript& Key(const std::string& key, const std::string& modifier = "")
+    {
+        if (!modifier.empty()) Line("key " + modifier + " down");
+        Line("key " + key + " down");
+        Line("key " + key + " up");
+        if (!modifier.empty()) Line("key " + modifier + " up");
+        ++frame;
+        return *this;
+    }
+    // Types letters; capitals with Shift.
+    InputScript& Type(const std::string& text)
+    {
+        for (char c : text) {
+            if (c >= 'A' && c <= 'Z') Key(std::string(1, c), "Shift");
+            else if (c >= 'a' && c <= 'z') Key(std::string(1, static_cast<char>(c - 'a' + 'A')));
+            else Key(std::string(1, c));
+        }
+        return *this;
+    }
+    InputScript& Wait(unsigned frames)
+    {
+        frame += frames;
+        return *this;
+    }
+    unsigned Frame() const { return frame; }
+    const std::string& Text() const { return text; }
+
+private:
+    void Line(const std::string& line) { text += std::to_string(frame++) + " " + line + "\n"; }
+
+    unsigned frame = 2;
+    std::string text;
+};
+
+// Reads a level file and returns the names of its top-level objects and the text the
+// document writer makes of it.
+struct ReadBack {
+    std::string name;
+    std::vector<std::string> objects;
+    std::string written;
+};
+
+ReadBack ReadLevel(const fs::path& path)
+{
+    ReadBack result;
+    Level* level = nullptr;
+    Serialisation::ReadDocumentFile(path.string(), level);
+    if (!level) return result;
+    result.name = level->GetName();
+    for (GameObject* object : level->GetRootGameObjectList()) result.objects.push_back(object->GetName());
+    Serialisation::Serialiser writer;
+    writer.Element("Serialiser", level);
+    result.written = writer.GetText();
+    delete level;
+    return result;
+}
+
+} // namespace
+
+TEST(EditorProgram, MouseAndKeyboardCreateRenameUndoRedoSaveAndLoad)
+{
+    auto data = TestSupport::MakeDataFolder("editor_imgui");
+    TestSupport::WriteGameConfig(data, 1280, 720);
+    fs::create_directories(data / "Assets/Levels");
+
+    InputScript input;
+    // GameObject > Create Empty.
+    input.Click(90, 9).Click(95, 34);
+    // The inspector: Position X of the new object (a reflected property) becomes 2,
+    // then its name field becomes "Lamp"; each is entered with Enter.
+    input.Click(1060, 128).Key("A", "Ctrl").Type("2").Key("Enter");
+    input.Click(1100, 53).Key("A", "Ctrl").Type("Lamp").Key("Enter");
+    // Ctrl+Z, Ctrl+Y.
+    input.Key("Z", "Ctrl").Wait(2).Key("Y", "Ctrl");
+    // File > Save Level: the level has no file yet, so the picker asks for one. Into
+    // [Levels], type "Room", Save.
+    input.Click(25, 9).Click(60, 68).Wait(2);
+    input.Click(453, 250).Click(555, 489).Type("Room").Click(740, 489);
+    // One more object, left unsaved; then File > Load Level > [Levels] > Room.lumora.
+    input.Click(90, 9).Click(95, 34);
+    input.Click(25, 9).Click(60, 51).Wait(2);
+    input.Click(453, 249).Click(453, 266).Click(740, 489).Wait(2);
+    // "You have unsaved level. Do you want to save?" No. Then File > Save Level, which
+    // now writes the loaded level to its file without asking.
+    input.Click(683, 385).Wait(2);
+    input.Click(25, 9).Click(60, 68).Wait(2);
+    TestSupport::WriteFile(data / "input.txt", input.Text());
+
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor", "--deterministic", "--frames",
+                                        std::to_string(input.Frame()), "--input", (data / "input.txt").string()});
+    ASSERT_EQ(result.status, 0) << result.output;
+
+    const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
+    EXPECT_EQ(Count(log, "\"Undo String Value Change\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Redo String Value Change\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Level saved: Assets/Levels/Room.lumora\""), 2u) << log;
+    EXPECT_EQ(Count(log, "\"Load File Time: 0.000000 Sec\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Memory Leaks: 0\""), 1u) << log;
+
+    const fs::path room = data / "Assets/Levels/Room.lumora";
+    const std::string saved = TestSupport::ReadFile(room);
+    ReadBack level = ReadLevel(room);
+    EXPECT_EQ(level.name, "New Level");
+    // The unsaved fourth object went with the load; the second save wrote the level
+    // as loaded.
+    EXPECT_EQ(level.objects, (std::vector<std::string>{"Main Camera", "GameObject", "Lamp"}));
+    EXPECT_EQ(level.written, saved) << "the file is what the document writer makes of the level";
+    // The position entered in the inspector was kept.
+    EXPECT_NE(saved.find("<Name type=\"std::string\">Lamp</Name>\n<Tag type=\"std::string\"></Tag>\n<IsActive "
+                         "type=\"bool\">1</IsActive>\n<Childrens> </Childrens>\n<Components>\n<Item "
+                         "type=\"Transform\">\n<IsEnabled type=\"bool\">1</IsEnabled>\n<LocalPosition "
+                         "type=\"Vector3\">\n<X type=\"float\">2.000000</X>"),
+              std::string::npos)
+        << saved;
+}
+
+TEST(EditorProgram, CommandScriptEditsSavesAndLoadsInsideAssetsOnly)
+{
+    using namespace SceneText;
+    auto data = TestSupport::MakeDataFolder("editor_script");
+    TestSupport::WriteGameConfig(data, 1280, 720, "Assets/Levels/Start.lumora");
+    ObjectSpec camera("Main Camera", {0.0f, 0.0f, -10.0f});
+    camera.camera = CameraSpec{};
+    WriteText(data / "Assets/Levels/Start.lumora", LevelDocument("Start", {camera, ObjectSpec("Floor")}));
+    fs::create_directories(data / "Outside");
+    fs::create_directory_symlink(data / "Outside", data / "Assets/Linked");
+
+    const std::string script =
+        "# the default level is open: edit it\n"
+        "2 select Floor\n"
+        "3 rename Ground\n"
+        "4 create-empty\n"
+        "5 rename Lamp\n"
+        "6 undo\n"
+        "7 undo\n"
+        "8 redo\n"
+        "9 save\n"  // Save Level: the level has its file
+        "10 save Assets/Levels/Copy\n"
+        "11 save ../Escaped\n"
+        "12 save " + (data / "Outside/Escaped").string() + "\n"
+        "13 save Assets/Linked/Escaped\n"
+        "14 load Assets/Linked/../../Outside/Escaped.lumora\n"
+        "15 create-empty\n"
+        "16 load Assets/Levels/Start.lumora\n"
+        "17 answer no\n"
+        "18 open History\n";
+    TestSupport::WriteFile(data / "script.txt", script);
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor-script", (data / "script.txt").string(),
+                                        "--deterministic", "--frames", "20"});
+    ASSERT_EQ(result.status, 0) << result.output;
+
+    const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
+    EXPECT_EQ(Count(log, "\"Editor script: "), 17u) << log;
+    EXPECT_EQ(Count(log, "\"Level file not in the root folder\""), 4u) << log;
+    EXPECT_EQ(Count(log, "\"Undo String Value Change\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Undo Create Empty GameObject\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Redo Create Empty GameObject\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Level saved: Assets/Levels/Start.lumora\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Level saved: Assets/Levels/Copy.lumora\""), 1u) << log;
+    // The start-up load and the script's reload.
+    EXPECT_EQ(Count(log, "\"Load File Time: 0.000000 Sec\""), 2u) << log;
+    EXPECT_EQ(Count(log, "Editor script line"), 4u) << "each refused command is reported";
+
+    ReadBack start = ReadLevel(data / "Assets/Levels/Start.lumora");
+    EXPECT_EQ(start.objects, (std::vector<std::string>{"Main Camera", "Ground", "GameObject"}));
+    EXPECT_EQ(start.written, TestSupport::ReadFile(data / "Assets/Levels/Start.lumora"));
+    EXPECT_EQ(TestSupport::ReadFile(data / "Assets/Levels/Copy.lumora"),
+              TestSupport::ReadFile(data / "Assets/Levels/Start.lumora"));
+    EXPECT_FALSE(fs::exists(data / "Escaped.lumora"));
+    EXPECT_FALSE(fs::exists(data / "Outside/Escaped.lumora"));
+}
+
+TEST(EditorProgram, MalformedCommandScriptStopsBeforeTheWindowOpens)
+{
+    auto data = TestSupport::MakeDataFolder("editor_bad_script");
+    TestSupport::WriteGameConfig(data, 1280, 720);
+    TestSupport::WriteFile(data / "script.txt", "2 create-empty\nrename Lamp\n");
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor-script", (data / "script.txt").string(),
+                                        "--frames", "3"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.output.find("line 2"), std::string::npos) << result.output;
+    EXPECT_EQ(Count(TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log"), "Closing Window..."), 0u);
+}
+
+// Every panel open at once over a level with a sprite and a box collider, while the
+// game is played, paused, stepped, muted and stopped: the editor keeps running and
+// logs no error.
+TEST(EditorProgram, AllPanelsOverAPlayedLevel)
+{
+    using namespace SceneText;
+    auto data = TestSupport::MakeDataFolder("editor_panels");
+    TestSupport::WriteGameConfig(data, 1280, 720, "Assets/Levels/Box.lumora");
+    ObjectSpec camera("Main Camera", {0.0f, 0.0f, -10.0f});
+    camera.camera = CameraSpec{};
+    ObjectSpec box("Box", {1.0f, 0.5f, 0.0f});
+    box.sprites.push_back(SpriteSpec{});
+    box.sprites[0].path = "Assets/Sprites/Box.png";
+    box.components.push_back("SpriteCollider");
+    WriteText(data / "Assets/Levels/Box.lumora", LevelDocument("Box", {camera, box}));
+    Image image(16, 16, 3);
+    image.Fill(0, 0, 16, 16, {40, 90, 200});
+    ASSERT_TRUE(WritePNG(data / "Assets/Sprites/Box.png", image));
+
+    std::string script = "2 select Box\n";
+    unsigned frame = 3;
+    for (const char* window : {"Profiler", "History", "Setting", "Physic Layers", "Animation Editor", "Sprite Editor",
+                               "Loader", "Console", "Project"})
+        script += std::to_string(frame++) + " open " + window + "\n";
+    for (const char* command : {"play", "mute", "pause", "next-frame", "pause", "mute", "stop", "create-empty", "undo"})
+        script += std::to_string(frame += 3) + " " + command + "\n";
+    TestSupport::WriteFile(data / "script.txt", script);
+    const fs::path shot = data / "panels.png";
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor-script", (data / "script.txt").string(),
+                                        "--deterministic", "--frames", std::to_string(frame + 3), "--screenshot",
+                                        std::to_string(frame - 1) + ":" + shot.string()});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
+    EXPECT_EQ(Count(log, "\"System Error\" : \"\""), Count(log, "\"Log\" : ")) << "an error was logged:\n" << log;
+    // Playing loaded the level's copy once (and started its behaviours).
+    EXPECT_EQ(Count(log, "\"Level Load Time: 0.000000 Sec\""), 1u) << log;
+    EXPECT_EQ(Count(log, "\"Memory Leaks: 0\""), 1u) << log;
+    EXPECT_EQ(ReadRGB(shot).width, 1280);
+}

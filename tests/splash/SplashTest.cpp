@@ -1,0 +1,225 @@
+// The game's start: the real splash level shows its four images, preloads the Assets
+// folder one file per frame, can be skipped with a click, and then loads the
+// configured default level. The pictures at fixed frames are compared with the
+// references in this folder (regenerated with tests/splash/update_golden.sh).
+
+#include "graphics/SceneText.h"
+#include "reflection/Document.h"
+#include "scene/Component.h"
+#include "scene/GameObject.h"
+#include "scene/Level.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace SceneText;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+constexpr int kChannelTolerance = 3;
+constexpr long kPixelTolerance = kWidth * kHeight / 500;
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+    return count;
+}
+
+// A data folder with the engine's real LumoraLib (splash level and images) and a
+// default level whose camera clears to green.
+fs::path SplashData(const std::string& name)
+{
+    fs::path data = TestSupport::MakeDataFolder(name);
+    TestSupport::WriteGameConfig(data, kWidth, kHeight, "Assets/Levels/Default.lumora");
+    ObjectSpec camera("Main Camera", {0.0f, 0.0f, -10.0f});
+    camera.camera = CameraSpec{};
+    camera.camera->background = 0x20C040FFu;
+    WriteText(data / "Assets/Levels/Default.lumora", LevelDocument("Default", {camera}));
+    return data;
+}
+
+// Whether the default level's green fills the picture.
+bool ShowsDefaultLevel(const fs::path& shot)
+{
+    const Image image = ReadRGB(shot);
+    if (image.width != kWidth || image.height != kHeight) return false;
+    long green = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned char* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * image.channels];
+            if (p[0] == 0x20 && p[1] == 0xC0 && p[2] == 0x40) ++green;
+        }
+    return green == static_cast<long>(kWidth) * kHeight;
+}
+
+void CompareWithReference(const fs::path& shot, const std::string& reference)
+{
+    const bool update = std::getenv("LUMORA_UPDATE_GOLDEN") != nullptr;
+    const fs::path stored = TestSupport::SourceDir() / "tests" / "splash" / reference;
+    if (update) {
+        fs::copy_file(shot, stored, fs::copy_options::overwrite_existing);
+        std::printf("updated %s\n", stored.string().c_str());
+        return;
+    }
+    const Image actual = ReadRGB(shot);
+    const Image expected = ReadRGB(stored);
+    ASSERT_EQ(actual.width, kWidth) << shot;
+    ASSERT_EQ(expected.width, kWidth) << "missing reference " << stored;
+    const long differing = CountDifferentPixels(expected, actual, kChannelTolerance);
+    EXPECT_LE(differing, kPixelTolerance) << reference << ": " << differing << " pixels differ; the picture drawn is "
+                                          << shot;
+}
+
+TestSupport::RunResult RunSplash(const fs::path& data, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> arguments = {"--data", data.string(), "--deterministic"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return TestSupport::RunGame(arguments);
+}
+
+std::vector<std::string> ShotArguments(const fs::path& folder, const std::vector<int>& frames)
+{
+    std::vector<std::string> arguments;
+    for (int frame : frames) {
+        arguments.push_back("--screenshot");
+        arguments.push_back(std::to_string(frame) + ":" + (folder / ("frame" + std::to_string(frame) + ".png")).string());
+    }
+    return arguments;
+}
+
+} // namespace
+
+// Frames at 60 a second: the images' task starts in frame 1; each image shows for one
+// second (60 frames), then fades in 128 steps of at least 0.01 s (one frame each). The
+// task sets done at the start of frame 1 + 4 x (60 + 128) = 753; the queue (the
+// default level's file) is long empty, so the default level is asked for in that
+// frame, loaded in the next (which draws nothing) and drawn in frame 755.
+TEST(Splash, ShowsTheFourImagesThenLoadsTheDefaultLevel)
+{
+    fs::path data = SplashData("splash_sequence");
+    const std::vector<int> golden = {40, 120, 230, 420, 610};
+    std::vector<std::string> arguments = {"--frames", "756"};
+    for (const std::string& a : ShotArguments(data, golden)) arguments.push_back(a);
+    for (const std::string& a : ShotArguments(data, {753, 755})) arguments.push_back(a);
+    auto result = RunSplash(data, arguments);
+    ASSERT_EQ(result.status, 0) << result.output;
+
+    const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
+    EXPECT_EQ(Count(log, "Level Load Time: 0.000000 Sec"), 2u) << log;
+    EXPECT_EQ(Count(log, "Texture File not found"), 0u) << log;
+    EXPECT_EQ(Count(log, "\"Memory Leaks: 0\""), 1u) << log;
+    EXPECT_FALSE(ShowsDefaultLevel(data / "frame753.png"));
+    EXPECT_TRUE(ShowsDefaultLevel(data / "frame755.png"));
+    for (int frame : golden)
+        CompareWithReference(data / ("frame" + std::to_string(frame) + ".png"), "splash_frame" + std::to_string(frame) + ".png");
+}
+
+// A click ends the images; the default level follows the last file of the queue, which
+// empties at one file a frame. Files found: the default level, the images, and with
+// images one "jpeg", one "PNG" in capitals (queued, not preloaded) and a text file.
+// A click in the first second (frame 5) is seen at once, though the images' task
+// only notices it when its first wait is over; a click in the first fade (frame 70)
+// ends the images in the next frame and the caption counts its dots while the queue
+// is read.
+TEST(Splash, ClickSkipsAndTheQueueEmptiesOneFilePerFrame)
+{
+    struct Case {
+        int images;
+        int click;
+    } cases[] = {{0, 5}, {40, 5}, {120, 70}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.images);
+        fs::path data = SplashData("splash_click_" + std::to_string(c.images));
+        Image tile(8, 8, 3);
+        tile.Fill(0, 0, 8, 8, {200, 50, 50});
+        for (int i = 0; i < c.images; ++i)
+            ASSERT_TRUE(WritePNG(data / "Assets/Sprites" / ("Tile" + std::to_string(i) + ".png"), tile));
+        int files = 1 + c.images;
+        if (c.images > 0) {
+            ASSERT_TRUE(WritePNG(data / "Assets/Sprites/Photo.jpeg", tile));
+            ASSERT_TRUE(WritePNG(data / "Assets/Sprites/Upper.PNG", tile));
+            WriteText(data / "Assets/readme.txt", "not an asset");
+            files += 3;
+        }
+        // Preloading runs from frame 2 (the first logic frame): the queue is empty
+        // after frame files + 1. The level is asked for in the first frame with the
+        // click seen and the queue empty, loaded in the next (a frame that loads
+        // draws nothing) and drawn in the one after.
+        const int asked = std::max(c.click, files + 2);
+        const int drawn = asked + 2;
+        TestSupport::WriteFile(data / "input.txt", std::to_string(c.click - 1) + " mouse 160 90\n" +
+                                                       std::to_string(c.click) + " button left down\n" +
+                                                       std::to_string(c.click + 1) + " button left up\n");
+        std::vector<std::string> arguments = {"--frames", std::to_string(drawn + 2), "--input",
+                                              (data / "input.txt").string()};
+        std::vector<int> shots = {asked, drawn};
+        if (c.click == 70) shots.push_back(90);
+        for (const std::string& a : ShotArguments(data, shots)) arguments.push_back(a);
+        auto result = RunSplash(data, arguments);
+        ASSERT_EQ(result.status, 0) << result.output;
+
+        EXPECT_FALSE(ShowsDefaultLevel(data / ("frame" + std::to_string(asked) + ".png")));
+        EXPECT_TRUE(ShowsDefaultLevel(data / ("frame" + std::to_string(drawn) + ".png")));
+        const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
+        EXPECT_EQ(Count(log, "Level Load Time: 0.000000 Sec"), 2u) << log;
+        // A preloaded image gets its description document written beside it.
+        for (int i = 0; i < c.images; ++i)
+            EXPECT_TRUE(fs::exists(data / "Assets/Sprites" / ("Tile" + std::to_string(i) + ".png.data"))) << i;
+        if (c.images > 0) {
+            EXPECT_TRUE(fs::exists(data / "Assets/Sprites/Photo.jpeg.data"));
+            EXPECT_FALSE(fs::exists(data / "Assets/Sprites/Upper.PNG.data")) << "extensions are compared exactly";
+        }
+        // The game logo with the caption, while the queue is still being read.
+        if (c.click == 70) CompareWithReference(data / "frame90.png", "splash_loading.png");
+    }
+}
+
+TEST(Splash, LevelWithoutTextObjectEndsTheRunWithTheReason)
+{
+    fs::path data = SplashData("splash_no_text");
+    std::string level = TestSupport::ReadFile(data / "LumoraLib/Splash.lumora");
+    const std::size_t name = level.find("<Name type=\"std::string\">Text</Name>");
+    ASSERT_NE(name, std::string::npos);
+    level.replace(name, std::string("<Name type=\"std::string\">Text</Name>").size(),
+                  "<Name type=\"std::string\">Caption</Name>");
+    TestSupport::WriteFile(data / "LumoraLib/Splash.lumora", level);
+    auto result = RunSplash(data, {"--frames", "5"});
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.output.find("the splash level has no \"Text\" object"), std::string::npos) << result.output;
+}
+
+// The shipped level holds the splash object (camera, sprite renderer, Splash) and the
+// "Text" object with a text renderer, and is written in the engine's own format: read
+// and written again, it is the same text.
+TEST(Splash, ShippedLevelHoldsTheSplashObjectsInTheEngineFormat)
+{
+    const fs::path path = TestSupport::SourceDir() / "data/LumoraLib/Splash.lumora";
+    const std::string text = TestSupport::ReadFile(path);
+    Level* level = nullptr;
+    Serialisation::ReadDocumentFile(path.string(), level);
+    ASSERT_NE(level, nullptr);
+    std::vector<std::pair<std::string, std::vector<std::string>>> objects;
+    for (GameObject* object : level->GetRootGameObjectList()) {
+        std::vector<std::string> types;
+        for (Component* component : object->GetAllComponents()) types.push_back(component->GetTypeName());
+        objects.emplace_back(object->GetName(), types);
+    }
+    Serialisation::Serialiser writer;
+    writer.Element("Serialiser", level);
+    delete level;
+    EXPECT_EQ(writer.GetText(), text);
+    const decltype(objects) expected = {
+        {"Splash", {"Transform", "Camera", "SpriteRenderer", "Splash"}},
+        {"Text", {"Transform", "Text"}},
+    };
+    EXPECT_EQ(objects, expected);
+}
