@@ -30,7 +30,7 @@
 
 #include "core/SystemEngine.h"
 #include "graphics/GraphicEngine.h"
-#include "graphics/SceneText.h"
+#include "support/SceneText.h"
 #include "graphics/SpriteRenderer.h"
 #include "platform/Platform.h"
 #include "scene/Level.h"

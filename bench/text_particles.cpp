@@ -57,13 +57,13 @@ double Median(std::vector<double> values)
 }
 
 // The camera shows 17.8 x 10 units (36 pixels per unit).
-UiObject MainCamera() { return CameraObject("Main Camera", {0, 0, -10}, 5.0f, 0x203040FFu); }
+ObjectSpec MainCamera() { return CameraObject("Main Camera", {0, 0, -10}, 5.0f, 0x203040FFu); }
 
-std::vector<UiObject> SpriteScene(int count)
+std::vector<ObjectSpec> SpriteScene(int count)
 {
-    std::vector<UiObject> objects = {MainCamera()};
+    std::vector<ObjectSpec> objects = {MainCamera()};
     for (int i = 0; i < count; ++i) {
-        UiObject object("Sprite " + std::to_string(i),
+        ObjectSpec object("Sprite " + std::to_string(i),
                         {-8.5f + 0.34f * static_cast<float>(i % 50), -4.6f + 0.23f * static_cast<float>(i / 50), 0});
         SpriteSpec sprite;
         sprite.path = "Assets/Sprites/Tile.png";
@@ -75,13 +75,13 @@ std::vector<UiObject> SpriteScene(int count)
 }
 
 // 40 lines of 50 characters at size 22 (lines 0.22 units apart).
-void AddText(std::vector<UiObject>& objects)
+void AddText(std::vector<ObjectSpec>& objects)
 {
     const std::string letters = "The quick brown fox jumps over the lazy dog 0123456789 LUMORA";
     for (int line = 0; line < 40; ++line) {
         std::string text;
         for (int c = 0; c < 50; ++c) text += letters[static_cast<std::size_t>((line * 7 + c) % static_cast<int>(letters.size()))];
-        UiObject object("Line " + std::to_string(line), {-8.6f, 4.7f - 0.235f * static_cast<float>(line), 0});
+        ObjectSpec object("Line " + std::to_string(line), {-8.6f, 4.7f - 0.235f * static_cast<float>(line), 0});
         TextSpec spec;
         spec.text = text;
         spec.size = 22;
@@ -93,10 +93,10 @@ void AddText(std::vector<UiObject>& objects)
 
 // 20 rings of 300 particles that live for the whole run (the ring bursts in the first
 // frame; a full pool emits no more).
-void AddParticles(std::vector<UiObject>& objects)
+void AddParticles(std::vector<ObjectSpec>& objects)
 {
     for (int i = 0; i < 20; ++i) {
-        UiObject object("Effect " + std::to_string(i),
+        ObjectSpec object("Effect " + std::to_string(i),
                         {-7.0f + 3.5f * static_cast<float>(i % 5), -3.0f + 2.0f * static_cast<float>(i / 5), 0});
         ParticleSpec spec;
         spec.spritePath = "Assets/Sprites/Dot.png";
@@ -120,10 +120,10 @@ struct Measured {
     int rendererDraws = 0;
 };
 
-Measured Run(const std::string& name, int items, const std::vector<UiObject>& objects, bool batching)
+Measured Run(const std::string& name, int items, const std::vector<ObjectSpec>& objects, bool batching)
 {
     SystemEngine& engine = *SystemEngine::system;
-    WriteText("Assets/Levels/Bench.lumora", UiLevel("Bench", objects));
+    WriteText("Assets/Levels/Bench.lumora", LevelDocument("Bench", objects));
     LevelManager::LoadLevel("Assets/Levels/Bench.lumora");
     engine.Update(); // load
     engine.graphics.batching = batching;
@@ -192,11 +192,11 @@ int main()
     engine.config.WindowSize = Vector2(kWidth, kHeight);
     engine.config.ClientSize = Vector2(kWidth, kHeight);
 
-    std::vector<UiObject> text = {MainCamera()};
+    std::vector<ObjectSpec> text = {MainCamera()};
     AddText(text);
-    std::vector<UiObject> particles = {MainCamera()};
+    std::vector<ObjectSpec> particles = {MainCamera()};
     AddParticles(particles);
-    std::vector<UiObject> screen = {MainCamera()};
+    std::vector<ObjectSpec> screen = {MainCamera()};
     AddText(screen);
     AddParticles(screen);
 

@@ -17,6 +17,12 @@ public:
 
     static constexpr const char* Path = "LumoraLib/GameConfig.config";
 
+    // A window can be made at WindowSize: 1 to 16384 pixels each way.
+    bool HasUsableWindowSize() const
+    {
+        return WindowSize.x >= 1.0f && WindowSize.y >= 1.0f && WindowSize.x <= 16384.0f && WindowSize.y <= 16384.0f;
+    }
+
     std::string Title;
     Vector2 Resolution;
     Vector2 WindowSize;

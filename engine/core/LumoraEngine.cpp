@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Debug.h"
+#include "core/FrameLoopInternal.h"
 #include "core/GameConfig.h"
 #include "core/StartOptions.h"
 #include "core/SystemEngine.h"
@@ -38,8 +39,7 @@ const GameConfig& ActiveConfig()
 void ValidateGameConfig(const GameConfig& config)
 {
     std::string problem;
-    if (!(config.WindowSize.x >= 1.0f && config.WindowSize.y >= 1.0f && config.WindowSize.x <= 16384.0f &&
-          config.WindowSize.y <= 16384.0f))
+    if (!config.HasUsableWindowSize())
         problem = "WindowSize must be between 1 and 16384 pixels";
     else if (!std::isfinite(config.FPS) || config.FPS < 0.0f)
         problem = "FPS must be a frame time of 0 seconds or more";
@@ -66,18 +66,6 @@ void HandleWindowEvent(const Platform::Event& event, bool& quit)
     default:
         if (system) system->input.HandleEvent(event);
         break;
-    }
-}
-
-void TakeScreenshots(unsigned frame)
-{
-    for (const auto& shot : options.screenshots) {
-        if (shot.first != frame) continue;
-        std::string error;
-        if (!Platform::SaveBackBufferPNG(shot.second, error)) {
-            std::fprintf(stderr, "Screenshot %s failed: %s\n", shot.second.c_str(), error.c_str());
-            Debug::LogError("Screenshot failed: " + error);
-        }
     }
 }
 
@@ -124,40 +112,16 @@ int RunGame()
         Platform::SetCurrentFrame(frame);
         Platform::PumpEvents([&quit](const Platform::Event& event) { HandleWindowEvent(event, quit); });
 
-        int width = 0, height = 0;
-        Platform::GetClientSize(width, height);
-        system->config.ClientSize = Vector2(static_cast<float>(width), static_cast<float>(height));
-        float mouseX = 0.0f, mouseY = 0.0f;
-        Platform::GetMousePosition(mouseX, mouseY);
-        system->input.mousePosition = Vector2(mouseX, mouseY);
-        Platform::GamepadState pad;
-        Platform::PollGamepad(pad);
-        system->input.UpdateGamepad(pad);
+        FrameLoop::ReadFrameInput(*system);
 
         system->Update();
         if (quit) break;
 
-        TakeScreenshots(frame);
+        FrameLoop::TakeScreenshots(options, frame);
         system->input.EndFrame();
         Platform::SwapBuffers();
 
-        // Pacing: a frame that ends early is padded to the frame time.
-        if (EngineClock::IsDeterministic()) {
-            system->time.deltaTime = frameTime;
-            EngineClock::Advance(frameTime);
-        } else {
-            auto elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now() - frameStart)
-                                 .count();
-            float elapsed = static_cast<float>(elapsedNs) / 1000000000.0f;
-            float remaining = frameTime - elapsed;
-            if (remaining > 0.0f) {
-                WaitForSeconds(remaining);
-                system->time.deltaTime = frameTime;
-            } else {
-                system->time.deltaTime = elapsed;
-            }
-        }
+        FrameLoop::PaceFrame(*system, frameStart, frameTime);
         if (options.frames > 0 && frame >= static_cast<unsigned>(options.frames)) break;
     }
 

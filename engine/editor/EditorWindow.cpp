@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/Debug.h"
+#include "core/FrameLoopInternal.h"
 #include "core/GameConfig.h"
 #include "core/StartOptions.h"
 #include "core/SystemEngine.h"
@@ -19,25 +20,12 @@
 #include "reflection/Document.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 
 namespace {
 
 constexpr const char* EditorTitle = "Lumora Editor";
 constexpr const char* EditorIcon = "LumoraLib/Lumora.ico";
-
-void TakeScreenshots(const StartOptions& options, unsigned frame)
-{
-    for (const auto& shot : options.screenshots) {
-        if (shot.first != frame) continue;
-        std::string error;
-        if (!Platform::SaveBackBufferPNG(shot.second, error)) {
-            std::fprintf(stderr, "Screenshot %s failed: %s\n", shot.second.c_str(), error.c_str());
-            Debug::LogError("Screenshot failed: " + error);
-        }
-    }
-}
 
 } // namespace
 
@@ -71,8 +59,7 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
     // The editor opens at the configured window size (the screen's size when none is
     // usable) and can then be resized, down to 800 x 600.
     int width = static_cast<int>(config.WindowSize.x), height = static_cast<int>(config.WindowSize.y);
-    if (!(config.WindowSize.x >= 1.0f && config.WindowSize.y >= 1.0f && config.WindowSize.x <= 16384.0f &&
-          config.WindowSize.y <= 16384.0f)) {
+    if (!config.HasUsableWindowSize()) {
         width = 1280;
         height = 720;
     }
@@ -132,38 +119,18 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
                 break;
             }
         });
-        int clientWidth = 0, clientHeight = 0;
-        Platform::GetClientSize(clientWidth, clientHeight);
-        system->config.ClientSize = Vector2(static_cast<float>(clientWidth), static_cast<float>(clientHeight));
-        float mouseX = 0.0f, mouseY = 0.0f;
-        Platform::GetMousePosition(mouseX, mouseY);
-        system->input.mousePosition = Vector2(mouseX, mouseY);
-        Platform::GamepadState pad;
-        Platform::PollGamepad(pad);
-        system->input.UpdateGamepad(pad);
+        FrameLoop::ReadFrameInput(*system);
         editor->ui->inputTime =
             std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
 
         editor->EditorUpdate();
         if (editor->ShouldQuit()) break;
 
-        TakeScreenshots(options, frame);
+        FrameLoop::TakeScreenshots(options, frame);
         system->input.EndFrame();
         Platform::SwapBuffers();
 
-        if (EngineClock::IsDeterministic()) {
-            system->time.deltaTime = frameTime;
-            EngineClock::Advance(frameTime);
-        } else {
-            const float elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - frameStart).count();
-            const float remaining = frameTime - elapsed;
-            if (remaining > 0.0f) {
-                WaitForSeconds(remaining);
-                system->time.deltaTime = frameTime;
-            } else {
-                system->time.deltaTime = elapsed;
-            }
-        }
+        FrameLoop::PaceFrame(*system, frameStart, frameTime);
         if (options.frames > 0 && frame >= static_cast<unsigned>(options.frames)) break;
     }
 

@@ -7,7 +7,7 @@
 // layout does not depend on anything else (no ini file is read), so the positions are
 // fixed; a change of layout shows here as a missing "Level saved" line.
 
-#include "graphics/SceneText.h"
+#include "support/SceneText.h"
 #include "reflection/Document.h"
 #include "scene/GameObject.h"
 #include "scene/Level.h"

@@ -4,7 +4,7 @@
 // The references are regenerated with tests/golden/update_golden.sh (which runs this
 // test with LUMORA_UPDATE_GOLDEN=1); look at them before committing.
 
-#include "graphics/SceneText.h"
+#include "support/SceneText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // configured default level. The pictures at fixed frames are compared with the
 // references in this folder (regenerated with tests/splash/update_golden.sh).
 
-#include "graphics/SceneText.h"
+#include "support/SceneText.h"
 #include "reflection/Document.h"
 #include "scene/Component.h"
 #include "scene/GameObject.h"

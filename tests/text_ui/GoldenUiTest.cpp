@@ -127,9 +127,9 @@ void RunScene(const Scene& scene)
     }
 }
 
-UiObject SpriteObject(const std::string& name, Vec3 at, Vec3 scale, std::uint32_t color)
+ObjectSpec SpriteObject(const std::string& name, Vec3 at, Vec3 scale, std::uint32_t color)
 {
-    UiObject object(name, at);
+    ObjectSpec object(name, at);
     object.scale = scale;
     SpriteSpec sprite;
     sprite.path = "Assets/Sprites/Line.png";
@@ -138,10 +138,10 @@ UiObject SpriteObject(const std::string& name, Vec3 at, Vec3 scale, std::uint32_
     return object;
 }
 
-UiObject TextObject(const std::string& name, Vec3 at, const std::string& text, int size, unsigned h, unsigned v,
+ObjectSpec TextObject(const std::string& name, Vec3 at, const std::string& text, int size, unsigned h, unsigned v,
                     std::uint32_t color)
 {
-    UiObject object(name, at);
+    ObjectSpec object(name, at);
     TextSpec spec;
     spec.text = text;
     spec.size = size;
@@ -163,7 +163,7 @@ TEST(GoldenUi, AlignedMultiLineTextsAtTwoSizes)
     scene.name = "text";
     scene.width = 240;
     scene.height = 180;
-    std::vector<UiObject> objects = {CameraObject("Main Camera", {0, 0, -10}, 3.0f, 0x182028FFu)};
+    std::vector<ObjectSpec> objects = {CameraObject("Main Camera", {0, 0, -10}, 3.0f, 0x182028FFu)};
     // The guide image is 0.1 units square.
     objects.push_back(SpriteObject("Vertical Guide", {0, 1.5f, 0}, {0.4f, 30.0f, 1}, 0x607080FFu));
     objects.push_back(SpriteObject("Horizontal Guide", {0, -1.6f, 0}, {80.0f, 0.4f, 1}, 0x607080FFu));
@@ -178,7 +178,7 @@ TEST(GoldenUi, AlignedMultiLineTextsAtTwoSizes)
         objects.push_back(TextObject(std::string("Vertical ") + std::to_string(v), {xs[v], -1.6f, 0}, labels[v], 35, 1,
                                      v, 0xFFFFFFFFu));
     }
-    scene.level = UiLevel("Golden", objects);
+    scene.level = LevelDocument("Golden", objects);
     scene.shots = {{3, "text_align_frame3.png"}};
     RunScene(scene);
 }
@@ -190,7 +190,7 @@ TEST(GoldenUi, CircleBurstAndSeededSprayAtFixedFrames)
 {
     Scene scene;
     scene.name = "particles";
-    UiObject ring("Ring", {-0.6f, 0.1f, 0});
+    ObjectSpec ring("Ring", {-0.6f, 0.1f, 0});
     ParticleSpec ringSpec;
     ringSpec.spritePath = "Assets/Sprites/Dot.png";
     ringSpec.patternType = 1;
@@ -201,7 +201,7 @@ TEST(GoldenUi, CircleBurstAndSeededSprayAtFixedFrames)
     ringSpec.lifeTime = 3.0f;
     ringSpec.color = 0xFFA030FFu;
     ring.items.push_back(ParticleItem(ringSpec));
-    UiObject spray("Spray", {0.6f, -0.2f, 0});
+    ObjectSpec spray("Spray", {0.6f, -0.2f, 0});
     ParticleSpec spraySpec;
     spraySpec.spritePath = "Assets/Sprites/Dot.png";
     spraySpec.maxParticles = 60;
@@ -212,7 +212,7 @@ TEST(GoldenUi, CircleBurstAndSeededSprayAtFixedFrames)
     spraySpec.lifeTime = 3.0f;
     spraySpec.color = 0x60E0FFFFu;
     spray.items.push_back(ParticleItem(spraySpec));
-    scene.level = UiLevel("Golden", {CameraObject("Main Camera", {0, 0, -10}, 1.0f, 0x101820FFu), ring, spray});
+    scene.level = LevelDocument("Golden", {CameraObject("Main Camera", {0, 0, -10}, 1.0f, 0x101820FFu), ring, spray});
     scene.shots = {{5, "particles_frame5.png"}, {12, "particles_frame12.png"}};
     scene.environment = "LUMORA_TEST_PARTICLE_SEED=20240 ";
     RunScene(scene);
@@ -225,14 +225,14 @@ TEST(GoldenUi, ButtonFollowsAScriptedMouse)
 {
     Scene scene;
     scene.name = "button";
-    UiObject button("Button", {0, 0, 0});
+    ObjectSpec button("Button", {0, 0, 0});
     ButtonSpec spec;
     spec.sprite.path = "Assets/Sprites/Button.png";
     spec.sprite.color = 0x4060C0FFu;
     spec.hoverColor = 0xE0A020FFu;
     button.items.push_back(ButtonItem(spec));
     button.children.push_back(TextObject("Label", {0, 0, 0}, "Play", 30, 1, 1, 0xFFFFFFFFu));
-    scene.level = UiLevel("Golden", {CameraObject("Main Camera", {0, 0, -10}, 1.0f, 0x202020FFu), button});
+    scene.level = LevelDocument("Golden", {CameraObject("Main Camera", {0, 0, -10}, 1.0f, 0x202020FFu), button});
     scene.inputScript = "1 mouse 10 10\n4 mouse 80 60\n8 mouse 150 110\n";
     scene.shots = {{3, "button_frame3.png"}, {6, "button_frame6.png"}, {10, "button_frame3.png"}};
     RunScene(scene);

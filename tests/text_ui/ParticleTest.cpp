@@ -19,9 +19,9 @@ namespace {
 // A frame time that adds up exactly in binary floating point.
 constexpr float kDt = 0.0625f;
 
-UiObject EffectObject(const std::string& name, const ParticleSpec& spec, Vec3 at = {})
+ObjectSpec EffectObject(const std::string& name, const ParticleSpec& spec, Vec3 at = {})
 {
-    UiObject object(name, at);
+    ObjectSpec object(name, at);
     object.items.push_back(ParticleItem(spec));
     return object;
 }
@@ -250,7 +250,7 @@ TEST_F(ParticleTest, OnlyEffectsInViewAdvanceOncePerCameraAndIgnoreTheTimeScale)
 {
     ParticleSpec spec;
     spec.emitThreshold = 100.0f;
-    UiObject second = CameraObject("Second Camera", {0, 0, -10}, 5.0f, 0x00000000u);
+    ObjectSpec second = CameraObject("Second Camera", {0, 0, -10}, 5.0f, 0x00000000u);
     LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), second, EffectObject("Seen", spec),
                EffectObject("Away", spec, {1000, 0, 0})});
     SystemEngine::system->time.timeScale = 0.0f;

@@ -165,9 +165,9 @@ TEST(TextGlyphs, TextsSharingAFontLayOutConcurrently)
 
 namespace {
 
-UiObject TextObject(const std::string& name, const TextSpec& spec, Vec3 at = {})
+ObjectSpec TextObject(const std::string& name, const TextSpec& spec, Vec3 at = {})
 {
-    UiObject object(name, at);
+    ObjectSpec object(name, at);
     object.items.push_back(TextItem(spec));
     return object;
 }
@@ -332,7 +332,7 @@ TEST_F(TextEngineTest, ViewTestUsesTheEstimateFromCharacterCountAndAxes)
         TextSpec spec;
         spec.text = "abcd";
         spec.size = row.size;
-        UiObject text = TextObject("Text", spec, row.position);
+        ObjectSpec text = TextObject("Text", spec, row.position);
         text.rotation = row.rotation;
         text.scale = row.scale;
         LoadLevel({CameraObject("Camera", {0, 0, -10}, 1.0f), text});
@@ -352,7 +352,7 @@ TEST_F(WindowedTextTest, GatheredCharactersLookLikeOneDrawEach)
     TextSpec spec;
     spec.text = "Hg\nAy";
     spec.size = 50;
-    UiObject text = TextObject("Text", spec, {-1.0f, 0.5f, 0});
+    ObjectSpec text = TextObject("Text", spec, {-1.0f, 0.5f, 0});
     text.rotation = {0, 0, 10};
     LoadLevel({CameraObject("Camera", {0, 0, -10}, 1.0f, 0x000000FFu), text});
     Frame();
@@ -390,7 +390,7 @@ TEST_F(WindowedTextTest, TextKeepsItsPlaceBetweenSprites)
     white.Fill(0, 0, 10, 10, {255, 255, 255, 255});
     ASSERT_TRUE(WritePNG("Assets/Sprites/White.png", white));
     auto square = [](const std::string& name, Vec3 at, Vec3 scale, std::uint32_t color) {
-        UiObject object(name, at);
+        ObjectSpec object(name, at);
         object.scale = scale;
         SpriteSpec sprite;
         sprite.path = "Assets/Sprites/White.png";

@@ -1,10 +1,10 @@
 #pragma once
 
 // Level documents holding texts, particle effects and buttons, written from small
-// descriptions (on top of the element writers of tests/graphics/SceneText.h). Used by
-// the unit tests and the golden-image tests of this folder.
+// descriptions (on top of the element writers of support/SceneText.h; objects carry them
+// in their `items`). Used by the unit tests and the golden-image tests of this folder.
 
-#include "graphics/SceneText.h"
+#include "support/SceneText.h"
 
 #include <cstdint>
 #include <optional>
@@ -87,57 +87,9 @@ inline std::string ButtonItem(const ButtonSpec& b)
     return item;
 }
 
-// An object with any component items (written in order after its transform).
-struct UiObject {
-    UiObject() = default;
-    explicit UiObject(std::string objectName, Vec3 at = {}) : name(std::move(objectName)), position(at) {}
-
-    std::string name;
-    Vec3 position{};
-    Vec3 scale{1.0f, 1.0f, 1.0f};
-    Vec3 rotation{};
-    bool active = true;
-    std::optional<CameraSpec> camera;
-    std::vector<std::string> items;
-    std::vector<UiObject> children;
-};
-
-inline std::string UiObjectBody(const UiObject& o, const Vec3& parentWorld, const Vec3& parentRotation,
-                                const Vec3& parentScale)
+inline ObjectSpec CameraObject(const std::string& name, Vec3 at, float viewSize, std::uint32_t background = 0x202020FFu)
 {
-    const Vec3 world{parentWorld.x + o.position.x, parentWorld.y + o.position.y, parentWorld.z + o.position.z};
-    const Vec3 worldRotation{parentRotation.x + o.rotation.x, parentRotation.y + o.rotation.y,
-                             parentRotation.z + o.rotation.z};
-    const Vec3 worldScale{parentScale.x * o.scale.x, parentScale.y * o.scale.y, parentScale.z * o.scale.z};
-    std::string text = Element("Name", "std::string", o.name) + Element("Tag", "std::string", "") +
-                       Bool("IsActive", o.active);
-    if (o.children.empty()) {
-        text += "<Childrens> </Childrens>\n";
-    } else {
-        text += "<Childrens>\n";
-        for (const UiObject& child : o.children)
-            text += "<Item type=\"GameObject\">\n" + UiObjectBody(child, world, worldRotation, worldScale) + "</Item>\n";
-        text += "</Childrens>\n";
-    }
-    text += "<Components>\n" + TransformItem(o.position, world, o.rotation, worldRotation, o.scale, worldScale);
-    if (o.camera) text += CameraItem(*o.camera);
-    for (const std::string& item : o.items) text += item;
-    text += "</Components>\n";
-    return text;
-}
-
-inline std::string UiLevel(const std::string& levelName, const std::vector<UiObject>& objects)
-{
-    UiObject root;
-    root.name = levelName;
-    root.children = objects;
-    return "<Serialiser type=\"Level\">\n<Root type=\"GameObject\">\n" +
-           UiObjectBody(root, {}, {}, {1.0f, 1.0f, 1.0f}) + "</Root>\n</Serialiser>";
-}
-
-inline UiObject CameraObject(const std::string& name, Vec3 at, float viewSize, std::uint32_t background = 0x202020FFu)
-{
-    UiObject object(name, at);
+    ObjectSpec object(name, at);
     object.camera = CameraSpec{};
     object.camera->viewSize = viewSize;
     object.camera->background = background;

@@ -1,14 +1,13 @@
-#include "UiFixture.h"
+#include "support/SceneFixture.h"
 
 #include "core/Clock.h"
-#include "core/Debug.h"
 #include "platform/Platform.h"
 #include "scene/LevelManager.h"
 #include "support/TestSupport.h"
 
 #include <GL/glew.h>
 
-namespace UiTesting {
+namespace SceneTesting {
 
 std::size_t CountLogged(std::size_t mark, const std::string& fragment)
 {
@@ -19,7 +18,7 @@ std::size_t CountLogged(std::size_t mark, const std::string& fragment)
     return count;
 }
 
-void UiTest::SetUp()
+void SceneTest::SetUp()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
@@ -41,7 +40,7 @@ void UiTest::SetUp()
     logMark = Debug::GetRecordCount();
 }
 
-void UiTest::TearDown()
+void SceneTest::TearDown()
 {
     delete SystemEngine::system;
     SystemEngine::system = nullptr;
@@ -51,39 +50,43 @@ void UiTest::TearDown()
     EXPECT_EQ(Reflection::LiveObjectCount(), baseline) << "tracked objects left behind";
 }
 
-void UiTest::LoadLevel(const std::vector<UiObject>& objects)
+void SceneTest::LoadLevel(const std::vector<ObjectSpec>& objects)
 {
-    WriteText("Assets/Levels/Test.lumora", UiLevel("Test", objects));
+    WriteText("Assets/Levels/Test.lumora", LevelDocument("Test", objects));
     LevelManager::LoadLevel("Assets/Levels/Test.lumora");
     SystemEngine::system->Update();
     ASSERT_EQ(SystemEngine::gameState, Running);
 }
 
-void UiTest::Frame(float seconds)
+void SceneTest::Frame(float seconds)
 {
     EngineClock::Advance(seconds);
     SystemEngine::system->time.deltaTime = seconds;
     SystemEngine::system->Update();
 }
 
-void WindowedUiTest::SetUpTestSuite()
+void WindowedSceneTest::SetUpTestSuite()
 {
     std::string error;
     ASSERT_TRUE(Platform::Initialise(true, error)) << error;
-    Platform::WindowConfig config{"Text UI Test", "", 160, 120};
+    Platform::WindowConfig config{"Lumora Test", "", 160, 120};
     ASSERT_TRUE(Platform::CreateGameWindow(config, error)) << error << " (run under xvfb-run)";
 }
 
-void WindowedUiTest::TearDownTestSuite() { Platform::Shutdown(); }
+void WindowedSceneTest::TearDownTestSuite() { Platform::Shutdown(); }
 
-void WindowedUiTest::SetUp()
+void WindowedSceneTest::SetUp()
 {
     ASSERT_TRUE(Platform::HasWindow());
-    UiTest::SetUp();
+    SceneTest::SetUp();
+    int width = 0, height = 0;
+    Platform::GetClientSize(width, height);
+    ASSERT_EQ(width, 160);
+    ASSERT_EQ(height, 120);
     ASSERT_TRUE(Graphics().HasContext());
 }
 
-Image WindowedUiTest::ReadBackBuffer() const
+Image WindowedSceneTest::ReadBackBuffer() const
 {
     Image image(160, 120, 4);
     std::vector<unsigned char> rows(image.pixels.size());
@@ -97,4 +100,4 @@ Image WindowedUiTest::ReadBackBuffer() const
     return image;
 }
 
-} // namespace UiTesting
+} // namespace SceneTesting

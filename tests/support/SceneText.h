@@ -1,8 +1,7 @@
 #pragma once
 
-// Level documents and images for the graphics tests, written from small descriptions.
-// Header-only: the unit tests (tests/graphics) and the golden-image tests
-// (tests/golden) both use it.
+// Level documents and images for the tests that render, written from small
+// descriptions. Header-only.
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -68,6 +67,8 @@ struct ObjectSpec {
     std::vector<ObjectSpec> children;
     // Other components, written with their "IsEnabled" element only.
     std::vector<std::string> components;
+    // Whole component items written as they stand, after all the others.
+    std::vector<std::string> items;
 };
 
 inline std::string Float(float value)
@@ -160,6 +161,7 @@ inline std::string ObjectBody(const ObjectSpec& o, const Vec3& parentWorld, cons
     for (const SpriteSpec& sprite : o.sprites) text += SpriteItem(sprite);
     for (const std::string& type : o.components)
         text += "<Item type=\"" + type + "\">\n" + Bool("IsEnabled", true) + "</Item>\n";
+    for (const std::string& item : o.items) text += item;
     text += "</Components>\n";
     return text;
 }

@@ -1,0 +1,58 @@
+#include "core/FrameLoopInternal.h"
+
+#include "core/Clock.h"
+#include "core/Debug.h"
+#include "core/LumoraEngine.h"
+#include "core/StartOptions.h"
+#include "core/SystemEngine.h"
+#include "platform/Platform.h"
+
+#include <cstdio>
+
+namespace FrameLoop {
+
+void ReadFrameInput(SystemEngine& system)
+{
+    int width = 0, height = 0;
+    Platform::GetClientSize(width, height);
+    system.config.ClientSize = Vector2(static_cast<float>(width), static_cast<float>(height));
+    float mouseX = 0.0f, mouseY = 0.0f;
+    Platform::GetMousePosition(mouseX, mouseY);
+    system.input.mousePosition = Vector2(mouseX, mouseY);
+    Platform::GamepadState pad;
+    Platform::PollGamepad(pad);
+    system.input.UpdateGamepad(pad);
+}
+
+void TakeScreenshots(const StartOptions& options, unsigned frame)
+{
+    for (const auto& shot : options.screenshots) {
+        if (shot.first != frame) continue;
+        std::string error;
+        if (!Platform::SaveBackBufferPNG(shot.second, error)) {
+            std::fprintf(stderr, "Screenshot %s failed: %s\n", shot.second.c_str(), error.c_str());
+            Debug::LogError("Screenshot failed: " + error);
+        }
+    }
+}
+
+void PaceFrame(SystemEngine& system, std::chrono::steady_clock::time_point frameStart, float frameTime)
+{
+    if (EngineClock::IsDeterministic()) {
+        system.time.deltaTime = frameTime;
+        EngineClock::Advance(frameTime);
+        return;
+    }
+    const auto elapsedNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - frameStart).count();
+    const float elapsed = static_cast<float>(elapsedNs) / 1000000000.0f;
+    const float remaining = frameTime - elapsed;
+    if (remaining > 0.0f) {
+        WaitForSeconds(remaining);
+        system.time.deltaTime = frameTime;
+    } else {
+        system.time.deltaTime = elapsed;
+    }
+}
+
+} // namespace FrameLoop
