@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace SoundLib {
 
@@ -48,6 +49,62 @@ void StopVoice(SharedVoice& voice)
 
 bool ValidMode(Mode mode) { return mode == ModeDefault || mode == LoopOff || mode == LoopNormal; }
 
+// Changes a setting under the mixer lock. `change` gets the master settings for a
+// group handle, else the settings of the live voice the handle names (marked for the
+// mixing side to copy).
+template <class Change>
+Result ChangeSetting(Mixer& mixer, bool group, std::uint32_t index, std::uint32_t generation, Change change)
+{
+    Guard guard(mixer.lock);
+    if (group) {
+        change(mixer.master);
+        return Result::Ok;
+    }
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    change(voice->settings);
+    voice->dirty = true;
+    return Result::Ok;
+}
+
+// Reads a setting under the mixer lock, from the master settings or the live voice.
+template <class Read>
+Result ReadSetting(Mixer& mixer, bool group, std::uint32_t index, std::uint32_t generation, Read read)
+{
+    Guard guard(mixer.lock);
+    if (group) {
+        read(std::as_const(mixer.master));
+        return Result::Ok;
+    }
+    const SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    read(voice->settings);
+    return Result::Ok;
+}
+
+// Changes the live voice a channel handle names, under the mixer lock.
+template <class Change>
+Result ChangeVoice(Mixer& mixer, std::uint32_t index, std::uint32_t generation, Change change)
+{
+    Guard guard(mixer.lock);
+    SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    change(*voice);
+    voice->dirty = true;
+    return Result::Ok;
+}
+
+// Reads the live voice a channel handle names, under the mixer lock.
+template <class Read>
+Result ReadVoice(Mixer& mixer, std::uint32_t index, std::uint32_t generation, Read read)
+{
+    Guard guard(mixer.lock);
+    const SharedVoice* voice = LiveVoice(mixer, index, generation);
+    if (!voice) return Result::InvalidHandle;
+    read(*voice);
+    return Result::Ok;
+}
+
 } // namespace
 
 const char* ResultString(Result result)
@@ -88,17 +145,8 @@ Result ChannelControl::stop()
 Result ChannelControl::setPaused(bool paused)
 {
     if (!system) return Result::InvalidHandle;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    if (index == GroupIndex) {
-        mixer.master.paused = paused;
-        return Result::Ok;
-    }
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    voice->settings.paused = paused;
-    voice->dirty = true;
-    return Result::Ok;
+    return ChangeSetting(system->state->mixer, index == GroupIndex, index, generation,
+                         [&](auto& settings) { settings.paused = paused; });
 }
 
 Result ChannelControl::getPaused(bool* paused) const
@@ -106,16 +154,8 @@ Result ChannelControl::getPaused(bool* paused) const
     if (!paused) return Result::InvalidParam;
     *paused = false;
     if (!system) return Result::InvalidHandle;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    if (index == GroupIndex) {
-        *paused = mixer.master.paused;
-        return Result::Ok;
-    }
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    *paused = voice->settings.paused;
-    return Result::Ok;
+    return ReadSetting(system->state->mixer, index == GroupIndex, index, generation,
+                       [&](const auto& settings) { *paused = settings.paused; });
 }
 
 Result ChannelControl::isPlaying(bool* playing) const
@@ -141,17 +181,8 @@ Result ChannelControl::setVolume(float volume)
 {
     if (!system) return Result::InvalidHandle;
     if (!std::isfinite(volume)) return Result::InvalidParam;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    if (index == GroupIndex) {
-        mixer.master.volume = volume;
-        return Result::Ok;
-    }
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    voice->settings.volume = volume;
-    voice->dirty = true;
-    return Result::Ok;
+    return ChangeSetting(system->state->mixer, index == GroupIndex, index, generation,
+                         [&](auto& settings) { settings.volume = volume; });
 }
 
 Result ChannelControl::getVolume(float* volume) const
@@ -159,32 +190,15 @@ Result ChannelControl::getVolume(float* volume) const
     if (!volume) return Result::InvalidParam;
     *volume = 0.0f;
     if (!system) return Result::InvalidHandle;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    if (index == GroupIndex) {
-        *volume = mixer.master.volume;
-        return Result::Ok;
-    }
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    *volume = voice->settings.volume;
-    return Result::Ok;
+    return ReadSetting(system->state->mixer, index == GroupIndex, index, generation,
+                       [&](const auto& settings) { *volume = settings.volume; });
 }
 
 Result ChannelControl::setMute(bool mute)
 {
     if (!system) return Result::InvalidHandle;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    if (index == GroupIndex) {
-        mixer.master.mute = mute;
-        return Result::Ok;
-    }
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    voice->settings.mute = mute;
-    voice->dirty = true;
-    return Result::Ok;
+    return ChangeSetting(system->state->mixer, index == GroupIndex, index, generation,
+                         [&](auto& settings) { settings.mute = mute; });
 }
 
 Result ChannelControl::getMute(bool* mute) const
@@ -192,16 +206,8 @@ Result ChannelControl::getMute(bool* mute) const
     if (!mute) return Result::InvalidParam;
     *mute = false;
     if (!system) return Result::InvalidHandle;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    if (index == GroupIndex) {
-        *mute = mixer.master.mute;
-        return Result::Ok;
-    }
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    *mute = voice->settings.mute;
-    return Result::Ok;
+    return ReadSetting(system->state->mixer, index == GroupIndex, index, generation,
+                       [&](const auto& settings) { *mute = settings.mute; });
 }
 
 Result ChannelControl::getSystemObject(System** owner) const
@@ -242,28 +248,19 @@ Result ChannelControl::removeFadePoints(std::uint64_t fromClock, std::uint64_t t
     if (!system) return Result::InvalidHandle;
     if (index == GroupIndex) return Result::Unsupported;
     if (fromClock > toClock) return Result::InvalidParam;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    voice->settings.fade.Remove(fromClock, toClock);
-    voice->dirty = true;
-    return Result::Ok;
+    return ChangeVoice(system->state->mixer, index, generation,
+                       [&](SharedVoice& voice) { voice.settings.fade.Remove(fromClock, toClock); });
 }
 
 Result ChannelControl::setDelay(std::uint64_t startClock, std::uint64_t endClock, bool stopChannels)
 {
     if (!system) return Result::InvalidHandle;
     if (index == GroupIndex) return Result::Unsupported;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    voice->settings.delayStart = startClock;
-    voice->settings.delayEnd = endClock;
-    voice->settings.delayStops = stopChannels;
-    voice->dirty = true;
-    return Result::Ok;
+    return ChangeVoice(system->state->mixer, index, generation, [&](SharedVoice& voice) {
+        voice.settings.delayStart = startClock;
+        voice.settings.delayEnd = endClock;
+        voice.settings.delayStops = stopChannels;
+    });
 }
 
 // ============================================================================ Channel
@@ -272,13 +269,8 @@ Result Channel::setMode(Mode mode)
 {
     if (!system) return Result::InvalidHandle;
     if (!ValidMode(mode)) return Result::InvalidParam;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    voice->settings.loop = mode == LoopNormal;
-    voice->dirty = true;
-    return Result::Ok;
+    return ChangeVoice(system->state->mixer, index, generation,
+                       [&](SharedVoice& voice) { voice.settings.loop = mode == LoopNormal; });
 }
 
 Result Channel::getMode(Mode* mode) const
@@ -286,25 +278,16 @@ Result Channel::getMode(Mode* mode) const
     if (!mode) return Result::InvalidParam;
     *mode = LoopOff;
     if (!system) return Result::InvalidHandle;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    *mode = voice->settings.loop ? LoopNormal : LoopOff;
-    return Result::Ok;
+    return ReadVoice(system->state->mixer, index, generation,
+                     [&](const SharedVoice& voice) { *mode = voice.settings.loop ? LoopNormal : LoopOff; });
 }
 
 Result Channel::setLoopCount(int count)
 {
     if (!system) return Result::InvalidHandle;
     if (count < -1) return Result::InvalidParam;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    voice->settings.loopCount = count;
-    voice->dirty = true;
-    return Result::Ok;
+    return ChangeVoice(system->state->mixer, index, generation,
+                       [&](SharedVoice& voice) { voice.settings.loopCount = count; });
 }
 
 Result Channel::getLoopCount(int* count) const
@@ -312,12 +295,8 @@ Result Channel::getLoopCount(int* count) const
     if (!count) return Result::InvalidParam;
     *count = 0;
     if (!system) return Result::InvalidHandle;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    *count = voice->settings.loopCount;
-    return Result::Ok;
+    return ReadVoice(system->state->mixer, index, generation,
+                     [&](const SharedVoice& voice) { *count = voice.settings.loopCount; });
 }
 
 Result Channel::getCurrentSound(Sound** sound) const
@@ -325,12 +304,7 @@ Result Channel::getCurrentSound(Sound** sound) const
     if (!sound) return Result::InvalidParam;
     *sound = nullptr;
     if (!system) return Result::InvalidHandle;
-    Mixer& mixer = system->state->mixer;
-    Guard guard(mixer.lock);
-    SharedVoice* voice = LiveVoice(mixer, index, generation);
-    if (!voice) return Result::InvalidHandle;
-    *sound = voice->sound;
-    return Result::Ok;
+    return ReadVoice(system->state->mixer, index, generation, [&](const SharedVoice& voice) { *sound = voice.sound; });
 }
 
 Result Channel::getPosition(std::uint64_t* frame) const
