@@ -118,15 +118,46 @@ void FollowMovement(Contact& other, const GameObject* a, const GameObject* b, co
 
 // ----------------------------------------------------------------------------- fast solver state
 
-// Per-step working storage of the fast solvers (main thread only).
+// The fast solvers work on dense copies: the objects of the live contacts are
+// numbered, and for the length of a run the solver reads and writes the values it
+// needs in small arrays indexed by those numbers and by record (positions or
+// velocities with inverse masses; normals, penetrations, material); the results are
+// written back at the end. The arithmetic is the same, operation for operation, as
+// the functions above.
+
+// A Dynamic body during a penetration run.
+struct MovingBody {
+    float x, y, z, inverseMass;
+};
+
+// A record during a penetration run.
+struct PenetrationRecord {
+    float nx, ny, nz, penetration;
+    int a, b; // object numbers, -1 for a record that is not live
+};
+
+// A record during a velocity run.
+struct VelocityRecord {
+    float nx, ny, nz, restitution, friction;
+    int a, b;
+};
+
+// Per-step working storage of the fast solvers (main thread only), kept from run to
+// run so that it is not allocated again.
 struct SolverScratch {
-    // Dense number of every object of the live contacts, and per contact its two.
+    // Dense number of every object of the live contacts.
     std::vector<std::pair<const GameObject*, int>> table; // open addressing
     std::vector<int> idA, idB;
-    // Per contact, its Dynamic bodies (null for immovable objects).
-    std::vector<Rigidbody*> bodyA, bodyB;
+    // Per object: its Dynamic body (null for immovable objects).
+    std::vector<Rigidbody*> objectBody;
     // Contacts of each object (compressed rows).
-    std::vector<int> rowStart, rowFill, adjacency;
+    std::vector<int> rowStart, adjacency;
+    // The dense values (objects: positions or velocities and inverse masses).
+    std::vector<MovingBody> bodies;
+    std::vector<PenetrationRecord> penetration;
+    std::vector<VelocityRecord> velocity;
+    std::vector<float> separating;
+    std::vector<unsigned char> movable; // solid and able to move anything
     // The selection: per record its rank (its key when it may be chosen, else a
     // value that never wins), in blocks that each keep their best record.
     std::vector<float> rank;
@@ -134,13 +165,6 @@ struct SolverScratch {
     std::vector<int> blockBest;
     std::vector<unsigned char> blockDirty;
     std::vector<int> dirtyBlocks;
-    std::vector<float> key;
-    std::vector<unsigned char> eligible; // may be chosen now
-    std::vector<unsigned char> movable;  // solid and able to move anything
-    std::vector<unsigned char> solid;
-    std::vector<int> dirty;
-    std::vector<std::uint32_t> mark;
-    std::uint32_t stamp = 0;
 };
 
 SolverScratch& Scratch()
@@ -157,60 +181,74 @@ int ObjectId(SolverScratch& s, const GameObject* object, int& next)
         if (s.table[i].first == object) return s.table[i].second;
         if (!s.table[i].first) {
             s.table[i] = {object, next};
+            s.objectBody.push_back(DynamicBody(const_cast<GameObject*>(object)));
             return next++;
         }
     }
 }
 
-// The Dynamic bodies of every live contact.
-void CollectBodies(SolverScratch& s, const Contact* records, unsigned int n)
-{
-    s.bodyA.assign(n, nullptr);
-    s.bodyB.assign(n, nullptr);
-    for (unsigned int i = 0; i < n; ++i) {
-        if (!IsLive(records[i])) continue;
-        s.bodyA[i] = DynamicBody(records[i].objectA);
-        s.bodyB[i] = DynamicBody(records[i].objectB);
-    }
-}
-
-// Numbers the objects and lists the contacts of each.
-void BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
+// Numbers the objects of the live records, finds their Dynamic bodies and lists the
+// contacts of each object. Returns the number of objects.
+int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
 {
     std::size_t size = 16;
     while (size < 4u * n) size <<= 1;
     s.table.assign(size, {nullptr, -1});
-    s.idA.assign(n, -1);
-    s.idB.assign(n, -1);
+    s.idA.resize(n);
+    s.idB.resize(n);
+    s.objectBody.clear();
     int objects = 0;
     for (unsigned int i = 0; i < n; ++i) {
-        if (!IsLive(records[i])) continue;
+        if (!IsLive(records[i])) {
+            s.idA[i] = s.idB[i] = -1;
+            continue;
+        }
         s.idA[i] = ObjectId(s, records[i].objectA, objects);
         s.idB[i] = ObjectId(s, records[i].objectB, objects);
     }
-    s.rowStart.assign(static_cast<std::size_t>(objects) + 1, 0);
+    s.rowStart.assign(static_cast<std::size_t>(objects) + 2, 0);
+    // Counts at [id + 2], starts at [id + 1] after the sum, then filled to the end
+    // of each row, which leaves [id] at the row's start.
     for (unsigned int i = 0; i < n; ++i) {
         if (s.idA[i] < 0) continue;
-        ++s.rowStart[static_cast<std::size_t>(s.idA[i]) + 1];
-        if (s.idB[i] != s.idA[i]) ++s.rowStart[static_cast<std::size_t>(s.idB[i]) + 1];
+        ++s.rowStart[static_cast<std::size_t>(s.idA[i]) + 2];
+        if (s.idB[i] != s.idA[i]) ++s.rowStart[static_cast<std::size_t>(s.idB[i]) + 2];
     }
-    for (int o = 0; o < objects; ++o) s.rowStart[o + 1] += s.rowStart[o];
-    s.rowFill.assign(s.rowStart.begin(), s.rowStart.end() - 1);
-    s.adjacency.assign(static_cast<std::size_t>(s.rowStart[objects]), 0);
+    for (int o = 0; o < objects; ++o) s.rowStart[o + 2] += s.rowStart[o + 1];
+    s.adjacency.resize(static_cast<std::size_t>(s.rowStart[objects + 1]));
     for (unsigned int i = 0; i < n; ++i) {
         if (s.idA[i] < 0) continue;
-        s.adjacency[static_cast<std::size_t>(s.rowFill[s.idA[i]]++)] = static_cast<int>(i);
-        if (s.idB[i] != s.idA[i]) s.adjacency[static_cast<std::size_t>(s.rowFill[s.idB[i]]++)] = static_cast<int>(i);
+        s.adjacency[static_cast<std::size_t>(s.rowStart[s.idA[i] + 1]++)] = static_cast<int>(i);
+        if (s.idB[i] != s.idA[i]) s.adjacency[static_cast<std::size_t>(s.rowStart[s.idB[i] + 1]++)] = static_cast<int>(i);
     }
-    s.mark.assign(n, 0);
-    s.stamp = 0;
+    s.rowStart.pop_back();
+    return objects;
+}
+
+// Calls visit(j) once for every contact of object a (when `moveA`) or of object b
+// (when `moveB`), given by their numbers. A contact of both is in both rows: the
+// second row skips the contacts of the first object.
+template <class Visit>
+inline void ForEachNeighbour(const SolverScratch& s, int a, bool moveA, int b, bool moveB, Visit&& visit)
+{
+    const int* adjacency = s.adjacency.data();
+    const int* rowStart = s.rowStart.data();
+    if (moveA)
+        for (int at = rowStart[a]; at < rowStart[a + 1]; ++at) visit(adjacency[at]);
+    if (moveB && !(moveA && a == b))
+        for (int at = rowStart[b]; at < rowStart[b + 1]; ++at) {
+            const int j = adjacency[at];
+            if (moveA && (s.idA[static_cast<std::size_t>(j)] == a || s.idB[static_cast<std::size_t>(j)] == a)) continue;
+            visit(j);
+        }
 }
 
 // The selection of the most severe record: the records are ranked in blocks of 32;
-// each block keeps its best record, found again only when one of its ranks changed,
-// and the choice is the best of the block bests. Every comparison is strict and runs
-// in record order, so the choice is the earliest record among equal keys, exactly like
-// a scan in record order that only replaces its choice on a strictly better key.
+// each block keeps its first best record, and the choice is the first best of the
+// block bests. A block is searched again only when its best record got worse; a
+// record that becomes better than its block's best takes its place at once. Ties go
+// to the earliest record, exactly like a scan in record order that only replaces its
+// choice on a strictly better key.
 constexpr std::size_t kBlock = 32;
 
 template <bool Largest> constexpr float NeverChosen()
@@ -267,12 +305,12 @@ template <bool Largest> void ScanBlock(SolverScratch& s, std::size_t block)
     s.blockDirty[block] = 0;
 }
 
+// Starts the selection; s.rank holds the ranks of the n records.
 template <bool Largest> void BuildSelection(SolverScratch& s, unsigned int n)
 {
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
-    s.rank.assign(blocks * kBlock, NeverChosen<Largest>());
-    for (unsigned int i = 0; i < n; ++i)
-        if (s.eligible[i]) s.rank[i] = s.key[i];
+    s.rank.resize(blocks * kBlock, NeverChosen<Largest>());
+    std::fill(s.rank.begin() + n, s.rank.end(), NeverChosen<Largest>());
     // Block ranks padded to a multiple of 4 with ranks that never win.
     s.blockRank.assign((blocks + 3) / 4 * 4, NeverChosen<Largest>());
     s.blockBest.assign(blocks, -1);
@@ -281,44 +319,40 @@ template <bool Largest> void BuildSelection(SolverScratch& s, unsigned int n)
     for (std::size_t b = 0; b < blocks; ++b) ScanBlock<Largest>(s, b);
 }
 
-// Record `index` has a new key or eligibility.
-template <bool Largest> void Rerank(SolverScratch& s, int index)
+// Record `index` has the rank `value` from now on.
+template <bool Largest> inline void Rerank(SolverScratch& s, int index, float value)
 {
     const std::size_t at = static_cast<std::size_t>(index);
-    s.rank[at] = s.eligible[at] ? s.key[at] : NeverChosen<Largest>();
+    if (s.rank[at] == value) return;
+    s.rank[at] = value;
     const std::size_t block = at / kBlock;
-    if (!s.blockDirty[block]) {
-        s.blockDirty[block] = 1;
-        s.dirtyBlocks.push_back(static_cast<int>(block));
+    if (s.blockDirty[block]) return;
+    const int best = s.blockBest[block];
+    const float bestRank = s.blockRank[block];
+    if (index == best) {
+        // Still the first best unless it got worse.
+        if (!Better<Largest>(bestRank, value)) {
+            s.blockRank[block] = value;
+            return;
+        }
+    } else {
+        if (Better<Largest>(value, bestRank) || (value == bestRank && index < best && value != NeverChosen<Largest>())) {
+            s.blockRank[block] = value;
+            s.blockBest[block] = index;
+        }
+        return;
     }
+    s.blockDirty[block] = 1;
+    s.dirtyBlocks.push_back(static_cast<int>(block));
 }
 
 // The record to resolve next, or -1.
-template <bool Largest> int Choose(SolverScratch& s)
+template <bool Largest> inline int Choose(SolverScratch& s)
 {
     for (int block : s.dirtyBlocks) ScanBlock<Largest>(s, static_cast<std::size_t>(block));
     s.dirtyBlocks.clear();
     const int block = FirstBest<Largest>(s.blockRank.data(), s.blockRank.size());
     return block < 0 ? -1 : s.blockBest[static_cast<std::size_t>(block)];
-}
-
-// Calls visit(j) once for every contact that involves object `a` or object `b`
-// (their dense numbers).
-template <class Visit> void ForEachNeighbour(SolverScratch& s, int a, int b, Visit&& visit)
-{
-    if (++s.stamp == 0) {
-        std::fill(s.mark.begin(), s.mark.end(), 0u);
-        s.stamp = 1;
-    }
-    for (int id : {a, b}) {
-        if (id < 0) continue;
-        for (int at = s.rowStart[static_cast<std::size_t>(id)]; at < s.rowStart[static_cast<std::size_t>(id) + 1]; ++at) {
-            const int j = s.adjacency[static_cast<std::size_t>(at)];
-            if (s.mark[static_cast<std::size_t>(j)] == s.stamp) continue;
-            s.mark[static_cast<std::size_t>(j)] = s.stamp;
-            visit(j);
-        }
-    }
 }
 
 } // namespace
@@ -412,50 +446,83 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
     const unsigned int n = count < Capacity ? count : Capacity;
     penetrationIterations = 0;
     if (n == 0) return;
-    SolverScratch& s = Scratch();
-    CollectBodies(s, records, n);
-    s.key.assign(n, 0.0f);
-    s.eligible.assign(n, 0);
-    std::vector<unsigned char>& movable = s.movable;
-    movable.assign(n, 0);
     bool any = false;
-    for (unsigned int i = 0; i < n; ++i) {
+    for (unsigned int i = 0; i < n && !any; ++i) {
         const Contact& c = records[i];
-        movable[i] = IsSolid(c) && CanMove(s.bodyA[i], s.bodyB[i]);
-        s.key[i] = c.penetration;
-        s.eligible[i] = movable[i] && c.penetration > penetrationEpsilon;
-        any = any || s.eligible[i];
+        any = c.penetration > penetrationEpsilon && IsSolid(c) && CanMove(c);
     }
     if (!any) return; // nothing to resolve
-    BuildAdjacency(s, records, n);
+
+    SolverScratch& s = Scratch();
+    const int objects = BuildAdjacency(s, records, n);
+    std::vector<MovingBody>& bodies = s.bodies;
+    bodies.resize(static_cast<std::size_t>(objects));
+    for (std::size_t o = 0; o < bodies.size(); ++o) {
+        const Rigidbody* body = s.objectBody[o];
+        bodies[o] = body ? MovingBody{body->position.x, body->position.y, body->position.z, body->inverseMass}
+                         : MovingBody{0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    std::vector<PenetrationRecord>& records_ = s.penetration;
+    std::vector<unsigned char>& movable = s.movable;
+    records_.resize(n);
+    movable.resize(n);
+    s.rank.resize(n);
+    for (unsigned int i = 0; i < n; ++i) {
+        const Contact& c = records[i];
+        records_[i] = {c.normal.x, c.normal.y, c.normal.z, c.penetration, s.idA[i], s.idB[i]};
+        movable[i] = IsSolid(c) && CanMove(s.objectBody[static_cast<std::size_t>(s.idA[i])],
+                                           s.objectBody[static_cast<std::size_t>(s.idB[i])]);
+        s.rank[i] = movable[i] && c.penetration > penetrationEpsilon ? c.penetration : NeverChosen<true>();
+    }
     BuildSelection<true>(s, n);
+    const Rigidbody* const* objectBody = s.objectBody.data();
+    MovingBody* body = bodies.data();
+    PenetrationRecord* dense = records_.data();
     const unsigned long limit = 10ul * n;
     for (unsigned long iteration = 0; iteration < limit; ++iteration, ++penetrationIterations) {
         const int best = Choose<true>(s);
-        if (best < 0) return;
-        Contact& chosen = records[best];
-        const std::size_t at = static_cast<std::size_t>(best);
-        Penetration(chosen, s.bodyA[at], s.bodyB[at], positionCorrection);
-        const int a = s.idA[at], b = s.idB[at];
-        const Vector3 movementA = chosen.movementA, movementB = chosen.movementB;
+        if (best < 0) break;
+        // As Penetration, on the dense copies.
+        const PenetrationRecord& chosen = dense[best];
+        const int a = chosen.a, b = chosen.b;
+        const bool moveA = objectBody[a] != nullptr, moveB = objectBody[b] != nullptr;
+        const float massA = moveA ? body[a].inverseMass : 0.0f, massB = moveB ? body[b].inverseMass : 0.0f;
+        const float sum = massA + massB;
+        const float k = chosen.penetration / sum;
+        const Vector3 move(chosen.nx * k * positionCorrection, chosen.ny * k * positionCorrection, 0.0f);
+        Vector3 movementA(0.0f, 0.0f, 0.0f), movementB(0.0f, 0.0f, 0.0f);
+        if (moveA) {
+            movementA = move * massA;
+            body[a].x += movementA.x;
+            body[a].y += movementA.y;
+            body[a].z += movementA.z;
+        }
+        if (moveB) {
+            movementB = move * -massB;
+            body[b].x += movementB.x;
+            body[b].y += movementB.y;
+            body[b].z += movementB.z;
+        }
+        Contact& record = records[best];
+        record.movementA = movementA;
+        record.movementB = movementB;
         // Only the contacts of the bodies that moved can change (an immovable
-        // object's movement is zero).
-        ForEachNeighbour(s, s.bodyA[at] ? a : -1, s.bodyB[at] ? b : -1, [&](int j) {
-            Contact& other = records[j];
-            // As FollowMovement, with the objects compared by their numbers.
-            const std::size_t k = static_cast<std::size_t>(j);
-            if (s.idA[k] == a) other.penetration -= Vector3::DotProduct(movementA, other.normal);
-            else if (s.idA[k] == b) other.penetration -= Vector3::DotProduct(movementB, other.normal);
-            if (s.idB[k] == a) other.penetration += Vector3::DotProduct(movementA, other.normal);
-            else if (s.idB[k] == b) other.penetration += Vector3::DotProduct(movementB, other.normal);
-            const std::size_t k2 = static_cast<std::size_t>(j);
-            const unsigned char eligible = movable[k2] && other.penetration > penetrationEpsilon;
-            if (s.key[k2] == other.penetration && s.eligible[k2] == eligible && j != best) return;
-            s.key[k2] = other.penetration;
-            s.eligible[k2] = eligible;
-            Rerank<true>(s, j);
+        // object's movement is zero); as FollowMovement, with the objects compared
+        // by their numbers.
+        ForEachNeighbour(s, a, moveA, b, moveB, [&](int j) {
+            PenetrationRecord& other = dense[j];
+            float p = other.penetration;
+            if (other.a == a) p -= movementA.x * other.nx + movementA.y * other.ny + movementA.z * other.nz;
+            else if (other.a == b) p -= movementB.x * other.nx + movementB.y * other.ny + movementB.z * other.nz;
+            if (other.b == a) p += movementA.x * other.nx + movementA.y * other.ny + movementA.z * other.nz;
+            else if (other.b == b) p += movementB.x * other.nx + movementB.y * other.ny + movementB.z * other.nz;
+            other.penetration = p;
+            Rerank<true>(s, j, movable[static_cast<std::size_t>(j)] && p > penetrationEpsilon ? p : NeverChosen<true>());
         });
     }
+    for (std::size_t o = 0; o < bodies.size(); ++o)
+        if (Rigidbody* moved = s.objectBody[o]) moved->position = Vector3(body[o].x, body[o].y, body[o].z);
+    for (unsigned int i = 0; i < n; ++i) records[i].penetration = dense[i].penetration;
 }
 
 void ContactSet::ResolveVelocities(float dt)
@@ -463,53 +530,113 @@ void ContactSet::ResolveVelocities(float dt)
     const unsigned int n = count < Capacity ? count : Capacity;
     velocityIterations = 0;
     if (n == 0) return;
-    SolverScratch& s = Scratch();
-    CollectBodies(s, records, n);
-    s.key.assign(n, 0.0f);
-    s.eligible.assign(n, 0);
-    std::vector<unsigned char>& movable = s.movable;
-    std::vector<unsigned char>& solid = s.solid;
-    movable.assign(n, 0);
-    solid.assign(n, 0);
     bool any = false;
     for (unsigned int i = 0; i < n; ++i) {
         Contact& c = records[i];
-        solid[i] = IsSolid(c);
-        if (!solid[i]) continue;
-        movable[i] = CanMove(s.bodyA[i], s.bodyB[i]);
-        const float v = Separating(c, s.bodyA[i], s.bodyB[i]);
+        if (!IsSolid(c)) continue;
+        const Rigidbody* a = DynamicBody(c.objectA);
+        const Rigidbody* b = DynamicBody(c.objectB);
+        const float v = Separating(c, a, b);
         c.separatingVelocity = v;
-        s.key[i] = v;
-        s.eligible[i] = movable[i] && v < 0.0f;
-        any = any || s.eligible[i];
+        any = any || (v < 0.0f && CanMove(a, b));
     }
     if (!any) return; // every contact is separating already
-    BuildAdjacency(s, records, n);
+
+    SolverScratch& s = Scratch();
+    const int objects = BuildAdjacency(s, records, n);
+    // The velocities, in the same layout as the positions of a penetration run.
+    std::vector<MovingBody>& bodies = s.bodies;
+    bodies.resize(static_cast<std::size_t>(objects));
+    for (std::size_t o = 0; o < bodies.size(); ++o) {
+        const Rigidbody* body = s.objectBody[o];
+        bodies[o] = body ? MovingBody{body->velocity.x, body->velocity.y, body->velocity.z, body->inverseMass}
+                         : MovingBody{0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    std::vector<VelocityRecord>& dense = s.velocity;
+    std::vector<unsigned char>& movable = s.movable; // 2: solid and able to move; 1: solid
+    std::vector<float>& separating = s.separating;
+    dense.resize(n);
+    movable.resize(n);
+    separating.resize(n);
+    s.rank.resize(n);
+    for (unsigned int i = 0; i < n; ++i) {
+        const Contact& c = records[i];
+        dense[i] = {c.normal.x, c.normal.y, c.normal.z, c.restitution, c.friction, s.idA[i], s.idB[i]};
+        separating[i] = c.separatingVelocity;
+        movable[i] = 0;
+        s.rank[i] = NeverChosen<false>();
+        if (!IsSolid(c)) continue;
+        movable[i] = CanMove(s.objectBody[static_cast<std::size_t>(s.idA[i])],
+                             s.objectBody[static_cast<std::size_t>(s.idB[i])])
+                         ? 2
+                         : 1;
+        if (movable[i] == 2 && c.separatingVelocity < 0.0f) s.rank[i] = c.separatingVelocity;
+    }
     BuildSelection<false>(s, n);
-    s.dirty.clear();
+    const Rigidbody* const* objectBody = s.objectBody.data();
+    MovingBody* body = bodies.data();
     const unsigned long limit = 10ul * n;
     for (unsigned long iteration = 0; iteration < limit; ++iteration, ++velocityIterations) {
-        // The separating velocities of the contacts whose bodies were accelerated
-        // in the previous iteration are computed again (the others are unchanged).
-        for (int j : s.dirty) {
-            Contact& c = records[j];
-            const std::size_t k = static_cast<std::size_t>(j);
-            const float v = Separating(c, s.bodyA[k], s.bodyB[k]);
-            c.separatingVelocity = v;
-            const unsigned char eligible = movable[k] && v < 0.0f;
-            if (s.key[k] == v && s.eligible[k] == eligible) continue;
-            s.key[k] = v;
-            s.eligible[k] = eligible;
-            Rerank<false>(s, j);
-        }
-        s.dirty.clear();
         const int best = Choose<false>(s);
-        if (best < 0) return;
-        Velocity(records[best], s.bodyA[static_cast<std::size_t>(best)], s.bodyB[static_cast<std::size_t>(best)], dt);
-        // Only the Dynamic bodies of the contact were accelerated.
-        const std::size_t at = static_cast<std::size_t>(best);
-        ForEachNeighbour(s, s.bodyA[at] ? s.idA[at] : -1, s.bodyB[at] ? s.idB[at] : -1, [&](int j) {
-            if (solid[static_cast<std::size_t>(j)]) s.dirty.push_back(j);
+        if (best < 0) break;
+        // As Velocity, on the dense copies.
+        const VelocityRecord& c = dense[static_cast<std::size_t>(best)];
+        const int a = c.a, b = c.b;
+        const bool moveA = objectBody[a] != nullptr, moveB = objectBody[b] != nullptr;
+        MovingBody& bodyA = body[a];
+        MovingBody& bodyB = body[b];
+        const float sv = (bodyA.x - bodyB.x) * c.nx + (bodyA.y - bodyB.y) * c.ny + (bodyA.z - bodyB.z) * c.nz;
+        separating[static_cast<std::size_t>(best)] = sv;
+        const float e = c.restitution;
+        float target = -sv * e;
+        const float approach = sv * dt;
+        if (approach < 0.0f) target = std::max(0.0f, target + e * approach);
+        const float delta = target - sv;
+        const float massA = moveA ? bodyA.inverseMass : 0.0f, massB = moveB ? bodyB.inverseMass : 0.0f;
+        const float sum = massA + massB;
+        const float impulse = delta / sum;
+        records[best].impulse = impulse;
+        const Vector3 p(c.nx * impulse, c.ny * impulse, c.nz * impulse);
+        if (moveA) {
+            bodyA.x += p.x * massA;
+            bodyA.y += p.y * massA;
+            bodyA.z += p.z * massA;
+        }
+        if (moveB) {
+            const float m = -massB;
+            bodyB.x += p.x * m;
+            bodyB.y += p.y * m;
+            bodyB.z += p.z * m;
+        }
+        const float f = std::min(1.0f, c.friction * dt);
+        const float keep = 1.0f - f;
+        if (moveA) {
+            bodyA.x *= keep;
+            bodyA.y *= keep;
+            bodyA.z *= keep;
+        }
+        if (moveB) {
+            bodyB.x *= keep;
+            bodyB.y *= keep;
+            bodyB.z *= keep;
+        }
+        // The separating velocities of the solid contacts of the bodies just
+        // accelerated are computed again, except after the last iteration (the plain
+        // scan computes them before each choice).
+        if (iteration + 1 == limit) continue;
+        ForEachNeighbour(s, a, moveA, b, moveB, [&](int j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            if (!movable[k]) return;
+            const VelocityRecord& other = dense[k];
+            const MovingBody& oa = body[other.a];
+            const MovingBody& ob = body[other.b];
+            const float v = (oa.x - ob.x) * other.nx + (oa.y - ob.y) * other.ny + (oa.z - ob.z) * other.nz;
+            separating[k] = v;
+            Rerank<false>(s, j, movable[k] == 2 && v < 0.0f ? v : NeverChosen<false>());
         });
     }
+    for (std::size_t o = 0; o < bodies.size(); ++o)
+        if (Rigidbody* moved = s.objectBody[o]) moved->velocity = Vector3(body[o].x, body[o].y, body[o].z);
+    for (unsigned int i = 0; i < n; ++i)
+        if (movable[i]) records[i].separatingVelocity = separating[i];
 }
