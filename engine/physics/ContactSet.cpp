@@ -163,8 +163,7 @@ struct SolverScratch {
     std::vector<float> rank;
     std::vector<float> blockRank;
     std::vector<int> blockBest;
-    std::vector<unsigned char> blockDirty;
-    std::vector<int> dirtyBlocks;
+    std::uint32_t dirtyBlocks = 0; // one bit per block whose ranks changed
 };
 
 SolverScratch& Scratch()
@@ -243,13 +242,14 @@ inline void ForEachNeighbour(const SolverScratch& s, int a, bool moveA, int b, b
         }
 }
 
-// The selection of the most severe record: the records are ranked in blocks of 32;
-// each block keeps its first best record, and the choice is the first best of the
-// block bests. A block is searched again only when its best record got worse; a
-// record that becomes better than its block's best takes its place at once. Ties go
-// to the earliest record, exactly like a scan in record order that only replaces its
-// choice on a strictly better key.
+// The selection of the most severe record: the records are ranked in 32 blocks of
+// 32; each block keeps its first best record, found again when one of its ranks
+// changed, and the choice is the first best of the block bests. Ties go to the
+// earliest record, exactly like a scan in record order that only replaces its choice
+// on a strictly better key.
 constexpr std::size_t kBlock = 32;
+constexpr std::size_t kBlocks = 32;
+static_assert(ContactSet::Capacity <= kBlock * kBlocks, "one bit of the dirty mask per block");
 
 template <bool Largest> constexpr float NeverChosen()
 {
@@ -261,98 +261,67 @@ template <bool Largest> inline bool Better(float candidate, float best)
     return Largest ? candidate > best : candidate < best;
 }
 
-// The index of the first best of `count` values (a multiple of 4), or -1 when none
-// beats NeverChosen. Values are never NaN.
-template <bool Largest> int FirstBest(const float* values, std::size_t count)
+// The position of the first best of 32 values (never NaN) and that value.
+template <bool Largest> inline int FirstBest32(const float* values, float& value)
 {
 #if defined(__SSE2__)
-    __m128 best = _mm_loadu_ps(values);
-    for (std::size_t i = 4; i < count; i += 4) {
-        const __m128 next = _mm_loadu_ps(values + i);
-        best = Largest ? _mm_max_ps(best, next) : _mm_min_ps(best, next);
-    }
-    __m128 swapped = _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1));
-    best = Largest ? _mm_max_ps(best, swapped) : _mm_min_ps(best, swapped);
-    swapped = _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2));
-    best = Largest ? _mm_max_ps(best, swapped) : _mm_min_ps(best, swapped);
-    const float value = _mm_cvtss_f32(best);
-    if (value == NeverChosen<Largest>()) return -1;
+    auto pick = [](__m128 x, __m128 y) { return Largest ? _mm_max_ps(x, y) : _mm_min_ps(x, y); };
+    __m128 v[8];
+    for (int i = 0; i < 8; ++i) v[i] = _mm_loadu_ps(values + 4 * i);
+    __m128 best = pick(pick(pick(v[0], v[1]), pick(v[2], v[3])), pick(pick(v[4], v[5]), pick(v[6], v[7])));
+    best = pick(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
+    best = pick(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
     // The first value equal to the best one (equal values: the earliest wins).
-    const __m128 target = _mm_set1_ps(value);
-    for (std::size_t i = 0; i < count; i += 4) {
-        const int mask = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(values + i), target));
-        if (mask) return static_cast<int>(i) + __builtin_ctz(static_cast<unsigned int>(mask));
-    }
-    return -1;
+    unsigned int mask = 0;
+    for (int i = 0; i < 8; ++i)
+        mask |= static_cast<unsigned int>(_mm_movemask_ps(_mm_cmpeq_ps(v[i], best))) << (4 * i);
+    value = _mm_cvtss_f32(best);
+    return __builtin_ctz(mask);
 #else
-    float best = NeverChosen<Largest>();
-    int at = -1;
-    for (std::size_t i = 0; i < count; ++i)
-        if (Better<Largest>(values[i], best)) {
-            best = values[i];
-            at = static_cast<int>(i);
-        }
+    int at = 0;
+    for (int i = 1; i < 32; ++i)
+        if (Better<Largest>(values[i], values[at])) at = i;
+    value = values[at];
     return at;
 #endif
 }
 
-template <bool Largest> void ScanBlock(SolverScratch& s, std::size_t block)
+template <bool Largest> inline void ScanBlock(SolverScratch& s, std::size_t block)
 {
-    const float* rank = s.rank.data() + block * kBlock;
-    const int at = FirstBest<Largest>(rank, kBlock);
-    s.blockRank[block] = at < 0 ? NeverChosen<Largest>() : rank[at];
-    s.blockBest[block] = at < 0 ? -1 : static_cast<int>(block * kBlock) + at;
-    s.blockDirty[block] = 0;
+    float value;
+    const int at = FirstBest32<Largest>(s.rank.data() + block * kBlock, value);
+    s.blockRank[block] = value;
+    s.blockBest[block] = static_cast<int>(block * kBlock) + at;
 }
 
 // Starts the selection; s.rank holds the ranks of the n records.
 template <bool Largest> void BuildSelection(SolverScratch& s, unsigned int n)
 {
-    const std::size_t blocks = (n + kBlock - 1) / kBlock;
-    s.rank.resize(blocks * kBlock, NeverChosen<Largest>());
+    s.rank.resize(kBlocks * kBlock, NeverChosen<Largest>());
     std::fill(s.rank.begin() + n, s.rank.end(), NeverChosen<Largest>());
-    // Block ranks padded to a multiple of 4 with ranks that never win.
-    s.blockRank.assign((blocks + 3) / 4 * 4, NeverChosen<Largest>());
-    s.blockBest.assign(blocks, -1);
-    s.blockDirty.assign(blocks, 0);
-    s.dirtyBlocks.clear();
+    s.blockRank.assign(kBlocks, NeverChosen<Largest>());
+    s.blockBest.assign(kBlocks, 0);
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
     for (std::size_t b = 0; b < blocks; ++b) ScanBlock<Largest>(s, b);
+    s.dirtyBlocks = 0;
 }
 
 // Record `index` has the rank `value` from now on.
-template <bool Largest> inline void Rerank(SolverScratch& s, int index, float value)
+inline void Rerank(SolverScratch& s, int index, float value)
 {
-    const std::size_t at = static_cast<std::size_t>(index);
-    if (s.rank[at] == value) return;
-    s.rank[at] = value;
-    const std::size_t block = at / kBlock;
-    if (s.blockDirty[block]) return;
-    const int best = s.blockBest[block];
-    const float bestRank = s.blockRank[block];
-    if (index == best) {
-        // Still the first best unless it got worse.
-        if (!Better<Largest>(bestRank, value)) {
-            s.blockRank[block] = value;
-            return;
-        }
-    } else {
-        if (Better<Largest>(value, bestRank) || (value == bestRank && index < best && value != NeverChosen<Largest>())) {
-            s.blockRank[block] = value;
-            s.blockBest[block] = index;
-        }
-        return;
-    }
-    s.blockDirty[block] = 1;
-    s.dirtyBlocks.push_back(static_cast<int>(block));
+    s.rank[static_cast<std::size_t>(index)] = value;
+    s.dirtyBlocks |= 1u << (static_cast<unsigned int>(index) / kBlock);
 }
 
 // The record to resolve next, or -1.
 template <bool Largest> inline int Choose(SolverScratch& s)
 {
-    for (int block : s.dirtyBlocks) ScanBlock<Largest>(s, static_cast<std::size_t>(block));
-    s.dirtyBlocks.clear();
-    const int block = FirstBest<Largest>(s.blockRank.data(), s.blockRank.size());
-    return block < 0 ? -1 : s.blockBest[static_cast<std::size_t>(block)];
+    for (std::uint32_t dirty = s.dirtyBlocks; dirty; dirty &= dirty - 1)
+        ScanBlock<Largest>(s, static_cast<std::size_t>(__builtin_ctz(dirty)));
+    s.dirtyBlocks = 0;
+    float value;
+    const int block = FirstBest32<Largest>(s.blockRank.data(), value);
+    return value == NeverChosen<Largest>() ? -1 : s.blockBest[static_cast<std::size_t>(block)];
 }
 
 } // namespace
@@ -517,7 +486,7 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
             if (other.b == a) p += movementA.x * other.nx + movementA.y * other.ny + movementA.z * other.nz;
             else if (other.b == b) p += movementB.x * other.nx + movementB.y * other.ny + movementB.z * other.nz;
             other.penetration = p;
-            Rerank<true>(s, j, movable[static_cast<std::size_t>(j)] && p > penetrationEpsilon ? p : NeverChosen<true>());
+            Rerank(s, j, movable[static_cast<std::size_t>(j)] && p > penetrationEpsilon ? p : NeverChosen<true>());
         });
     }
     for (std::size_t o = 0; o < bodies.size(); ++o)
@@ -632,7 +601,7 @@ void ContactSet::ResolveVelocities(float dt)
             const MovingBody& ob = body[other.b];
             const float v = (oa.x - ob.x) * other.nx + (oa.y - ob.y) * other.ny + (oa.z - ob.z) * other.nz;
             separating[k] = v;
-            Rerank<false>(s, j, movable[k] == 2 && v < 0.0f ? v : NeverChosen<false>());
+            Rerank(s, j, movable[k] == 2 && v < 0.0f ? v : NeverChosen<false>());
         });
     }
     for (std::size_t o = 0; o < bodies.size(); ++o)
