@@ -286,11 +286,28 @@ template <bool Largest> inline int FirstBest32(const float* values, float& value
 #endif
 }
 
+// Stores one float of an array that is read in groups of four: the
+// group is read, changed and written whole, so that the next read of the group is
+// served from the write at once.
+inline void StoreInGroup(float* values, std::size_t at, float value)
+{
+#if defined(__SSE2__)
+    alignas(16) static const std::uint32_t lanes[4][4] = {
+        {~0u, 0u, 0u, 0u}, {0u, ~0u, 0u, 0u}, {0u, 0u, ~0u, 0u}, {0u, 0u, 0u, ~0u}};
+    float* group = values + (at & ~std::size_t(3));
+    const __m128 lane = _mm_load_ps(reinterpret_cast<const float*>(lanes[at & 3]));
+    const __m128 old = _mm_loadu_ps(group);
+    _mm_storeu_ps(group, _mm_or_ps(_mm_andnot_ps(lane, old), _mm_and_ps(lane, _mm_set1_ps(value))));
+#else
+    values[at] = value;
+#endif
+}
+
 template <bool Largest> inline void ScanBlock(SolverScratch& s, std::size_t block)
 {
     float value;
     const int at = FirstBest32<Largest>(s.rank.data() + block * kBlock, value);
-    s.blockRank[block] = value;
+    StoreInGroup(s.blockRank.data(), block, value);
     s.blockBest[block] = static_cast<int>(block * kBlock) + at;
 }
 
@@ -309,7 +326,7 @@ template <bool Largest> void BuildSelection(SolverScratch& s, unsigned int n)
 // Record `index` has the rank `value` from now on.
 inline void Rerank(SolverScratch& s, int index, float value)
 {
-    s.rank[static_cast<std::size_t>(index)] = value;
+    StoreInGroup(s.rank.data(), static_cast<std::size_t>(index), value);
     s.dirtyBlocks |= 1u << (static_cast<unsigned int>(index) / kBlock);
 }
 
@@ -480,11 +497,13 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
         // by their numbers.
         ForEachNeighbour(s, a, moveA, b, moveB, [&](int j) {
             PenetrationRecord& other = dense[j];
-            float p = other.penetration;
-            if (other.a == a) p -= movementA.x * other.nx + movementA.y * other.ny + movementA.z * other.nz;
-            else if (other.a == b) p -= movementB.x * other.nx + movementB.y * other.ny + movementB.z * other.nz;
-            if (other.b == a) p += movementA.x * other.nx + movementA.y * other.ny + movementA.z * other.nz;
-            else if (other.b == b) p += movementB.x * other.nx + movementB.y * other.ny + movementB.z * other.nz;
+            const float alongA = movementA.x * other.nx + movementA.y * other.ny + movementA.z * other.nz;
+            const float alongB = movementB.x * other.nx + movementB.y * other.ny + movementB.z * other.nz;
+            // A side that is neither object subtracts +0 or adds -0, which leaves
+            // every value (zeros of either sign included) as it was.
+            const float less = other.a == a ? alongA : (other.a == b ? alongB : 0.0f);
+            const float more = other.b == a ? alongA : (other.b == b ? alongB : -0.0f);
+            const float p = (other.penetration - less) + more;
             other.penetration = p;
             Rerank(s, j, movable[static_cast<std::size_t>(j)] && p > penetrationEpsilon ? p : NeverChosen<true>());
         });
