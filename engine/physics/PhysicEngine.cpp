@@ -15,6 +15,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 LUMORA_OBJECT_IMPL(PhysicEngine)
 
 namespace PhysicsInternal {
@@ -37,11 +41,36 @@ namespace {
 
 using PhysicsInternal::Candidate;
 
+// Colliders open in the sweep, in opening order: their candidate positions, with the
+// values every later candidate is compared with kept side by side.
+struct OpenList {
+    std::vector<float> top, left, right, centreX;
+    std::vector<unsigned int> index;
+
+    void Push(unsigned int at, const Candidate& candidate)
+    {
+        top.push_back(candidate.top);
+        left.push_back(candidate.left);
+        right.push_back(candidate.right);
+        centreX.push_back(candidate.centreX);
+        index.push_back(at);
+    }
+    void Resize(std::size_t size)
+    {
+        top.resize(size);
+        left.resize(size);
+        right.resize(size);
+        centreX.resize(size);
+        index.resize(size);
+    }
+};
+
 // Working lists of a step, reused from step to step (main thread only; steps do not
 // nest).
 struct StepScratch {
     std::vector<Candidate> candidates;
-    std::vector<unsigned int> open, openMoving, openResting, found;
+    OpenList open, openMoving, openResting;
+    std::vector<unsigned int> found;
     std::vector<std::uint64_t> keys, spare;
     std::vector<Candidate> sorted;
     // The candidates of the previous step (compared, never followed) and their
@@ -370,29 +399,72 @@ void PhysicEngine::Sweep(const std::vector<Candidate>& candidates, bool masks, b
 {
     StepScratch& scratch = Scratch();
     pairs.clear();
-    auto test = [&](unsigned int i, const Candidate& a, unsigned int j) {
-        const Candidate& b = candidates[j];
-        const bool overlap = a.centreX > b.centreX ? b.right > a.left : a.right > b.left;
-        if (!overlap) return;
-        if (a.object == b.object) return;
-        if (std::fabs(a.z - b.z) > 0.005f) return;
-        if (masks ? !((a.meets >> b.layer) & 1u) : !LayersCollide(a.layer, b.layer)) return;
-        pairs.push_back(i);
-        pairs.push_back(j);
+    auto meets = [&](const Candidate& a, const Candidate& b) {
+        if (a.object == b.object) return false;
+        if (std::fabs(a.z - b.z) > 0.005f) return false;
+        return masks ? ((a.meets >> b.layer) & 1u) != 0 : LayersCollide(a.layer, b.layer);
+    };
+    // Walks an open list for candidate i: drops the colliders closed below it (the
+    // others keep their order) and pairs it with those it meets, in list order; with
+    // `found`, also lists them. The y and x tests run four colliders at a time; the
+    // other conditions are checked only for those that overlap.
+    auto walk = [&](OpenList& open, unsigned int i, const Candidate& a, std::vector<unsigned int>* found) {
+        float* top = open.top.data();
+        float* left = open.left.data();
+        float* right = open.right.data();
+        float* centreX = open.centreX.data();
+        unsigned int* index = open.index.data();
+        const std::size_t count = open.index.size();
+        auto pair = [&](unsigned int j) {
+            if (!meets(a, candidates[j])) return;
+            pairs.push_back(i);
+            pairs.push_back(j);
+            if (found) found->push_back(j);
+        };
+        auto keep = [&](std::size_t from, std::size_t to) {
+            top[to] = top[from];
+            left[to] = left[from];
+            right[to] = right[from];
+            centreX[to] = centreX[from];
+            index[to] = index[from];
+        };
+        std::size_t kept = 0, r = 0;
+#if defined(__SSE2__)
+        const __m128 bottomV = _mm_set1_ps(a.bottom), leftV = _mm_set1_ps(a.left), rightV = _mm_set1_ps(a.right),
+                     centreV = _mm_set1_ps(a.centreX);
+        for (; r + 4 <= count; r += 4) {
+            const unsigned int closed =
+                static_cast<unsigned int>(_mm_movemask_ps(_mm_cmpgt_ps(bottomV, _mm_loadu_ps(top + r))));
+            // a.centreX > b.centreX ? b.right > a.left : a.right > b.left
+            const __m128 greater = _mm_cmpgt_ps(centreV, _mm_loadu_ps(centreX + r));
+            const __m128 overlap = _mm_or_ps(_mm_and_ps(greater, _mm_cmpgt_ps(_mm_loadu_ps(right + r), leftV)),
+                                             _mm_andnot_ps(greater, _mm_cmpgt_ps(rightV, _mm_loadu_ps(left + r))));
+            for (unsigned int hits = static_cast<unsigned int>(_mm_movemask_ps(overlap)) & ~closed; hits;
+                 hits &= hits - 1)
+                pair(index[r + static_cast<std::size_t>(__builtin_ctz(hits))]);
+            if (closed == 0 && kept == r) {
+                kept += 4;
+                continue;
+            }
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                if (!((closed >> lane) & 1u)) keep(r + lane, kept++);
+        }
+#endif
+        for (; r < count; ++r) {
+            if (a.bottom > top[r]) continue; // closed
+            const bool overlap = a.centreX > centreX[r] ? right[r] > a.left : a.right > left[r];
+            const unsigned int j = index[r];
+            keep(r, kept++);
+            if (overlap) pair(j);
+        }
+        open.Resize(kept);
     };
     if (all) {
-        std::vector<unsigned int>& open = scratch.open;
-        open.clear();
+        OpenList& open = scratch.open;
+        open.Resize(0);
         for (unsigned int i = 0; i < candidates.size(); ++i) {
-            const Candidate& a = candidates[i];
-            std::size_t kept = 0;
-            for (std::size_t r = 0; r < open.size(); ++r) {
-                if (a.bottom > candidates[open[r]].top) continue; // closed
-                open[kept++] = open[r];
-                test(i, a, open[r]);
-            }
-            open.resize(kept);
-            open.push_back(i);
+            walk(open, i, candidates[i], nullptr);
+            open.Push(i, candidates[i]);
         }
         return;
     }
@@ -400,36 +472,24 @@ void PhysicEngine::Sweep(const std::vector<Candidate>& candidates, bool masks, b
     // a moving candidate walks both (its pairs are put back in opening order), a
     // resting one only the moving list. Closing is the same in both: a collider closed late would have
     // been closed by every later candidate anyway.
-    std::vector<unsigned int>& moving = scratch.openMoving;
-    std::vector<unsigned int>& resting = scratch.openResting;
-    moving.clear();
-    resting.clear();
+    OpenList& moving = scratch.openMoving;
+    OpenList& resting = scratch.openResting;
+    moving.Resize(0);
+    resting.Resize(0);
     std::vector<unsigned int>& found = scratch.found;
-    auto walk = [&](std::vector<unsigned int>& open, unsigned int i, const Candidate& a) {
-        std::size_t kept = 0;
-        for (std::size_t r = 0; r < open.size(); ++r) {
-            const unsigned int j = open[r];
-            if (a.bottom > candidates[j].top) continue; // closed
-            open[kept++] = j;
-            const std::size_t before = pairs.size();
-            test(i, a, j);
-            if (pairs.size() != before) found.push_back(j);
-        }
-        open.resize(kept);
-    };
     for (unsigned int i = 0; i < candidates.size(); ++i) {
         const Candidate& a = candidates[i];
         const std::size_t start = pairs.size();
         found.clear();
-        walk(moving, i, a);
+        walk(moving, i, a, &found);
         const std::size_t fromMoving = found.size();
-        if (a.moving) walk(resting, i, a);
+        if (a.moving) walk(resting, i, a, &found);
         if (found.size() > fromMoving && fromMoving > 0) {
             // Both lists gave pairs: put them back in opening order.
             std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(fromMoving), found.end());
             for (std::size_t k = 0; k < found.size(); ++k) pairs[start + 2 * k + 1] = found[k];
         }
-        (a.moving ? moving : resting).push_back(i);
+        (a.moving ? moving : resting).Push(i, a);
     }
 }
 
