@@ -125,21 +125,38 @@ void FollowMovement(Contact& other, const GameObject* a, const GameObject* b, co
 // written back at the end. The arithmetic is the same, operation for operation, as
 // the functions above.
 
-// A Dynamic body during a penetration run.
+// A Dynamic body during a run: its position (penetrations) or velocity
+// (velocities), and its inverse mass.
 struct MovingBody {
     float x, y, z, inverseMass;
 };
 
-// A record during a penetration run.
-struct PenetrationRecord {
-    float nx, ny, nz, penetration;
-    int a, b; // object numbers, -1 for a record that is not live
+// What a record is during a run.
+enum RecordFlags : std::uint8_t {
+    kMoveA = 1,   // object A has a Dynamic body
+    kMoveB = 2,   // object B has a Dynamic body
+    kSolid = 4,   // live, and neither collider is a ghost
+    kMovable = 8, // solid, and its bodies can move
 };
 
-// A record during a velocity run.
-struct VelocityRecord {
-    float nx, ny, nz, restitution, friction;
-    int a, b;
+// A record during a run; objects as their dense numbers (0 for a record that is not
+// live, which is never visited nor chosen). For penetrations `value` is the
+// penetration, for velocities the restitution.
+struct DenseRecord {
+    float nx, ny, nz, value;
+    float friction;
+    std::int16_t a, b;
+    std::uint8_t flags;
+};
+
+// A resolution whose record values are written back at the end of a run, in order.
+struct ResolvedPenetration {
+    int record;
+    Vector3 movementA, movementB;
+};
+struct ResolvedVelocity {
+    int record;
+    float impulse;
 };
 
 // Per-step working storage of the fast solvers (main thread only), kept from run to
@@ -151,13 +168,13 @@ struct SolverScratch {
     // Per object: its Dynamic body (null for immovable objects).
     std::vector<Rigidbody*> objectBody;
     // Contacts of each object (compressed rows).
-    std::vector<int> rowStart, adjacency;
-    // The dense values (objects: positions or velocities and inverse masses).
+    std::vector<std::int16_t> rowStart, adjacency;
+    // The dense values.
     std::vector<MovingBody> bodies;
-    std::vector<PenetrationRecord> penetration;
-    std::vector<VelocityRecord> velocity;
+    std::vector<DenseRecord> dense;
     std::vector<float> separating;
-    std::vector<unsigned char> movable; // solid and able to move anything
+    std::vector<ResolvedPenetration> penetrationLog;
+    std::vector<ResolvedVelocity> velocityLog;
     // The selection: per record its rank (its key when it may be chosen, else a
     // value that never wins), in blocks that each keep their best record.
     std::vector<float> rank;
@@ -165,6 +182,8 @@ struct SolverScratch {
     std::vector<int> blockBest;
     std::uint32_t dirtyBlocks = 0; // one bit per block whose ranks changed
 };
+
+static_assert(2 * ContactSet::Capacity + 1 <= 32767, "object and record numbers fit 16 bits");
 
 SolverScratch& Scratch()
 {
@@ -213,12 +232,13 @@ int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
         ++s.rowStart[static_cast<std::size_t>(s.idA[i]) + 2];
         if (s.idB[i] != s.idA[i]) ++s.rowStart[static_cast<std::size_t>(s.idB[i]) + 2];
     }
-    for (int o = 0; o < objects; ++o) s.rowStart[o + 2] += s.rowStart[o + 1];
+    for (int o = 0; o < objects; ++o) s.rowStart[o + 2] = static_cast<std::int16_t>(s.rowStart[o + 2] + s.rowStart[o + 1]);
     s.adjacency.resize(static_cast<std::size_t>(s.rowStart[objects + 1]));
     for (unsigned int i = 0; i < n; ++i) {
         if (s.idA[i] < 0) continue;
-        s.adjacency[static_cast<std::size_t>(s.rowStart[s.idA[i] + 1]++)] = static_cast<int>(i);
-        if (s.idB[i] != s.idA[i]) s.adjacency[static_cast<std::size_t>(s.rowStart[s.idB[i] + 1]++)] = static_cast<int>(i);
+        s.adjacency[static_cast<std::size_t>(s.rowStart[s.idA[i] + 1]++)] = static_cast<std::int16_t>(i);
+        if (s.idB[i] != s.idA[i])
+            s.adjacency[static_cast<std::size_t>(s.rowStart[s.idB[i] + 1]++)] = static_cast<std::int16_t>(i);
     }
     s.rowStart.pop_back();
     return objects;
@@ -228,16 +248,17 @@ int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
 // (when `moveB`), given by their numbers. A contact of both is in both rows: the
 // second row skips the contacts of the first object.
 template <class Visit>
-inline void ForEachNeighbour(const SolverScratch& s, int a, bool moveA, int b, bool moveB, Visit&& visit)
+inline void ForEachNeighbour(const SolverScratch& s, const DenseRecord* dense, int a, bool moveA, int b, bool moveB,
+                             Visit&& visit)
 {
-    const int* adjacency = s.adjacency.data();
-    const int* rowStart = s.rowStart.data();
+    const std::int16_t* adjacency = s.adjacency.data();
+    const std::int16_t* rowStart = s.rowStart.data();
     if (moveA)
         for (int at = rowStart[a]; at < rowStart[a + 1]; ++at) visit(adjacency[at]);
     if (moveB && !(moveA && a == b))
         for (int at = rowStart[b]; at < rowStart[b + 1]; ++at) {
             const int j = adjacency[at];
-            if (moveA && (s.idA[static_cast<std::size_t>(j)] == a || s.idB[static_cast<std::size_t>(j)] == a)) continue;
+            if (moveA && (dense[j].a == a || dense[j].b == a)) continue;
             visit(j);
         }
 }
@@ -427,6 +448,36 @@ void ContactSet::ResolveVelocitiesReference(float dt)
 
 // ----------------------------------------------------------------------------- fast solvers
 
+namespace {
+
+// Numbers the objects and fills the dense bodies (with the position or the velocity)
+// and records (with the penetration or the restitution) of a run.
+template <bool Positions> void PrepareRun(SolverScratch& s, Contact* records, unsigned int n)
+{
+    const int objects = BuildAdjacency(s, records, n);
+    s.bodies.resize(static_cast<std::size_t>(objects));
+    for (std::size_t o = 0; o < s.bodies.size(); ++o) {
+        const Rigidbody* body = s.objectBody[o];
+        const Vector3 v = body ? (Positions ? body->position : body->velocity) : Vector3(0.0f, 0.0f, 0.0f);
+        s.bodies[o] = {v.x, v.y, v.z, body ? body->inverseMass : 0.0f};
+    }
+    s.dense.resize(n);
+    for (unsigned int i = 0; i < n; ++i) {
+        const Contact& c = records[i];
+        DenseRecord& d = s.dense[i];
+        d = {c.normal.x, c.normal.y, c.normal.z, Positions ? c.penetration : c.restitution, c.friction, 0, 0, 0};
+        if (s.idA[i] < 0) continue;
+        const Rigidbody* a = s.objectBody[static_cast<std::size_t>(s.idA[i])];
+        const Rigidbody* b = s.objectBody[static_cast<std::size_t>(s.idB[i])];
+        d.a = static_cast<std::int16_t>(s.idA[i]);
+        d.b = static_cast<std::int16_t>(s.idB[i]);
+        d.flags = static_cast<std::uint8_t>((a ? kMoveA : 0) | (b ? kMoveB : 0));
+        if (IsSolid(c)) d.flags |= static_cast<std::uint8_t>(kSolid | (CanMove(a, b) ? kMovable : 0));
+    }
+}
+
+} // namespace
+
 void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCorrection)
 {
     const unsigned int n = count < Capacity ? count : Capacity;
@@ -440,41 +491,27 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
     if (!any) return; // nothing to resolve
 
     SolverScratch& s = Scratch();
-    const int objects = BuildAdjacency(s, records, n);
-    std::vector<MovingBody>& bodies = s.bodies;
-    bodies.resize(static_cast<std::size_t>(objects));
-    for (std::size_t o = 0; o < bodies.size(); ++o) {
-        const Rigidbody* body = s.objectBody[o];
-        bodies[o] = body ? MovingBody{body->position.x, body->position.y, body->position.z, body->inverseMass}
-                         : MovingBody{0.0f, 0.0f, 0.0f, 0.0f};
-    }
-    std::vector<PenetrationRecord>& records_ = s.penetration;
-    std::vector<unsigned char>& movable = s.movable;
-    records_.resize(n);
-    movable.resize(n);
+    PrepareRun<true>(s, records, n);
+    MovingBody* body = s.bodies.data();
+    DenseRecord* dense = s.dense.data();
     s.rank.resize(n);
-    for (unsigned int i = 0; i < n; ++i) {
-        const Contact& c = records[i];
-        records_[i] = {c.normal.x, c.normal.y, c.normal.z, c.penetration, s.idA[i], s.idB[i]};
-        movable[i] = IsSolid(c) && CanMove(s.objectBody[static_cast<std::size_t>(s.idA[i])],
-                                           s.objectBody[static_cast<std::size_t>(s.idB[i])]);
-        s.rank[i] = movable[i] && c.penetration > penetrationEpsilon ? c.penetration : NeverChosen<true>();
-    }
+    for (unsigned int i = 0; i < n; ++i)
+        s.rank[i] = (dense[i].flags & kMovable) && dense[i].value > penetrationEpsilon ? dense[i].value
+                                                                                       : NeverChosen<true>();
     BuildSelection<true>(s, n);
-    const Rigidbody* const* objectBody = s.objectBody.data();
-    MovingBody* body = bodies.data();
-    PenetrationRecord* dense = records_.data();
+    std::vector<ResolvedPenetration>& log = s.penetrationLog;
+    log.clear();
     const unsigned long limit = 10ul * n;
     for (unsigned long iteration = 0; iteration < limit; ++iteration, ++penetrationIterations) {
         const int best = Choose<true>(s);
         if (best < 0) break;
         // As Penetration, on the dense copies.
-        const PenetrationRecord& chosen = dense[best];
+        const DenseRecord& chosen = dense[best];
         const int a = chosen.a, b = chosen.b;
-        const bool moveA = objectBody[a] != nullptr, moveB = objectBody[b] != nullptr;
+        const bool moveA = (chosen.flags & kMoveA) != 0, moveB = (chosen.flags & kMoveB) != 0;
         const float massA = moveA ? body[a].inverseMass : 0.0f, massB = moveB ? body[b].inverseMass : 0.0f;
         const float sum = massA + massB;
-        const float k = chosen.penetration / sum;
+        const float k = chosen.value / sum;
         const Vector3 move(chosen.nx * k * positionCorrection, chosen.ny * k * positionCorrection, 0.0f);
         Vector3 movementA(0.0f, 0.0f, 0.0f), movementB(0.0f, 0.0f, 0.0f);
         if (moveA) {
@@ -489,28 +526,30 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
             body[b].y += movementB.y;
             body[b].z += movementB.z;
         }
-        Contact& record = records[best];
-        record.movementA = movementA;
-        record.movementB = movementB;
+        log.push_back({best, movementA, movementB});
         // Only the contacts of the bodies that moved can change (an immovable
         // object's movement is zero); as FollowMovement, with the objects compared
         // by their numbers.
-        ForEachNeighbour(s, a, moveA, b, moveB, [&](int j) {
-            PenetrationRecord& other = dense[j];
+        ForEachNeighbour(s, dense, a, moveA, b, moveB, [&](int j) {
+            DenseRecord& other = dense[j];
             const float alongA = movementA.x * other.nx + movementA.y * other.ny + movementA.z * other.nz;
             const float alongB = movementB.x * other.nx + movementB.y * other.ny + movementB.z * other.nz;
             // A side that is neither object subtracts +0 or adds -0, which leaves
             // every value (zeros of either sign included) as it was.
             const float less = other.a == a ? alongA : (other.a == b ? alongB : 0.0f);
             const float more = other.b == a ? alongA : (other.b == b ? alongB : -0.0f);
-            const float p = (other.penetration - less) + more;
-            other.penetration = p;
-            Rerank(s, j, movable[static_cast<std::size_t>(j)] && p > penetrationEpsilon ? p : NeverChosen<true>());
+            const float p = (other.value - less) + more;
+            other.value = p;
+            Rerank(s, j, (other.flags & kMovable) && p > penetrationEpsilon ? p : NeverChosen<true>());
         });
     }
-    for (std::size_t o = 0; o < bodies.size(); ++o)
+    for (std::size_t o = 0; o < s.bodies.size(); ++o)
         if (Rigidbody* moved = s.objectBody[o]) moved->position = Vector3(body[o].x, body[o].y, body[o].z);
-    for (unsigned int i = 0; i < n; ++i) records[i].penetration = dense[i].penetration;
+    for (unsigned int i = 0; i < n; ++i) records[i].penetration = dense[i].value;
+    for (const ResolvedPenetration& entry : log) {
+        records[entry.record].movementA = entry.movementA;
+        records[entry.record].movementB = entry.movementB;
+    }
 }
 
 void ContactSet::ResolveVelocities(float dt)
@@ -531,51 +570,32 @@ void ContactSet::ResolveVelocities(float dt)
     if (!any) return; // every contact is separating already
 
     SolverScratch& s = Scratch();
-    const int objects = BuildAdjacency(s, records, n);
-    // The velocities, in the same layout as the positions of a penetration run.
-    std::vector<MovingBody>& bodies = s.bodies;
-    bodies.resize(static_cast<std::size_t>(objects));
-    for (std::size_t o = 0; o < bodies.size(); ++o) {
-        const Rigidbody* body = s.objectBody[o];
-        bodies[o] = body ? MovingBody{body->velocity.x, body->velocity.y, body->velocity.z, body->inverseMass}
-                         : MovingBody{0.0f, 0.0f, 0.0f, 0.0f};
-    }
-    std::vector<VelocityRecord>& dense = s.velocity;
-    std::vector<unsigned char>& movable = s.movable; // 2: solid and able to move; 1: solid
+    PrepareRun<false>(s, records, n);
+    MovingBody* body = s.bodies.data();
+    DenseRecord* dense = s.dense.data();
     std::vector<float>& separating = s.separating;
-    dense.resize(n);
-    movable.resize(n);
     separating.resize(n);
     s.rank.resize(n);
     for (unsigned int i = 0; i < n; ++i) {
-        const Contact& c = records[i];
-        dense[i] = {c.normal.x, c.normal.y, c.normal.z, c.restitution, c.friction, s.idA[i], s.idB[i]};
-        separating[i] = c.separatingVelocity;
-        movable[i] = 0;
-        s.rank[i] = NeverChosen<false>();
-        if (!IsSolid(c)) continue;
-        movable[i] = CanMove(s.objectBody[static_cast<std::size_t>(s.idA[i])],
-                             s.objectBody[static_cast<std::size_t>(s.idB[i])])
-                         ? 2
-                         : 1;
-        if (movable[i] == 2 && c.separatingVelocity < 0.0f) s.rank[i] = c.separatingVelocity;
+        separating[i] = records[i].separatingVelocity;
+        s.rank[i] = (dense[i].flags & kMovable) && separating[i] < 0.0f ? separating[i] : NeverChosen<false>();
     }
     BuildSelection<false>(s, n);
-    const Rigidbody* const* objectBody = s.objectBody.data();
-    MovingBody* body = bodies.data();
+    std::vector<ResolvedVelocity>& log = s.velocityLog;
+    log.clear();
     const unsigned long limit = 10ul * n;
     for (unsigned long iteration = 0; iteration < limit; ++iteration, ++velocityIterations) {
         const int best = Choose<false>(s);
         if (best < 0) break;
         // As Velocity, on the dense copies.
-        const VelocityRecord& c = dense[static_cast<std::size_t>(best)];
+        const DenseRecord& c = dense[static_cast<std::size_t>(best)];
         const int a = c.a, b = c.b;
-        const bool moveA = objectBody[a] != nullptr, moveB = objectBody[b] != nullptr;
+        const bool moveA = (c.flags & kMoveA) != 0, moveB = (c.flags & kMoveB) != 0;
         MovingBody& bodyA = body[a];
         MovingBody& bodyB = body[b];
         const float sv = (bodyA.x - bodyB.x) * c.nx + (bodyA.y - bodyB.y) * c.ny + (bodyA.z - bodyB.z) * c.nz;
         separating[static_cast<std::size_t>(best)] = sv;
-        const float e = c.restitution;
+        const float e = c.value;
         float target = -sv * e;
         const float approach = sv * dt;
         if (approach < 0.0f) target = std::max(0.0f, target + e * approach);
@@ -583,7 +603,7 @@ void ContactSet::ResolveVelocities(float dt)
         const float massA = moveA ? bodyA.inverseMass : 0.0f, massB = moveB ? bodyB.inverseMass : 0.0f;
         const float sum = massA + massB;
         const float impulse = delta / sum;
-        records[best].impulse = impulse;
+        log.push_back({best, impulse});
         const Vector3 p(c.nx * impulse, c.ny * impulse, c.nz * impulse);
         if (moveA) {
             bodyA.x += p.x * massA;
@@ -612,19 +632,19 @@ void ContactSet::ResolveVelocities(float dt)
         // accelerated are computed again, except after the last iteration (the plain
         // scan computes them before each choice).
         if (iteration + 1 == limit) continue;
-        ForEachNeighbour(s, a, moveA, b, moveB, [&](int j) {
-            const std::size_t k = static_cast<std::size_t>(j);
-            if (!movable[k]) return;
-            const VelocityRecord& other = dense[k];
+        ForEachNeighbour(s, dense, a, moveA, b, moveB, [&](int j) {
+            const DenseRecord& other = dense[j];
+            if (!(other.flags & kSolid)) return;
             const MovingBody& oa = body[other.a];
             const MovingBody& ob = body[other.b];
             const float v = (oa.x - ob.x) * other.nx + (oa.y - ob.y) * other.ny + (oa.z - ob.z) * other.nz;
-            separating[k] = v;
-            Rerank(s, j, movable[k] == 2 && v < 0.0f ? v : NeverChosen<false>());
+            separating[static_cast<std::size_t>(j)] = v;
+            Rerank(s, j, (other.flags & kMovable) && v < 0.0f ? v : NeverChosen<false>());
         });
     }
-    for (std::size_t o = 0; o < bodies.size(); ++o)
+    for (std::size_t o = 0; o < s.bodies.size(); ++o)
         if (Rigidbody* moved = s.objectBody[o]) moved->velocity = Vector3(body[o].x, body[o].y, body[o].z);
     for (unsigned int i = 0; i < n; ++i)
-        if (movable[i]) records[i].separatingVelocity = separating[i];
+        if (dense[i].flags & kSolid) records[i].separatingVelocity = separating[i];
+    for (const ResolvedVelocity& entry : log) records[entry.record].impulse = entry.impulse;
 }
