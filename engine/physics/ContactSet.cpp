@@ -145,6 +145,7 @@ enum RecordFlags : std::uint8_t {
 struct DenseRecord {
     float nx, ny, nz, value;
     float friction;
+    float inverseMassSum; // of the Dynamic bodies, as the solver arithmetic adds them
     std::int16_t a, b;
     std::uint8_t flags;
 };
@@ -351,15 +352,14 @@ inline void Rerank(SolverScratch& s, int index, float value)
     s.dirtyBlocks |= 1u << (static_cast<unsigned int>(index) / kBlock);
 }
 
-// The record to resolve next, or -1.
-template <bool Largest> inline int Choose(SolverScratch& s)
+// The record to resolve next, or -1; `key` is its rank.
+template <bool Largest> inline int Choose(SolverScratch& s, float& key)
 {
     for (std::uint32_t dirty = s.dirtyBlocks; dirty; dirty &= dirty - 1)
         ScanBlock<Largest>(s, static_cast<std::size_t>(__builtin_ctz(dirty)));
     s.dirtyBlocks = 0;
-    float value;
-    const int block = FirstBest32<Largest>(s.blockRank.data(), value);
-    return value == NeverChosen<Largest>() ? -1 : s.blockBest[static_cast<std::size_t>(block)];
+    const int block = FirstBest32<Largest>(s.blockRank.data(), key);
+    return key == NeverChosen<Largest>() ? -1 : s.blockBest[static_cast<std::size_t>(block)];
 }
 
 } // namespace
@@ -465,10 +465,11 @@ template <bool Positions> void PrepareRun(SolverScratch& s, Contact* records, un
     for (unsigned int i = 0; i < n; ++i) {
         const Contact& c = records[i];
         DenseRecord& d = s.dense[i];
-        d = {c.normal.x, c.normal.y, c.normal.z, Positions ? c.penetration : c.restitution, c.friction, 0, 0, 0};
+        d = {c.normal.x, c.normal.y, c.normal.z, Positions ? c.penetration : c.restitution, c.friction, 0.0f, 0, 0, 0};
         if (s.idA[i] < 0) continue;
         const Rigidbody* a = s.objectBody[static_cast<std::size_t>(s.idA[i])];
         const Rigidbody* b = s.objectBody[static_cast<std::size_t>(s.idB[i])];
+        d.inverseMassSum = InverseMass(a) + InverseMass(b);
         d.a = static_cast<std::int16_t>(s.idA[i]);
         d.b = static_cast<std::int16_t>(s.idB[i]);
         d.flags = static_cast<std::uint8_t>((a ? kMoveA : 0) | (b ? kMoveB : 0));
@@ -503,15 +504,16 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
     log.clear();
     const unsigned long limit = 10ul * n;
     for (unsigned long iteration = 0; iteration < limit; ++iteration, ++penetrationIterations) {
-        const int best = Choose<true>(s);
+        // The chosen record's rank is its penetration.
+        float penetration;
+        const int best = Choose<true>(s, penetration);
         if (best < 0) break;
         // As Penetration, on the dense copies.
         const DenseRecord& chosen = dense[best];
         const int a = chosen.a, b = chosen.b;
         const bool moveA = (chosen.flags & kMoveA) != 0, moveB = (chosen.flags & kMoveB) != 0;
         const float massA = moveA ? body[a].inverseMass : 0.0f, massB = moveB ? body[b].inverseMass : 0.0f;
-        const float sum = massA + massB;
-        const float k = chosen.value / sum;
+        const float k = penetration / chosen.inverseMassSum;
         const Vector3 move(chosen.nx * k * positionCorrection, chosen.ny * k * positionCorrection, 0.0f);
         Vector3 movementA(0.0f, 0.0f, 0.0f), movementB(0.0f, 0.0f, 0.0f);
         if (moveA) {
@@ -585,7 +587,10 @@ void ContactSet::ResolveVelocities(float dt)
     log.clear();
     const unsigned long limit = 10ul * n;
     for (unsigned long iteration = 0; iteration < limit; ++iteration, ++velocityIterations) {
-        const int best = Choose<false>(s);
+        // The chosen record's rank is its separating velocity, current: the
+        // velocities of its bodies have not changed since it was computed.
+        float sv;
+        const int best = Choose<false>(s, sv);
         if (best < 0) break;
         // As Velocity, on the dense copies.
         const DenseRecord& c = dense[static_cast<std::size_t>(best)];
@@ -593,7 +598,6 @@ void ContactSet::ResolveVelocities(float dt)
         const bool moveA = (c.flags & kMoveA) != 0, moveB = (c.flags & kMoveB) != 0;
         MovingBody& bodyA = body[a];
         MovingBody& bodyB = body[b];
-        const float sv = (bodyA.x - bodyB.x) * c.nx + (bodyA.y - bodyB.y) * c.ny + (bodyA.z - bodyB.z) * c.nz;
         separating[static_cast<std::size_t>(best)] = sv;
         const float e = c.value;
         float target = -sv * e;
@@ -601,8 +605,7 @@ void ContactSet::ResolveVelocities(float dt)
         if (approach < 0.0f) target = std::max(0.0f, target + e * approach);
         const float delta = target - sv;
         const float massA = moveA ? bodyA.inverseMass : 0.0f, massB = moveB ? bodyB.inverseMass : 0.0f;
-        const float sum = massA + massB;
-        const float impulse = delta / sum;
+        const float impulse = delta / c.inverseMassSum;
         log.push_back({best, impulse});
         const Vector3 p(c.nx * impulse, c.ny * impulse, c.nz * impulse);
         if (moveA) {
