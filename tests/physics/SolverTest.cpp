@@ -1,6 +1,7 @@
 #include "PhysicsFixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -266,5 +267,126 @@ TEST_F(PhysicsTest, TheFastSolversMatchThePlainScansBitForBit)
             EXPECT_TRUE(Same(runs[0][i].position, runs[1][i].position)) << "seed " << seed << " body " << i;
             EXPECT_TRUE(Same(runs[0][i].velocity, runs[1][i].velocity)) << "seed " << seed << " body " << i;
         }
+    }
+}
+
+namespace {
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameBits(const Vector3& a, const Vector3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+
+// Every value a solver writes in a record.
+::testing::AssertionResult SameRecord(const Contact& fast, const Contact& plain)
+{
+    if (!SameBits(fast.penetration, plain.penetration)) return ::testing::AssertionFailure() << "penetration";
+    if (!SameBits(fast.movementA, plain.movementA)) return ::testing::AssertionFailure() << "movement A";
+    if (!SameBits(fast.movementB, plain.movementB)) return ::testing::AssertionFailure() << "movement B";
+    if (!SameBits(fast.separatingVelocity, plain.separatingVelocity))
+        return ::testing::AssertionFailure() << "separating velocity";
+    if (!SameBits(fast.impulse, plain.impulse)) return ::testing::AssertionFailure() << "impulse";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A crowded contact set built by hand: one body in many contacts on either side, a
+// contact of an object with itself, immovable and frozen bodies, a ghost, a record
+// dropped for a departing collider, normals off the plane and zero penetrations of
+// both signs. Both solvers must leave every body and every record value identical,
+// bit for bit, with the same number of resolutions.
+TEST_F(PhysicsTest, TheFastSolversMatchThePlainScansOnEveryRecordOfACrowdedSet)
+{
+    for (unsigned seed : {11u, 12u, 13u, 14u}) {
+        Load(folder / "empty.lumora");
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<GameObject*> dynamic;
+        auto makeDynamic = [&](const std::string& name, float inverseMass) {
+            GameObject* object = Box(name, Vector3(4.0f * unit(random), 4.0f * unit(random), 0.0f), Body::Dynamic);
+            object->rigidbody->inverseMass = inverseMass;
+            object->rigidbody->velocity = Vector3(4.0f * unit(random) - 2.0f, 4.0f * unit(random) - 2.0f, 0.0f);
+            dynamic.push_back(object);
+            return object;
+        };
+        GameObject* hub = makeDynamic("Hub", 0.8f);
+        std::vector<GameObject*> ring;
+        for (int i = 0; i < 8; ++i) ring.push_back(makeDynamic("Ring" + std::to_string(i), 0.2f + 2.0f * unit(random)));
+        GameObject* frozen = makeDynamic("Frozen", 0.0f);
+        GameObject* ground = Box("Ground", Vector3(0.0f, -1.0f, 0.0f), Body::Static);
+        GameObject* platform = Box("Platform", Vector3(2.0f, 5.0f, 0.0f), Body::Kinematic);
+        GameObject* zone = Box("Zone", Vector3(1.0f, 1.0f, 0.0f), Body::None, true);
+        GameObject* leaving = Box("Leaving", Vector3(3.0f, 3.0f, 0.0f));
+
+        ContactSet set;
+        auto add = [&](GameObject* a, GameObject* b, Vector3 normal, float penetration) {
+            Contact contact;
+            contact.objectA = a;
+            contact.objectB = b;
+            contact.colliderA = ColliderOf(a);
+            contact.colliderB = ColliderOf(b);
+            contact.normal = normal;
+            contact.penetration = penetration;
+            contact.restitution = 0.6f * unit(random);
+            contact.friction = 12.0f * unit(random);
+            ASSERT_TRUE(set.Append(contact));
+        };
+        auto randomNormal = [&] {
+            const float angle = 6.2831853f * unit(random);
+            return Vector3(std::cos(angle), std::sin(angle), unit(random) < 0.2f ? 0.25f : 0.0f);
+        };
+        auto randomPenetration = [&] { return 0.5f * unit(random) - 0.05f; };
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            // The hub on either side of its contacts, some pairs twice.
+            if (i % 2) add(hub, ring[i], randomNormal(), randomPenetration());
+            else add(ring[i], hub, randomNormal(), randomPenetration());
+            add(ring[i], ring[(i + 1) % ring.size()], randomNormal(), randomPenetration());
+            if (i % 3 == 0) add(ring[i], ground, Vector3(0.0f, 1.0f, 0.0f), randomPenetration());
+            if (i % 4 == 1) add(hub, ring[i], randomNormal(), randomPenetration());
+        }
+        add(hub, hub, Vector3(1.0f, 0.0f, 0.0f), 0.3f);
+        add(ring[2], ring[2], randomNormal(), 0.2f);
+        add(hub, ground, Vector3(0.0f, 1.0f, 0.0f), 0.4f);
+        add(platform, hub, Vector3(0.0f, -1.0f, 0.0f), 0.35f);
+        add(frozen, ground, Vector3(0.0f, 1.0f, 0.0f), 0.45f);
+        // A frozen body slowed by the friction of a contact that approaches: its
+        // contact with the ground can move nothing but its separating velocity
+        // changes.
+        GameObject* slowed = makeDynamic("Slowed", 0.0f);
+        slowed->rigidbody->velocity = Vector3(0.0f, -2.0f, 0.0f);
+        ring[7]->rigidbody->velocity = Vector3(0.0f, -30.0f, 0.0f);
+        add(slowed, ground, Vector3(0.0f, 1.0f, 0.0f), 0.1f);
+        add(ring[7], slowed, Vector3(0.0f, 1.0f, 0.0f), 0.1f);
+        add(frozen, hub, Vector3(-0.0f, 1.0f, -0.0f), 0.25f);
+        add(hub, zone, randomNormal(), 0.5f);
+        add(hub, leaving, randomNormal(), 0.6f);
+        add(ring[5], hub, Vector3(1.0f, -0.0f, 0.0f), -0.0f);
+        add(hub, ring[6], Vector3(0.0f, 1.0f, 0.0f), 0.0f);
+        set.Forget(ColliderOf(leaving));
+
+        std::vector<BodyState> start;
+        for (GameObject* object : dynamic) start.push_back({object->rigidbody->position, object->rigidbody->velocity});
+        auto fast = std::make_unique<ContactSet>(set);
+        fast->ResolvePenetrations();
+        fast->ResolveVelocities(PhysicEngine::StepTime);
+        std::vector<BodyState> fastBodies;
+        for (GameObject* object : dynamic) fastBodies.push_back({object->rigidbody->position, object->rigidbody->velocity});
+        for (std::size_t i = 0; i < dynamic.size(); ++i) {
+            dynamic[i]->rigidbody->position = start[i].position;
+            dynamic[i]->rigidbody->velocity = start[i].velocity;
+        }
+        auto plain = std::make_unique<ContactSet>(set);
+        plain->ResolvePenetrationsReference();
+        plain->ResolveVelocitiesReference(PhysicEngine::StepTime);
+
+        EXPECT_GT(plain->penetrationIterations, set.count) << "seed " << seed;
+        EXPECT_EQ(fast->penetrationIterations, plain->penetrationIterations) << "seed " << seed;
+        EXPECT_EQ(fast->velocityIterations, plain->velocityIterations) << "seed " << seed;
+        for (std::size_t i = 0; i < dynamic.size(); ++i) {
+            EXPECT_TRUE(SameBits(fastBodies[i].position, dynamic[i]->rigidbody->position)) << "seed " << seed << " body " << i;
+            EXPECT_TRUE(SameBits(fastBodies[i].velocity, dynamic[i]->rigidbody->velocity)) << "seed " << seed << " body " << i;
+        }
+        for (unsigned int i = 0; i < set.count; ++i)
+            EXPECT_TRUE(SameRecord(fast->records[i], plain->records[i])) << "seed " << seed << " record " << i;
     }
 }
