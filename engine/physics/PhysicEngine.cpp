@@ -42,26 +42,29 @@ namespace {
 using PhysicsInternal::Candidate;
 
 // Colliders open in the sweep, in opening order: their candidate positions, with the
-// values every later candidate is compared with kept side by side.
+// values every later candidate is compared with kept side by side. The arrays only
+// grow; `size` entries are in use.
 struct OpenList {
     std::vector<float> top, left, right, centreX;
     std::vector<unsigned int> index;
+    std::size_t size = 0;
 
     void Push(unsigned int at, const Candidate& candidate)
     {
-        top.push_back(candidate.top);
-        left.push_back(candidate.left);
-        right.push_back(candidate.right);
-        centreX.push_back(candidate.centreX);
-        index.push_back(at);
-    }
-    void Resize(std::size_t size)
-    {
-        top.resize(size);
-        left.resize(size);
-        right.resize(size);
-        centreX.resize(size);
-        index.resize(size);
+        if (size == index.size()) {
+            const std::size_t grown = 2 * size + 16;
+            top.resize(grown);
+            left.resize(grown);
+            right.resize(grown);
+            centreX.resize(grown);
+            index.resize(grown);
+        }
+        top[size] = candidate.top;
+        left[size] = candidate.left;
+        right[size] = candidate.right;
+        centreX[size] = candidate.centreX;
+        index[size] = at;
+        ++size;
     }
 };
 
@@ -414,7 +417,7 @@ void PhysicEngine::Sweep(const std::vector<Candidate>& candidates, bool masks, b
         float* right = open.right.data();
         float* centreX = open.centreX.data();
         unsigned int* index = open.index.data();
-        const std::size_t count = open.index.size();
+        const std::size_t count = open.size;
         auto pair = [&](unsigned int j) {
             if (!meets(a, candidates[j])) return;
             pairs.push_back(i);
@@ -433,16 +436,26 @@ void PhysicEngine::Sweep(const std::vector<Candidate>& candidates, bool masks, b
         const __m128 bottomV = _mm_set1_ps(a.bottom), leftV = _mm_set1_ps(a.left), rightV = _mm_set1_ps(a.right),
                      centreV = _mm_set1_ps(a.centreX);
         for (; r + 4 <= count; r += 4) {
-            const unsigned int closed =
-                static_cast<unsigned int>(_mm_movemask_ps(_mm_cmpgt_ps(bottomV, _mm_loadu_ps(top + r))));
+            const __m128 tops = _mm_loadu_ps(top + r), lefts = _mm_loadu_ps(left + r),
+                         rights = _mm_loadu_ps(right + r), centres = _mm_loadu_ps(centreX + r);
+            const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i*>(index + r));
+            const unsigned int closed = static_cast<unsigned int>(_mm_movemask_ps(_mm_cmpgt_ps(bottomV, tops)));
             // a.centreX > b.centreX ? b.right > a.left : a.right > b.left
-            const __m128 greater = _mm_cmpgt_ps(centreV, _mm_loadu_ps(centreX + r));
-            const __m128 overlap = _mm_or_ps(_mm_and_ps(greater, _mm_cmpgt_ps(_mm_loadu_ps(right + r), leftV)),
-                                             _mm_andnot_ps(greater, _mm_cmpgt_ps(rightV, _mm_loadu_ps(left + r))));
+            const __m128 greater = _mm_cmpgt_ps(centreV, centres);
+            const __m128 overlap = _mm_or_ps(_mm_and_ps(greater, _mm_cmpgt_ps(rights, leftV)),
+                                             _mm_andnot_ps(greater, _mm_cmpgt_ps(rightV, lefts)));
             for (unsigned int hits = static_cast<unsigned int>(_mm_movemask_ps(overlap)) & ~closed; hits;
                  hits &= hits - 1)
                 pair(index[r + static_cast<std::size_t>(__builtin_ctz(hits))]);
-            if (closed == 0 && kept == r) {
+            if (closed == 0) {
+                // All four stay open: moved down together when earlier ones closed.
+                if (kept != r) {
+                    _mm_storeu_ps(top + kept, tops);
+                    _mm_storeu_ps(left + kept, lefts);
+                    _mm_storeu_ps(right + kept, rights);
+                    _mm_storeu_ps(centreX + kept, centres);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(index + kept), indices);
+                }
                 kept += 4;
                 continue;
             }
@@ -457,11 +470,11 @@ void PhysicEngine::Sweep(const std::vector<Candidate>& candidates, bool masks, b
             keep(r, kept++);
             if (overlap) pair(j);
         }
-        open.Resize(kept);
+        open.size = kept;
     };
     if (all) {
         OpenList& open = scratch.open;
-        open.Resize(0);
+        open.size = 0;
         for (unsigned int i = 0; i < candidates.size(); ++i) {
             walk(open, i, candidates[i], nullptr);
             open.Push(i, candidates[i]);
@@ -474,8 +487,8 @@ void PhysicEngine::Sweep(const std::vector<Candidate>& candidates, bool masks, b
     // been closed by every later candidate anyway.
     OpenList& moving = scratch.openMoving;
     OpenList& resting = scratch.openResting;
-    moving.Resize(0);
-    resting.Resize(0);
+    moving.size = 0;
+    resting.size = 0;
     std::vector<unsigned int>& found = scratch.found;
     for (unsigned int i = 0; i < candidates.size(); ++i) {
         const Candidate& a = candidates[i];
