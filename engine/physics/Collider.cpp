@@ -561,18 +561,31 @@ void SpriteCollider::CheckingOverlappingAxis(SpriteCollider* other, Vector3& axi
     ProjectAxis(HalfExtentsOf(*this), HalfExtentsOf(*other), axis, d, signedAxis, overlap);
 }
 
-bool SpriteCollider::DetectCollision(SpriteCollider* mover, ContactSet* contacts)
+namespace PhysicsInternal {
+
+void ShapeOf(const SpriteCollider& collider, SpriteShape& shape)
 {
-    SpriteCollider* target = this;
-    Vector3 d = NarrowCentre(*target) - NarrowCentre(*mover);
+    shape.centre = NarrowCentre(collider);
+    shape.rotated = IsRotated(collider);
+    shape.axisX = AxisX(collider);
+    shape.axisY = AxisY(collider);
+    const HalfExtents extents = HalfExtentsOf(collider);
+    shape.extentX = extents.x;
+    shape.extentY = extents.y;
+}
+
+bool DetectSprites(SpriteCollider* target, const SpriteShape& targetShape, SpriteCollider* mover,
+                   const SpriteShape& moverShape, ContactSet* contacts)
+{
+    Vector3 d = targetShape.centre - moverShape.centre;
 
     Vector3 axes[4];
     int axisCount = 2;
-    if (IsRotated(*target) || IsRotated(*mover)) {
-        axes[0] = Vector3::Normalise(AxisX(*target));
-        axes[1] = Vector3::Normalise(AxisY(*target));
-        axes[2] = Vector3::Normalise(AxisX(*mover));
-        axes[3] = Vector3::Normalise(AxisY(*mover));
+    if (targetShape.rotated || moverShape.rotated) {
+        axes[0] = Vector3::Normalise(targetShape.axisX);
+        axes[1] = Vector3::Normalise(targetShape.axisY);
+        axes[2] = Vector3::Normalise(moverShape.axisX);
+        axes[3] = Vector3::Normalise(moverShape.axisY);
         axisCount = 4;
     } else {
         axes[0] = Vector3(1.0f, 0.0f, 0.0f);
@@ -580,7 +593,8 @@ bool SpriteCollider::DetectCollision(SpriteCollider* mover, ContactSet* contacts
     }
     float minOverlap = FLT_MAX;
     Vector3 normal(0.0f, 0.0f, 0.0f);
-    const HalfExtents targetExtents = HalfExtentsOf(*target), moverExtents = HalfExtentsOf(*mover);
+    const HalfExtents targetExtents{targetShape.extentX, targetShape.extentY};
+    const HalfExtents moverExtents{moverShape.extentX, moverShape.extentY};
     for (int i = 0; i < axisCount; ++i) {
         Vector3 signedAxis;
         float overlap = 0.0f;
@@ -596,14 +610,14 @@ bool SpriteCollider::DetectCollision(SpriteCollider* mover, ContactSet* contacts
     const bool persisting = Contains(mover->touching, target);
     if (!contacts->IsFull()) {
         Contact contact;
-        contact.objectA = mover->gameObject;
-        contact.objectB = target->gameObject;
+        contact.objectA = mover->GetGameObject();
+        contact.objectB = target->GetGameObject();
         contact.colliderA = mover;
         contact.colliderB = target;
         contact.normal = normal;
         contact.penetration = minOverlap;
-        contact.restitution = DetermineRestitution(target->gameObject, mover->gameObject);
-        contact.friction = DetermineFriction(target->gameObject, mover->gameObject);
+        contact.restitution = target->DetermineRestitution(target->GetGameObject(), mover->GetGameObject());
+        contact.friction = target->DetermineFriction(target->GetGameObject(), mover->GetGameObject());
         contacts->Append(contact);
     } else {
         // The step's contact set is full: this pair gets no contact and no event in
@@ -630,4 +644,14 @@ bool SpriteCollider::DetectCollision(SpriteCollider* mover, ContactSet* contacts
         PhysicsInternal::Deliver(PhysicsInternal::Event::Enter, target, mover, normal);
     }
     return true;
+}
+
+} // namespace PhysicsInternal
+
+bool SpriteCollider::DetectCollision(SpriteCollider* mover, ContactSet* contacts)
+{
+    PhysicsInternal::SpriteShape targetShape, moverShape;
+    PhysicsInternal::ShapeOf(*this, targetShape);
+    PhysicsInternal::ShapeOf(*mover, moverShape);
+    return PhysicsInternal::DetectSprites(this, targetShape, mover, moverShape, contacts);
 }

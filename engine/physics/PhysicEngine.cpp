@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -84,6 +85,9 @@ struct StepScratch {
     std::vector<unsigned int> pairs, allPairs;
     // The collider of each candidate position; null once a callback removed it.
     std::vector<Collider*> colliderAt;
+    // Narrow phase shapes by candidate position, and which are taken.
+    std::vector<PhysicsInternal::SpriteShape> shapes;
+    std::vector<unsigned char> shaped;
     std::vector<Collider*> registry;
 };
 
@@ -372,14 +376,37 @@ void PhysicEngine::DetectCollisions()
     Sweep(candidates, masks, false, pairs);
     PhysicsInternal::WatchedColliders watch(scratch.colliderAt.data(), scratch.colliderAt.size());
     const unsigned long long callbacks = PhysicsInternal::CallbackCount();
+    // Until a callback has run, the shape of each box collider is taken once and used
+    // for all its pairs (colliders of other kinds go through their own narrow phase).
+    std::vector<PhysicsInternal::SpriteShape>& shapes = scratch.shapes;
+    std::vector<unsigned char>& shaped = scratch.shaped;
+    shapes.resize(candidates.size());
+    shaped.assign(candidates.size(), 0);
+    auto shape = [&](unsigned int at, const SpriteCollider& collider) -> const PhysicsInternal::SpriteShape& {
+        if (!shaped[at]) {
+            PhysicsInternal::ShapeOf(collider, shapes[at]);
+            shaped[at] = 1;
+        }
+        return shapes[at];
+    };
+    auto detect = [&](Collider* mover, unsigned int moverAt, Collider* target, unsigned int targetAt) {
+        if (PhysicsInternal::CallbackCount() == callbacks && typeid(*mover) == typeid(SpriteCollider) &&
+            typeid(*target) == typeid(SpriteCollider)) {
+            SpriteCollider* m = static_cast<SpriteCollider*>(mover);
+            SpriteCollider* t = static_cast<SpriteCollider*>(target);
+            PhysicsInternal::DetectSprites(t, shape(targetAt, *t), m, shape(moverAt, *m), &contacts);
+        } else {
+            mover->DetectCollision(target, &contacts);
+        }
+    };
     const std::vector<unsigned int>* list = &pairs;
     for (std::size_t p = 0; p + 1 < list->size(); p += 2) {
         const unsigned int first = (*list)[p], second = (*list)[p + 1];
         Collider* a = scratch.colliderAt[first];
         Collider* b = scratch.colliderAt[second];
         if (a && b) {
-            if (HasMovingBody(a->GetGameObject())) a->DetectCollision(b, &contacts);
-            else if (HasMovingBody(b->GetGameObject())) b->DetectCollision(a, &contacts);
+            if (HasMovingBody(a->GetGameObject())) detect(a, first, b, second);
+            else if (HasMovingBody(b->GetGameObject())) detect(b, second, a, first);
         }
         if (list == &pairs && PhysicsInternal::CallbackCount() != callbacks) {
             std::vector<unsigned int>& all = scratch.allPairs;

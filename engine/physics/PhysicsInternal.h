@@ -4,12 +4,14 @@
 // when collision callbacks remove colliders (or whole objects) while the step still
 // holds pointers to them, and the delivery of collision events to behaviours.
 
+#include "scene/Vector.h"
+
 #include <cstddef>
 #include <cstdint>
 
 class Collider;
 class ContactSet;
-class Vector3;
+class SpriteCollider;
 
 namespace PhysicsInternal {
 
@@ -54,5 +56,18 @@ unsigned long long CallbackCount();
 // either side; pairs with a ghost an enabled Dynamic or Kinematic one. Delivery
 // stops when either collider goes away during a callback.
 void Deliver(Event event, Collider* target, Collider* mover, const Vector3& normal);
+
+// What the narrow phase reads of a box collider: its centre (a body that is not
+// Static gives its simulated position), whether its object is turned, its world axes
+// and its half extents. Nothing of it changes during a step until a callback runs.
+struct SpriteShape {
+    Vector3 centre, axisX, axisY, extentX, extentY;
+    bool rotated = false;
+};
+void ShapeOf(const SpriteCollider& collider, SpriteShape& shape);
+// The narrow phase of a box target and a box mover (SpriteCollider::DetectCollision)
+// on shapes taken beforehand.
+bool DetectSprites(SpriteCollider* target, const SpriteShape& targetShape, SpriteCollider* mover,
+                   const SpriteShape& moverShape, ContactSet* contacts);
 
 } // namespace PhysicsInternal
