@@ -181,7 +181,6 @@ struct SolverScratch {
     std::vector<float> rank;
     std::vector<float> blockRank;
     std::vector<int> blockBest;
-    std::uint32_t dirtyBlocks = 0; // one bit per block whose ranks changed
 };
 
 static_assert(2 * ContactSet::Capacity + 1 <= 32767, "object and record numbers fit 16 bits");
@@ -342,22 +341,21 @@ template <bool Largest> void BuildSelection(SolverScratch& s, unsigned int n)
     s.blockBest.assign(kBlocks, 0);
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
     for (std::size_t b = 0; b < blocks; ++b) ScanBlock<Largest>(s, b);
-    s.dirtyBlocks = 0;
 }
 
-// Record `index` has the rank `value` from now on.
-inline void Rerank(SolverScratch& s, int index, float value)
+// Record `index` has the rank `value` from now on; returns the bit of its block for
+// the mask of blocks to search again.
+inline std::uint32_t Rerank(SolverScratch& s, int index, float value)
 {
     StoreInGroup(s.rank.data(), static_cast<std::size_t>(index), value);
-    s.dirtyBlocks |= 1u << (static_cast<unsigned int>(index) / kBlock);
+    return 1u << (static_cast<unsigned int>(index) / kBlock);
 }
 
-// The record to resolve next, or -1; `key` is its rank.
-template <bool Largest> inline int Choose(SolverScratch& s, float& key)
+// The record to resolve next, or -1; `key` is its rank. The blocks of `dirty` are
+// searched again first; the mask is emptied.
+template <bool Largest> inline int Choose(SolverScratch& s, float& key, std::uint32_t& dirty)
 {
-    for (std::uint32_t dirty = s.dirtyBlocks; dirty; dirty &= dirty - 1)
-        ScanBlock<Largest>(s, static_cast<std::size_t>(__builtin_ctz(dirty)));
-    s.dirtyBlocks = 0;
+    for (; dirty; dirty &= dirty - 1) ScanBlock<Largest>(s, static_cast<std::size_t>(__builtin_ctz(dirty)));
     const int block = FirstBest32<Largest>(s.blockRank.data(), key);
     return key == NeverChosen<Largest>() ? -1 : s.blockBest[static_cast<std::size_t>(block)];
 }
@@ -500,13 +498,14 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
         s.rank[i] = (dense[i].flags & kMovable) && dense[i].value > penetrationEpsilon ? dense[i].value
                                                                                        : NeverChosen<true>();
     BuildSelection<true>(s, n);
+    std::uint32_t dirty = 0; // blocks whose ranks changed
     std::vector<ResolvedPenetration>& log = s.penetrationLog;
     log.clear();
     const unsigned long limit = 10ul * n;
     for (unsigned long iteration = 0; iteration < limit; ++iteration, ++penetrationIterations) {
         // The chosen record's rank is its penetration.
         float penetration;
-        const int best = Choose<true>(s, penetration);
+        const int best = Choose<true>(s, penetration, dirty);
         if (best < 0) break;
         // As Penetration, on the dense copies.
         const DenseRecord& chosen = dense[best];
@@ -542,7 +541,7 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
             const float more = other.b == a ? alongA : (other.b == b ? alongB : -0.0f);
             const float p = (other.value - less) + more;
             other.value = p;
-            Rerank(s, j, (other.flags & kMovable) && p > penetrationEpsilon ? p : NeverChosen<true>());
+            dirty |= Rerank(s, j, (other.flags & kMovable) && p > penetrationEpsilon ? p : NeverChosen<true>());
         });
     }
     for (std::size_t o = 0; o < s.bodies.size(); ++o)
@@ -583,6 +582,7 @@ void ContactSet::ResolveVelocities(float dt)
         s.rank[i] = (dense[i].flags & kMovable) && separating[i] < 0.0f ? separating[i] : NeverChosen<false>();
     }
     BuildSelection<false>(s, n);
+    std::uint32_t dirty = 0; // blocks whose ranks changed
     std::vector<ResolvedVelocity>& log = s.velocityLog;
     log.clear();
     const unsigned long limit = 10ul * n;
@@ -590,7 +590,7 @@ void ContactSet::ResolveVelocities(float dt)
         // The chosen record's rank is its separating velocity, current: the
         // velocities of its bodies have not changed since it was computed.
         float sv;
-        const int best = Choose<false>(s, sv);
+        const int best = Choose<false>(s, sv, dirty);
         if (best < 0) break;
         // As Velocity, on the dense copies.
         const DenseRecord& c = dense[static_cast<std::size_t>(best)];
@@ -642,7 +642,7 @@ void ContactSet::ResolveVelocities(float dt)
             const MovingBody& ob = body[other.b];
             const float v = (oa.x - ob.x) * other.nx + (oa.y - ob.y) * other.ny + (oa.z - ob.z) * other.nz;
             separating[static_cast<std::size_t>(j)] = v;
-            Rerank(s, j, (other.flags & kMovable) && v < 0.0f ? v : NeverChosen<false>());
+            dirty |= Rerank(s, j, (other.flags & kMovable) && v < 0.0f ? v : NeverChosen<false>());
         });
     }
     for (std::size_t o = 0; o < s.bodies.size(); ++o)
