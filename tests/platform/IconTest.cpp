@@ -152,7 +152,7 @@ TEST(PlatformIcon, MissingOrBrokenFilesGiveNoIcon)
 {
     Bytes bitmap = Bitmap(2, 2, 32, {}, {{0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}}, {{0}, {0}});
     Bytes truncated = Icon({{2, 2, 32, bitmap}});
-    truncated.resize(truncated.size() - 10);
+    truncated.erase(truncated.end() - 10, truncated.end());  // the last ten bytes cut off
     Bytes hugeBitmap = bitmap;
     hugeBitmap[5] = 0x01;  // 258 pixels wide: far more than the data holds
     Bytes badBits = bitmap;
