@@ -1,7 +1,7 @@
 // Golden-image tests: the real program draws a level through two cameras under a
 // virtual clock, and its screenshots must match the committed reference images.
 //
-// The references are regenerated with tests/golden/update_golden.sh (which runs this
+// The references are regenerated with tests/update_golden.sh golden (which runs this
 // test with LUMORA_UPDATE_GOLDEN=1); look at them before committing.
 
 #include "support/SceneText.h"

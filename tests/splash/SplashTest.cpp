@@ -1,7 +1,7 @@
 // The game's start: the real splash level shows its four images, preloads the Assets
 // folder one file per frame, can be skipped with a click, and then loads the
 // configured default level. The pictures at fixed frames are compared with the
-// references in this folder (regenerated with tests/splash/update_golden.sh).
+// references in this folder (regenerated with tests/update_golden.sh splash).
 
 #include "support/SceneText.h"
 #include "reflection/Document.h"

@@ -2,7 +2,7 @@
 // level under a virtual clock (--deterministic), and its screenshots must match the
 // reference images in tests/golden.
 //
-// The references are regenerated with tests/text_ui/update_golden.sh (which runs these
+// The references are regenerated with tests/update_golden.sh text_ui (which runs these
 // tests with LUMORA_UPDATE_GOLDEN=1); look at them before committing.
 
 #include "UiScene.h"

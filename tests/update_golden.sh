@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Regenerates golden reference images from the current build. For each test program
+# named (default: all three), builds it and the game program, runs its golden tests under
+# a virtual display with LUMORA_UPDATE_GOLDEN=1 (the screenshots are copied beside the
+# tests instead of compared), and lists the images. Look at every image before
+# committing it.
+#   tests/update_golden.sh [golden] [splash] [text_ui]     (build folder: $LUMORA_BUILD or build/)
+#   golden   tests/golden/level_*.png        a level through two cameras
+#   splash   tests/splash/*.png              the splash screen
+#   text_ui  tests/golden/text_*, particles_*, button_*.png
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${LUMORA_BUILD:-$root/build}"
+programs=("$@")
+[ ${#programs[@]} -gt 0 ] || programs=(golden splash text_ui)
+
+cmake -S "$root" -B "$build" -DLUMORA_BUILD_TESTS=ON >/dev/null
+for program in "${programs[@]}"; do
+  case "$program" in
+    golden) filter='*'; images=("$root"/tests/golden/level_*.png) ;;
+    splash) filter='*'; images=("$root"/tests/splash/*.png) ;;
+    text_ui) filter='GoldenUi.*'; images=("$root"/tests/golden/text_*.png "$root"/tests/golden/particles_*.png
+                                          "$root"/tests/golden/button_*.png) ;;
+    *) echo "unknown test program: $program (golden, splash or text_ui)" >&2; exit 2 ;;
+  esac
+  cmake --build "$build" -j2 --target Talvenne "tests_$program"
+  mkdir -p "$build/tests/work_$program"
+  (cd "$build/tests/work_$program" &&
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LUMORA_UPDATE_GOLDEN=1 \
+      xvfb-run -a -s "-screen 0 1280x720x24" "$build/bin/tests_$program" --gtest_filter="$filter")
+  ls -l "${images[@]}"
+done
