@@ -1,3 +1,5 @@
+#include "GameTypes.h"
+
 #include "core/LumoraEngine.h"
 
 // Talvenne: registers the game's types, then hands control to the engine until the
@@ -5,6 +7,7 @@
 int main(int argc, char** argv)
 {
     try {
+        RegisterGameTypes();
         return LumoraEngine::Start(argc, argv);
     } catch (...) {
         return 1;

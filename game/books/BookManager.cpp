@@ -1,0 +1,269 @@
+#include "books/BookManager.h"
+
+#include "audio/AudioSource.h"
+#include "camera/CameraController.h"
+#include "common/GameCommon.h"
+#include "core/LumoraEngine.h"
+#include "core/SystemEngine.h"
+#include "menus/EndGameMenu.h"
+#include "menus/PauseMenu.h"
+#include "physics/Collider.h"
+#include "physics/Rigidbody.h"
+#include "player/Player.h"
+#include "reflection/Serialiser.h"
+#include "scene/GameObject.h"
+#include "scene/LevelManager.h"
+#include "scene/Transform.h"
+
+#include <memory>
+#include <string>
+
+LUMORA_OBJECT_IMPL(BookManager)
+
+unsigned int BookManager::currentBook = 0;
+
+void BookManager::Serialise(Serialisation::Serialiser& serialiser)
+{
+    Behaviour::Serialise(serialiser);
+    serialiser.Element("Page List", pages);
+}
+
+void BookManager::InitReflection(Reflection::Type& type)
+{
+    type.AddMember<std::vector<Page>>("Page List", LUMORA_OFFSET(BookManager, pages));
+}
+
+void BookManager::LoadBook(unsigned int book)
+{
+    currentBook = book;
+    LevelManager::LoadLevel("Assets/Levels/Book 0" + std::to_string(book) + ".lumora");
+}
+
+void BookManager::SetPagePhysics(GameObject* root, bool enabled)
+{
+    if (!root) return;
+    for (GameObject* child : root->GetChildrens()) {
+        SetPagePhysics(child, enabled);
+        for (Component* component : child->GetAllComponents())
+            if (dynamic_cast<Rigidbody*>(component) || dynamic_cast<Collider*>(component)) component->SetEnabled(enabled);
+    }
+}
+
+PauseMenu* BookManager::Menu() const { return pauseMenu ? pauseMenu->GetComponent<PauseMenu>() : nullptr; }
+
+CameraController* BookManager::Camera() const
+{
+    return mainCamera ? mainCamera->GetComponent<CameraController>() : nullptr;
+}
+
+GameObject* BookManager::PageObject(unsigned int index) const
+{
+    return index < pages.size() ? pages[index].page : nullptr;
+}
+
+bool BookManager::Cancelled() const { return Game::TaskCancelled(destroyed); }
+
+bool BookManager::OnMainThread(std::function<void()> work)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    SystemEngine::system->RunOnMainThread([work = std::move(work), done]() {
+        work();
+        done->store(true);
+    });
+    while (!done->load()) {
+        if (Cancelled()) return false;
+        WaitForEndOfFrame();
+    }
+    return true;
+}
+
+void BookManager::Start()
+{
+    LevelManager::LoadLevelAdditive("Assets/Levels/UICanvas.lumora");
+    player = GameObject::Find("Player");
+    mainCamera = GameObject::Find("Main Camera");
+    pauseMenu = GameObject::Find("Pause Menu");
+    for (Page& page : pages)
+        if (page.page) PauseMenu::FreezeObjects(page.savedState, page.page->GetChildrens());
+    TurnPage();
+    if (AudioSource* music = GetGameObject()->GetComponent<AudioSource>()) {
+        music->Pause();
+        music->FadeIn(3.0f);
+    }
+}
+
+void BookManager::Update()
+{
+    if (!reorderPending) return;
+    const unsigned int c = currentPage;
+    const std::size_t n = pages.size();
+    GameObject* page = PageObject(c);
+    GameObject* parent = page ? page->GetParent() : nullptr;
+    if (parent) {
+        // Siblings moved within one parent: the leaf, its back and the next page follow
+        // each other in that order.
+        if (c + 2 < n && PageObject(c + 2)) parent->MoveChildAfter(page, PageObject(c + 2));
+        if (c + 1 < n && PageObject(c + 1)) parent->MoveChildAfter(page, PageObject(c + 1));
+    }
+    reorderPending = false;
+}
+
+void BookManager::TurnPage()
+{
+    // The last entry is never played: a turn from it (or past it) does nothing.
+    if (turning || currentPage + 1 >= pages.size()) return;
+    turning = true;
+    SystemEngine::system->StartTask("BookManager::NextPage", &BookManager::NextPage, this);
+}
+
+void BookManager::FlipLeaf(unsigned int c)
+{
+    const std::size_t n = pages.size();
+    CameraController* camera = Camera();
+    if (camera) camera->MoveLerp(0.0625f, Game::WorldPosition(GetGameObject()));
+    // Until the camera has arrived over the book; a move replaced by another one (or
+    // stopped) does not keep the flip waiting.
+    while (!Cancelled() && camera && camera->GetMoveMode() == CameraController::LerpMode) WaitForEndOfFrame();
+    if (Cancelled()) return;
+    if (c + 1 < n && PageObject(c + 1)) PageObject(c + 1)->SetActive(true);
+    if (c + 2 < n && PageObject(c + 2)) PageObject(c + 2)->SetActive(true);
+
+    WaitForEndOfFrame();
+    if (Cancelled()) return;
+    if (AudioSource* source = GetGameObject()->GetComponent<AudioSource>()) {
+        OnMainThread([source]() { source->PlayOneShot(FlipSound, 1.0f); });
+        if (Cancelled()) return;
+    }
+    GameObject* front = PageObject(c);
+    GameObject* back = c + 1 < n ? PageObject(c + 1) : nullptr;
+    auto turn = [&]() {
+        for (int i = 0; i < 60 && !Cancelled(); ++i) {
+            if (front) front->Rotate(-1.5f, Vector3::Y, true);
+            if (back) back->Rotate(-1.5f, Vector3::Y, true);
+            WaitForSeconds(0.0125f);
+        }
+    };
+    turn();
+    if (Cancelled()) return;
+    reorderPending = true;
+    turn();
+    if (Cancelled()) return;
+    if (back && back->transform) back->transform->SetWorldRotation(0.0f, 0.0f, 0.0f);
+    OnMainThread([this, c]() {
+        if (c >= 1 && pages[c - 1].page) {
+            GameObject::Destroy(pages[c - 1].page);
+            pages[c - 1].page = nullptr;
+        }
+        if (pages[c].page) {
+            GameObject::Destroy(pages[c].page);
+            pages[c].page = nullptr;
+        }
+    });
+}
+
+void BookManager::NextPage()
+{
+    const unsigned int c = currentPage;
+    const std::size_t n = pages.size();
+    if (player) player->SetActive(false);
+    // Child lists change on the main thread only.
+    bool ok = OnMainThread([this, c, n]() {
+        if (player) player->AddToCurrentLevel();
+        if (c + 1 < n) {
+            if (GameObject* ui = GameObject::Find("UI")) ui->SetActive(pages[c + 1].playerPosition != Vector3(0.0f, 0.0f, 0.0f));
+        }
+        if (c < n && pages[c].page) {
+            SetPagePhysics(pages[c].page, false);
+            PauseMenu::FreezeObjects(pages[c].savedState, pages[c].page->GetChildrens());
+        }
+        if (c + 1 < n) SetPagePhysics(pages[c + 1].page, false);
+        if (c % 2 == 0) {
+            if (c >= 1) SetPagePhysics(pages[c - 1].page, false);
+            if (c + 2 < n) SetPagePhysics(pages[c + 2].page, false);
+        }
+    });
+    if (!ok) return;
+    if (c % 2 == 0) {
+        FlipLeaf(c);
+        if (Cancelled()) return;
+    }
+    const unsigned int next = c + 1;
+    currentPage = next;
+
+    while (!Cancelled() && pauseMenu && pauseMenu->GetIsActive()) WaitForEndOfFrame();
+    if (Cancelled()) return;
+
+    const Vector3 none(0.0f, 0.0f, 0.0f);
+    const bool ended = next + 1 >= n;
+    const bool play = !ended && pages[next].playerPosition != none;
+    ok = OnMainThread([this, next, ended, play]() {
+        if (ended) {
+            if (EndGameMenu* menu = Game::FindComponent<EndGameMenu>("End Menu")) menu->ShowEnd();
+            return;
+        }
+        Page& page = pages[next];
+        if (play && page.page && player) {
+            SetPagePhysics(page.page, true);
+            PauseMenu::ThawObjects(page.savedState, page.page->GetChildrens());
+            if (page.page->GetChildrens().empty()) page.page->AddChildren(player);
+            else page.page->InsertInChildrenBefore(page.page->GetChildrens().front(), player);
+            if (player->transform) {
+                player->transform->SetWorldRotation(0.0f, 0.0f, 0.0f);
+                player->transform->SetLocalPosition(page.playerPosition + Vector3(-1.5f, 0.0f, 0.0f));
+            }
+            if (player->rigidbody) {
+                player->rigidbody->SetPosition(Game::WorldPosition(player));
+                player->rigidbody->velocity = Vector3(0.0f, 0.0f, 0.0f);
+            }
+        } else if (page.page) {
+            PauseMenu::ThawObjects(page.savedState, page.page->GetChildrens());
+        }
+    });
+    if (!ok) return;
+
+    // The camera and the music also follow onto the end page, under the end menu.
+    {
+        if (CameraController* camera = Camera()) {
+            if (next % 2 == 0) camera->MoveLinear(1.0f, pages[next].cameraPosition);
+            else camera->MoveLerp(0.0625f, pages[next].cameraPosition);
+            if (play) {
+                if (Player* hero = player ? player->GetComponent<Player>() : nullptr) {
+                    OnMainThread([hero, camera]() { hero->MoveIntoFrame(camera); });
+                    if (Cancelled()) return;
+                }
+            }
+        }
+        const std::string& audio = pages[next].audioPath;
+        if (!audio.empty() && audio != "\n") {
+            if (AudioSource* music = GetGameObject()->GetComponent<AudioSource>()) {
+                OnMainThread([music, audio]() {
+                    music->ChangeClip(audio);
+                    music->Play();
+                });
+                if (Cancelled()) return;
+            }
+        }
+    }
+    if (Player* hero = player ? player->GetComponent<Player>() : nullptr) {
+        hero->respawnBase = static_cast<unsigned int>(hero->health);
+        hero->deathCount = 0;
+    }
+    turning = false;
+}
+
+void BookManager::Respawn()
+{
+    const unsigned int c = currentPage;
+    if (c >= pages.size()) return;
+    CameraController* camera = Camera();
+    if (camera) camera->MoveLerp(0.0625f, pages[c].cameraPosition);
+    GameObject* hero = GameObject::Find("Player");
+    if (!hero) return;
+    hero->SetActive(true);
+    if (hero->transform) {
+        hero->transform->SetWorldRotation(0.0f, 0.0f, 0.0f);
+        hero->transform->SetLocalPosition(pages[c].playerPosition + Vector3(-1.5f, 0.0f, 0.0f));
+    }
+    if (hero->rigidbody) hero->rigidbody->SetPosition(Game::WorldPosition(hero));
+    if (Player* controller = hero->GetComponent<Player>()) controller->MoveIntoFrame(camera);
+}

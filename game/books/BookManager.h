@@ -1,0 +1,72 @@
+#pragma once
+
+#include "books/Page.h"
+#include "scene/Behaviour.h"
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class CameraController;
+class GameObject;
+class PauseMenu;
+
+// Turns the pages of a book ("Game Logic" of "Assets/Levels/Book 0N.lumora"). Entry 0
+// of the page list is the cover, even entries are right-hand pages (leaf fronts), odd
+// ones left-hand pages (the back of the leaf before); the last entry is never played:
+// turning onto it opens the end menu. A turn freezes the page being left, flips the
+// leaf when it was a right-hand page, moves the camera, thaws the next page, puts the
+// player at its start and lets it walk in.
+//
+// The turn runs as the task "BookManager::NextPage". It moves and rotates objects
+// directly, but leaves every change of a child list (reparenting the player, reordering
+// and destroying pages) to the main thread, and stops at its next step once the book is
+// destroyed or the level is left.
+class BookManager : public Behaviour {
+    LUMORA_OBJECT(BookManager, "BookManager")
+
+public:
+    BookManager() = default;
+    BookManager(const BookManager& other) : Behaviour(other), pages(other.pages) {}
+    ~BookManager() override = default;
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override { destroyed = true; }
+
+    // Sets the book being played and loads "Assets/Levels/Book 0<book>.lumora".
+    static void LoadBook(unsigned int book);
+    // Starts a turn unless one is running or the list has been passed.
+    void TurnPage();
+    // Brings the player back at the current page after a death.
+    void Respawn();
+
+    // Turns physics (rigid bodies and colliders, flag only) on or off below `root`.
+    static void SetPagePhysics(GameObject* root, bool enabled);
+
+    // The book last started with LoadBook (0 before any).
+    static unsigned int currentBook;
+
+    GameObject* player = nullptr;
+    GameObject* mainCamera = nullptr;
+    GameObject* pauseMenu = nullptr;
+    // The persistent field.
+    std::vector<Page> pages;
+    std::atomic<bool> destroyed{false};
+    std::atomic<bool> reorderPending{false};
+    std::atomic<unsigned int> currentPage{0};
+    std::atomic<bool> turning{false};
+
+    static constexpr const char* FlipSound = "Assets/Audios/SFX - Page Flip.ogg";
+
+private:
+    void NextPage();
+    void FlipLeaf(unsigned int c);
+    bool Cancelled() const;
+    // Runs `work` on the main thread at the start of a frame and waits for it; false
+    // when the turn was cancelled first.
+    bool OnMainThread(std::function<void()> work);
+    PauseMenu* Menu() const;
+    CameraController* Camera() const;
+    GameObject* PageObject(unsigned int index) const;
+};

@@ -1,0 +1,115 @@
+#include "camera/CameraController.h"
+
+#include "common/GameCommon.h"
+#include "core/Time.h"
+#include "reflection/Serialiser.h"
+#include "scene/GameObject.h"
+#include "scene/Transform.h"
+
+#include <algorithm>
+
+LUMORA_OBJECT_IMPL(CameraController)
+
+void CameraController::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
+
+void CameraController::InitReflection(Reflection::Type& type) { (void)type; }
+
+void CameraController::Start()
+{
+    transform = GetGameObject()->transform;
+    modeHandlers[None] = &CameraController::StepNone;
+    modeHandlers[FollowMode] = &CameraController::StepFollow;
+    modeHandlers[Linear] = &CameraController::StepLinear;
+    modeHandlers[LerpMode] = &CameraController::StepLerp;
+}
+
+Vector3 CameraController::CameraPosition() const
+{
+    return transform ? transform->GetWorldPosition() : Game::WorldPosition(GetGameObject());
+}
+
+void CameraController::Place(const Vector3& position)
+{
+    if (transform) transform->SetWorldPosition(position);
+}
+
+void CameraController::MoveLinear(float duration, const Vector3& destination)
+{
+    current = CameraPosition();
+    target = destination;
+    const float frame = Time::GetTime().GetDeltaTime();
+    unsigned int steps = frame > 0.0f ? static_cast<unsigned int>(duration / frame) : 1u;
+    steps = std::max(1u, steps);
+    step = (target - current) / static_cast<float>(steps);
+    moveMode = Linear;
+}
+
+void CameraController::MoveLerp(float factor, const Vector3& destination)
+{
+    current = CameraPosition();
+    target = destination;
+    lerpFactor = std::clamp(factor, 0.0f, 1.0f);
+    moveMode = LerpMode;
+}
+
+void CameraController::Follow(const Vector3& destination, float deadZone)
+{
+    current = CameraPosition();
+    target = destination;
+    followDeadZone = deadZone;
+    moveMode = FollowMode;
+}
+
+void CameraController::Shake(float time, const Vector2& magnitude, float scale)
+{
+    current = CameraPosition();
+    shakeMagnitude = magnitude;
+    shakeScale = scale;
+    shakeTime = time;
+}
+
+void CameraController::StepFollow()
+{
+    if ((current - target).Length() > followDeadZone) Place(Vector3::Lerp(current, target, 0.025f));
+}
+
+void CameraController::StepLinear()
+{
+    if ((current - target).LengthSquare() > 0.001f) {
+        current += step;
+        Place(current);
+    } else {
+        Place(target);
+        moveMode = None;
+    }
+}
+
+void CameraController::StepLerp()
+{
+    if ((current - target).LengthSquare() > 0.001f) {
+        current = Vector3::Lerp(current, target, lerpFactor);
+        Place(current);
+    } else {
+        Place(target);
+        moveMode = None;
+    }
+}
+
+void CameraController::Update()
+{
+    int mode = moveMode.load();
+    if (mode < None || mode > LerpMode) mode = None;
+    if (modeHandlers[mode]) (this->*modeHandlers[mode])();
+
+    if (shakeTime != 0.0f) {
+        if (shakeTime < 0.0f) {
+            shakeTime = 0.0f;
+            Place(current);
+        } else {
+            const float r = Game::Rand01();
+            const float mx = shakeMagnitude.x, my = shakeMagnitude.y;
+            Place(current + Vector3(mx * 2.0f * r - mx, my * 2.0f * r - my, 0.0f) * shakeScale);
+            shakeTime -= Time::GetTime().GetDeltaTime();
+        }
+    }
+}

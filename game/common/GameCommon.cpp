@@ -1,0 +1,58 @@
+#include "common/GameCommon.h"
+
+#include "core/SystemEngine.h"
+#include "graphics/SpriteRenderer.h"
+#include "scene/Transform.h"
+
+#include <cstdlib>
+
+namespace Game {
+
+float Rand01() { return static_cast<float>(std::rand() & 0x7FFF) / 32767.0f; }
+
+std::string CurrentState(const SpriteRenderer* renderer)
+{
+    if (!renderer) return std::string();
+    const Animation& animation = renderer->animation;
+    const int index = animation.GetCurrentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= animation.GetStates().size()) return std::string();
+    return animation.GetStates()[static_cast<std::size_t>(index)].GetName();
+}
+
+bool IsState(const SpriteRenderer* renderer, const std::string& name)
+{
+    return renderer && !name.empty() && CurrentState(renderer) == name;
+}
+
+void ChangeState(SpriteRenderer* renderer, const std::string& name)
+{
+    if (renderer) renderer->animation.ChangeAnimationState(name);
+}
+
+Vector3 WorldPosition(const GameObject* object)
+{
+    return object && object->transform ? object->transform->GetWorldPosition() : Vector3();
+}
+
+void SetWorldPosition(GameObject* object, const Vector3& position)
+{
+    if (object && object->transform) object->transform->SetWorldPosition(position);
+}
+
+Vector3 LocalPosition(const GameObject* object)
+{
+    return object && object->transform ? object->transform->GetLocalPosition() : Vector3();
+}
+
+void SetLocalPosition(GameObject* object, const Vector3& position)
+{
+    if (object && object->transform) object->transform->SetLocalPosition(position);
+}
+
+bool TaskCancelled(bool destroyed)
+{
+    const GameState state = SystemEngine::gameState.load();
+    return destroyed || state == Unloading || state == Stopped;
+}
+
+} // namespace Game

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "scene/Behaviour.h"
+
+// Base of the enemies and bosses.
+class Enemy : public Behaviour {
+    LUMORA_OBJECT(Enemy, "Enemy")
+
+public:
+    Enemy() = default;
+    Enemy(const Enemy&) = default;
+    ~Enemy() override = default;
+};

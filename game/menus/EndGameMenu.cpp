@@ -1,0 +1,64 @@
+#include "menus/EndGameMenu.h"
+
+#include "books/BookManager.h"
+#include "graphics/UIButton.h"
+#include "reflection/Serialiser.h"
+#include "scene/GameObject.h"
+#include "scene/LevelManager.h"
+#include "scene/Transform.h"
+
+#include <string>
+
+LUMORA_OBJECT_IMPL(EndGameMenu)
+
+void EndGameMenu::Serialise(Serialisation::Serialiser& serialiser)
+{
+    MenuButtonSystem::Serialise(serialiser);
+    // The next book comes from the book last started; the stored value is read and
+    // dropped, and the book after the current one is written.
+    unsigned int nextBook = BookManager::currentBook + 1;
+    serialiser.Element("Next Book", nextBook);
+}
+
+void EndGameMenu::InitReflection(Reflection::Type& type)
+{
+    // The same members as every menu.
+    type.AddMember<bool>("Circular Row", LUMORA_OFFSET(EndGameMenu, circularRow));
+    type.AddMember<bool>("Circular Col", LUMORA_OFFSET(EndGameMenu, circularCol));
+}
+
+void EndGameMenu::Start()
+{
+    GameObject* self = GetGameObject();
+    GameObject* yes = self->FindInChildren("Yes Button", true);
+    GameObject* no = self->FindInChildren("No Button", true);
+    const bool firstBook = BookManager::currentBook == 1;
+    if (yes) AddButton(yes->GetComponent<UIButton>(), [this]() { Answer(true); });
+    if (firstBook) {
+        if (no) AddButton(no->GetComponent<UIButton>(), [this]() { Answer(false); });
+    } else if (yes && yes->GetParent() && yes->GetParent()->transform) {
+        Transform* container = yes->GetParent()->transform;
+        Vector3 at = container->GetLocalPosition();
+        at.x = 0.0f;
+        container->SetLocalPosition(at);
+    }
+    if (no && no->GetParent()) no->GetParent()->SetActive(firstBook);
+}
+
+void EndGameMenu::ShowEnd()
+{
+    if (GameObject* pause = GameObject::Find("Pause Menu")) pause->SetActive(false);
+    if (BookManager::currentBook == 1)
+        Open(true, "Open Book " + std::to_string(BookManager::currentBook + 1) + "?");
+    else
+        Open(true, "The End\nGo Back To Main Menu?");
+}
+
+void EndGameMenu::Answer(bool yes)
+{
+    // The next book is started as the menu starts books, so that its own end menu knows
+    // which book it closes.
+    if (yes && BookManager::currentBook == 1) BookManager::LoadBook(BookManager::currentBook + 1);
+    else
+        LevelManager::LoadLevel("Assets/Levels/Main Menu.lumora");
+}

@@ -1,0 +1,288 @@
+#include "menus/MainMenu_New.h"
+
+#include "audio/AudioSource.h"
+#include "books/BookManager.h"
+#include "camera/CameraController.h"
+#include "common/GameCommon.h"
+#include "core/Input.h"
+#include "graphics/SpriteRenderer.h"
+#include "graphics/UIButton.h"
+#include "reflection/Serialiser.h"
+#include "scene/GameObject.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+LUMORA_OBJECT_IMPL(MainMenu_New)
+
+void MainMenu_New::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
+
+void MainMenu_New::InitReflection(Reflection::Type& type) { (void)type; }
+
+namespace {
+
+UIButton* Button(const char* name)
+{
+    GameObject* object = GameObject::Find(name);
+    return object ? object->GetComponent<UIButton>() : nullptr;
+}
+
+void OnClick(UIButton* button, std::function<void()> action)
+{
+    if (button) button->clickListeners.push_back(std::move(action));
+}
+
+// Steps an index through `count` entries with wrap-around.
+int Wrap(int index, int count) { return count <= 0 ? 0 : (index % count + count) % count; }
+
+} // namespace
+
+void MainMenu_New::Start()
+{
+    if (GameObject* protagonist = GameObject::Find("Protagonist")) protagonistSprite = protagonist->GetComponent<SpriteRenderer>();
+    quitPrompt = GameObject::Find("prompt_Quit");
+    if (quitPrompt) quitPrompt->SetActive(false);
+    instructionsScreen = GameObject::Find("UI Layout");
+    levelSelectScreen = GameObject::Find("SelectLevel");
+    creditsScreen = GameObject::Find("CreditsScreen");
+    settingsScreen = GameObject::Find("SettingsScreen");
+    fullScreenTick = GameObject::Find("fs_tick");
+    selectBox = GameObject::Find("Button_selectBox");
+    selectBoxLevel = GameObject::Find("Button_selectBoxLevel");
+    selectBoxQuit = GameObject::Find("Button_selectBoxQuit");
+    camera = Game::FindComponent<CameraController>("Main Camera");
+    Game::FindComponent<AudioSource>("Background_new");
+    clickSound = Game::FindComponent<AudioSource>("ClickAudio");
+    volumeSprite = GameObject::Find("volume_sprite");
+
+    OnClick(Button("yes_Sprite"), [this]() { QuitGame(); });
+    OnClick(Button("no_sprite"), [this]() { OnQuitNo(); });
+    OnClick(Button("newGame_button"), [this]() { OnNewGame(); });
+    OnClick(Button("instruction_button"), [this]() { OnInstructions(); });
+    for (const char* back : {"back_button", "back_buttonLS", "back_buttonCS", "back_buttonSS"})
+        OnClick(Button(back), [this]() { OnBack(); });
+    OnClick(Button("settingGame_button"), [this]() { OnSettings(); });
+    OnClick(Button("credits_button"), [this]() { OnCredits(); });
+    OnClick(Button("quit_button"), [this]() { OnQuit(); });
+    OnClick(Button("book01_button"), []() { BookManager::LoadBook(1); });
+    OnClick(Button("book02_button"), []() { BookManager::LoadBook(2); });
+    OnClick(Button("minus_button"), [this]() { OnVolumeDown(); });
+    OnClick(Button("plus_button"), [this]() { OnVolumeUp(); });
+    OnClick(Button("fs_button"), [this]() { OnFullScreen(); });
+
+    masterVolume = AudioSource::GetMasterVolume();
+    volumeLevel = static_cast<int>(masterVolume * 10.0f * 0.5f);
+    fullScreen = IsFullScreen();
+
+    mainButtons.clear();
+    for (const char* name : {"newGame_button", "instruction_button", "settingGame_button", "credits_button", "quit_button"})
+        mainButtons.push_back(Button(name));
+    levelButtons = {Button("book01_button"), Button("book02_button")};
+    quitButtons = {Button("yes_Sprite"), Button("no_sprite")};
+}
+
+bool MainMenu_New::CameraMoving() const { return camera && camera->GetMoveMode() != CameraController::None; }
+
+void MainMenu_New::PlayClick()
+{
+    if (clickSound) {
+        clickSound->Stop();
+        clickSound->Play();
+    }
+}
+
+void MainMenu_New::Update()
+{
+    consumed = false;
+    if (navReady && CameraMoving()) return;
+
+    if (protagonistSprite && protagonistSprite->animation.IsPaused()) {
+        protagonistSprite->animation.SetIndex(0);
+        protagonistSprite->animation.Stop();
+    }
+
+    if (Input::IsKeyDown(Input::Escape)) {
+        PlayClick();
+        if (quitPrompt && quitPrompt->GetIsActive()) {
+            navReady = true;
+            quitPromptOpen = false;
+            mainActive = true;
+            quitPrompt->SetActive(false);
+        }
+        if (onMainScreen) mainIndex = 4;
+        else if (!CameraMoving()) OnBack();
+    }
+
+    // The mouse: a button showing its hover colour is under the pointer.
+    struct List {
+        std::vector<UIButton*>& buttons;
+        bool& over;
+        int& index;
+        GameObject* box;
+        float offset;
+    };
+    for (List list : {List{mainButtons, mouseOverMain, mainIndex, selectBox, 0.051f},
+                      List{levelButtons, mouseOverLevel, levelIndex, selectBoxLevel, 0.0f},
+                      List{quitButtons, mouseOverQuit, quitIndex, selectBoxQuit, 0.017f}}) {
+        list.over = false;
+        for (std::size_t i = 0; i < list.buttons.size(); ++i) {
+            UIButton* button = list.buttons[i];
+            if (!button || button->color.value != button->hoverColor.value) continue;
+            list.over = true;
+            list.index = static_cast<int>(i);
+            const Vector3 at = Game::WorldPosition(button->GetGameObject());
+            Game::SetWorldPosition(list.box, Vector3(at.x + list.offset, at.y, 0.0f));
+            break;
+        }
+    }
+
+    if (volumeSprite && volumeLevel >= 0 && volumeLevel <= 5)
+        Game::ChangeState(volumeSprite->GetComponent<SpriteRenderer>(), "Level" + std::to_string(volumeLevel));
+
+    if (!mouseOverLevel && !onMainScreen) {
+        if (Input::IsKeyDown(Input::Left)) levelIndex = Wrap(levelIndex - 1, 2);
+        if (Input::IsKeyDown(Input::Right)) levelIndex = Wrap(levelIndex + 1, 2);
+        if (Input::IsKeyDown(Input::Return) && levelScreen) {
+            PlayClick();
+            if (levelIndex == 0 || levelIndex == 1) BookManager::LoadBook(static_cast<unsigned int>(levelIndex) + 1);
+        }
+        Game::SetWorldPosition(selectBoxLevel, Vector3(static_cast<float>(levelIndex) * 4.95f + 16.82f, -0.6f, 0.0f));
+    }
+
+    if (!mouseOverMain && onMainScreen && !quitPromptOpen) {
+        if (Input::IsKeyDown(Input::Up)) {
+            mainIndex = Wrap(mainIndex - 1, 5);
+            consumed = true;
+        }
+        if (Input::IsKeyDown(Input::Down)) {
+            mainIndex = Wrap(mainIndex + 1, 5);
+            consumed = true;
+        }
+        if (Input::IsKeyDown(Input::Return) && navReady) {
+            PlayClick();
+            consumed = true;
+            switch (mainIndex) {
+            case 0: OnNewGame(); break;
+            case 1: OnInstructions(); break;
+            case 2: OnSettings(); break;
+            case 3: OnCredits(); break;
+            case 4: OnQuit(); break;
+            default: break;
+            }
+        }
+        Game::SetWorldPosition(selectBox, Vector3(-2.65f, -0.5f - static_cast<float>(mainIndex), 0.0f));
+    }
+
+    if (!consumed && !mouseOverQuit && quitPrompt && quitPrompt->GetIsActive()) {
+        if (Input::IsKeyDown(Input::Left)) quitIndex = Wrap(quitIndex - 1, 2);
+        if (Input::IsKeyDown(Input::Right)) quitIndex = Wrap(quitIndex + 1, 2);
+        if (Input::IsKeyDown(Input::Return) && quitPromptOpen) {
+            PlayClick();
+            if (quitIndex == 0) QuitGame();
+            else if (quitIndex == 1) OnQuitNo();
+        }
+        Game::SetWorldPosition(selectBoxQuit, Vector3(static_cast<float>(quitIndex) * 2.024f - 1.0f, 0.0f, 0.0f));
+    }
+}
+
+void MainMenu_New::ShowUnhovered()
+{
+    if (SpriteRenderer* sprite = selectBox ? selectBox->GetComponent<SpriteRenderer>() : nullptr) sprite->SetSprite(UnhoveredButton);
+}
+
+void MainMenu_New::MoveToScreen(GameObject* screen)
+{
+    const Vector3 at = Game::WorldPosition(screen);
+    if (camera && screen) camera->MoveLinear(1.0f, Vector3(at.x, at.y, -10.0f));
+    ShowUnhovered();
+}
+
+void MainMenu_New::OnNewGame()
+{
+    onMainScreen = false;
+    if (mainActive) {
+        navReady = false;
+        MoveToScreen(levelSelectScreen);
+        mouseOverMain = false;
+    }
+    levelScreen = true;
+}
+
+void MainMenu_New::OnInstructions()
+{
+    onMainScreen = false;
+    if (mainActive) {
+        navReady = false;
+        MoveToScreen(instructionsScreen);
+    }
+}
+
+void MainMenu_New::OnSettings()
+{
+    onMainScreen = false;
+    if (mainActive) {
+        navReady = false;
+        MoveToScreen(settingsScreen);
+    }
+}
+
+void MainMenu_New::OnCredits()
+{
+    onMainScreen = false;
+    if (mainActive) {
+        navReady = false;
+        MoveToScreen(creditsScreen);
+    }
+}
+
+void MainMenu_New::OnBack()
+{
+    onMainScreen = true;
+    ShowUnhovered();
+    levelScreen = false;
+    if (camera) camera->MoveLinear(1.0f, Vector3(0.0f, 0.0f, -10.0f));
+    navReady = true;
+}
+
+void MainMenu_New::OnQuit()
+{
+    navReady = false;
+    quitPromptOpen = true;
+    mainActive = false;
+    if (quitPrompt) quitPrompt->SetActive(true);
+}
+
+void MainMenu_New::OnQuitNo()
+{
+    navReady = true;
+    quitPromptOpen = false;
+    mainActive = true;
+    if (quitPrompt) quitPrompt->SetActive(false);
+}
+
+void MainMenu_New::OnVolumeDown()
+{
+    volumeLevel = std::max(volumeLevel - 1, 0);
+    if (masterVolume >= 0.2f) {
+        masterVolume -= 0.2f;
+        AudioSource::SetMasterVolume(masterVolume);
+    }
+}
+
+void MainMenu_New::OnVolumeUp()
+{
+    volumeLevel = std::min(volumeLevel + 1, 5);
+    if (masterVolume < 1.0f) {
+        masterVolume += 0.2f;
+        AudioSource::SetMasterVolume(masterVolume);
+    }
+}
+
+void MainMenu_New::OnFullScreen()
+{
+    fullScreen = !fullScreen;
+    if (SpriteRenderer* tick = fullScreenTick ? fullScreenTick->GetComponent<SpriteRenderer>() : nullptr)
+        tick->SetSprite(fullScreen ? TickOn : TickOff);
+    ToggleFullScreen(fullScreen);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "menus/MenuButtonSystem.h"
+#include "menus/PausedObjectState.h"
+
+#include <list>
+
+class GameObject;
+
+// The pause menu ("Pause Menu"), opened and closed with Escape by the HUD: stops time,
+// freezes the book's pages (their behaviours and sounds) and offers how-to-play,
+// resume and quit to the main menu. Its freeze and thaw also serve the book manager.
+class PauseMenu : public MenuButtonSystem {
+    LUMORA_OBJECT(PauseMenu, "PauseMenu")
+
+public:
+    PauseMenu() = default;
+    PauseMenu(const PauseMenu& other) : MenuButtonSystem(other) {}
+    ~PauseMenu() override = default;
+
+    void Start() override;
+
+    // 0 "How Button", 1 "Resume Button", 2 "Quit Button".
+    void Click(unsigned int index);
+    void SetPaused(bool paused);
+
+    // Records each object (recursively) and pauses its sounds and disables its
+    // behaviours; `records` becomes as long as `objects` (existing records are
+    // overwritten in place).
+    static void FreezeObjects(std::list<PausedObjectState>& records, const std::list<GameObject*>& objects);
+    // Restores what FreezeObjects recorded; an object whose name does not match its
+    // record is logged and skipped.
+    static void ThawObjects(std::list<PausedObjectState>& records, const std::list<GameObject*>& objects);
+
+    GameObject* instructionMenu = nullptr;
+    std::list<PausedObjectState> snapshot;
+};

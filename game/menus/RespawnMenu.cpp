@@ -1,0 +1,54 @@
+#include "menus/RespawnMenu.h"
+
+#include "books/BookManager.h"
+#include "common/GameCommon.h"
+#include "graphics/UIButton.h"
+#include "player/Player.h"
+#include "reflection/Serialiser.h"
+#include "scene/GameObject.h"
+#include "scene/LevelManager.h"
+
+LUMORA_OBJECT_IMPL(RespawnMenu)
+
+void RespawnMenu::Serialise(Serialisation::Serialiser& serialiser) { MenuButtonSystem::Serialise(serialiser); }
+
+void RespawnMenu::InitReflection(Reflection::Type& type)
+{
+    // The same members as every menu.
+    type.AddMember<bool>("Circular Row", LUMORA_OFFSET(RespawnMenu, circularRow));
+    type.AddMember<bool>("Circular Col", LUMORA_OFFSET(RespawnMenu, circularCol));
+}
+
+namespace {
+UIButton* FindButton(GameObject* root, const char* name)
+{
+    GameObject* object = root->FindInChildren(name, true);
+    return object ? object->GetComponent<UIButton>() : nullptr;
+}
+} // namespace
+
+void RespawnMenu::Start()
+{
+    GameObject* self = GetGameObject();
+    AddButton(FindButton(self, "Respawn Button"), [this]() { Click(0); });
+    AddButton(FindButton(self, "Menu Button"), [this]() { Click(1); });
+}
+
+void RespawnMenu::Show(int amount)
+{
+    if (GameObject* pause = GameObject::Find("Pause Menu")) pause->SetActive(false);
+    if (GameObject* player = GameObject::Find("Player")) player->SetActive(false);
+    respawnAmount = static_cast<float>(amount);
+    Open(true, "Game Over!");
+}
+
+void RespawnMenu::Click(unsigned int index)
+{
+    if (index == 0) {
+        if (BookManager* book = Game::FindComponent<BookManager>("Game Logic")) book->Respawn();
+        if (Player* player = Game::FindComponent<Player>("Player")) player->ChangeHealth(static_cast<int>(respawnAmount));
+        GetGameObject()->SetActive(false);
+    } else if (index == 1) {
+        LevelManager::LoadLevel("Assets/Levels/Main Menu.lumora");
+    }
+}
