@@ -213,18 +213,18 @@ public:
     bool Open()
     {
         std::string error;
-        if (!Platform::Initialise(true, error)) {
+        if (!Host::Initialise(true, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return false;
         }
-        Platform::WindowConfig config{"Lumora sprites", "", kWidth, kHeight};
-        if (!Platform::CreateGameWindow(config, error)) {
+        Host::WindowConfig config{"Lumora sprites", "", kWidth, kHeight};
+        if (!Host::CreateGameWindow(config, error)) {
             std::fprintf(stderr, "%s (run under xvfb-run)\n", error.c_str());
             return false;
         }
-        Platform::ShowWindow();
-        ourWindow = static_cast<SDL_Window*>(Platform::GetNativeWindow());
-        ourContext = Platform::GetGLContext();
+        Host::ShowWindow();
+        ourWindow = static_cast<SDL_Window*>(Host::GetNativeWindow());
+        ourContext = Host::GetGLContext();
         SystemEngine::system = new SystemEngine();
         SystemEngine& engine = *SystemEngine::system;
         engine.config.Resolution = engine.config.ClientSize = engine.config.WindowSize = Vector2(kWidth, kHeight);
@@ -260,7 +260,7 @@ public:
         UseOurs();
         delete SystemEngine::system;
         SystemEngine::system = nullptr;
-        Platform::Shutdown();
+        Host::Shutdown();
     }
 
     void Run(Case& c, int frames, const std::string& only)

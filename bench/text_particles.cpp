@@ -130,7 +130,7 @@ Measured Run(const std::string& name, int items, const std::vector<ObjectSpec>& 
     engine.time.deltaTime = 1.0f / 60.0f;
     for (int i = 0; i < 30; ++i) {
         engine.Update();
-        Platform::SwapBuffers();
+        Host::SwapBuffers();
     }
     std::vector<double> cpu, wall;
     for (int run = 0; run < kRuns; ++run) {
@@ -138,7 +138,7 @@ Measured Run(const std::string& name, int items, const std::vector<ObjectSpec>& 
         const double wallStart = WallSeconds();
         for (int f = 0; f < kFramesPerRun; ++f) {
             engine.Update();
-            Platform::SwapBuffers();
+            Host::SwapBuffers();
         }
         cpu.push_back((ThreadSeconds() - cpuStart) / kFramesPerRun);
         wall.push_back((WallSeconds() - wallStart) / kFramesPerRun);
@@ -177,12 +177,12 @@ int main()
     WriteImage("Assets/Sprites/Dot.png", 8, true);
 
     std::string error;
-    if (!Platform::Initialise(true, error)) {
+    if (!Host::Initialise(true, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    Platform::WindowConfig window{"Text and particles benchmark", "", kWidth, kHeight};
-    if (!Platform::CreateGameWindow(window, error)) {
+    Host::WindowConfig window{"Text and particles benchmark", "", kWidth, kHeight};
+    if (!Host::CreateGameWindow(window, error)) {
         std::fprintf(stderr, "%s (run under xvfb-run)\n", error.c_str());
         return 1;
     }
@@ -232,8 +232,8 @@ int main()
 
     delete SystemEngine::system;
     SystemEngine::system = nullptr;
-    Platform::DestroyGameWindow();
-    Platform::Shutdown();
+    Host::DestroyGameWindow();
+    Host::Shutdown();
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(folder);
     return 0;

@@ -67,7 +67,7 @@ void Debug::Write(std::string text, std::string systemError)
         LumoraLibrary::LogState& log = LumoraLibrary::Log();
         std::lock_guard<std::mutex> lock(log.mutex);
         log.records.push_back(std::move(record));
-        Platform::AppendToFile(LogPath, line);
+        Host::AppendToFile(LogPath, line);
     } catch (...) {
         // Logging never throws on its own account.
     }

@@ -14,13 +14,13 @@ namespace FrameLoop {
 void ReadFrameInput(SystemEngine& system)
 {
     int width = 0, height = 0;
-    Platform::GetClientSize(width, height);
+    Host::GetClientSize(width, height);
     system.config.ClientSize = Vector2(static_cast<float>(width), static_cast<float>(height));
     float mouseX = 0.0f, mouseY = 0.0f;
-    Platform::GetMousePosition(mouseX, mouseY);
+    Host::GetMousePosition(mouseX, mouseY);
     system.input.mousePosition = Vector2(mouseX, mouseY);
-    Platform::GamepadState pad;
-    Platform::PollGamepad(pad);
+    Host::GamepadState pad;
+    Host::PollGamepad(pad);
     system.input.UpdateGamepad(pad);
 }
 
@@ -29,7 +29,7 @@ void TakeScreenshots(const StartOptions& options, unsigned frame)
     for (const auto& shot : options.screenshots) {
         if (shot.first != frame) continue;
         std::string error;
-        if (!Platform::SaveBackBufferPNG(shot.second, error)) {
+        if (!Host::SaveBackBufferPNG(shot.second, error)) {
             std::fprintf(stderr, "Screenshot %s failed: %s\n", shot.second.c_str(), error.c_str());
             Debug::LogError("Screenshot failed: " + error);
         }

@@ -26,11 +26,11 @@ int InputEngine::RegisterDevices()
     return 0;
 }
 
-void InputEngine::HandleEvent(const Platform::Event& event)
+void InputEngine::HandleEvent(const Host::Event& event)
 {
     switch (event.kind) {
-    case Platform::Event::Key:
-    case Platform::Event::MouseButton: {
+    case Host::Event::Key:
+    case Host::Event::MouseButton: {
         int code = event.code & 0xFF;
         bool wasDown = currentKeys[code];
         currentKeys[code] = event.pressed;
@@ -42,7 +42,7 @@ void InputEngine::HandleEvent(const Platform::Event& event)
         }
         break;
     }
-    case Platform::Event::MouseWheel:
+    case Host::Event::MouseWheel:
         mouseWheel += event.wheel;
         break;
     default:
@@ -50,7 +50,7 @@ void InputEngine::HandleEvent(const Platform::Event& event)
     }
 }
 
-void InputEngine::UpdateGamepad(const Platform::GamepadState& pad)
+void InputEngine::UpdateGamepad(const Host::GamepadState& pad)
 {
     if (pad.connected) ++gamepadState.packetNumber;
     gamepadState.buttons = pad.connected ? pad.buttons : 0;

@@ -8,7 +8,7 @@
 #include <list>
 
 class UIButton;
-namespace Platform { struct Event; struct GamepadState; }
+namespace Host { struct Event; struct GamepadState; }
 
 // Gamepad button ids and their XInput masks.
 enum XINPUT_BUTTONID : std::uint32_t {
@@ -56,9 +56,9 @@ public:
     // from the window without a separate registration).
     int RegisterDevices();
     // Applies one window event to the tables.
-    void HandleEvent(const Platform::Event& event);
+    void HandleEvent(const Host::Event& event);
     // Reads the gamepad and derives its button edges (once per frame).
-    void UpdateGamepad(const Platform::GamepadState& pad);
+    void UpdateGamepad(const Host::GamepadState& pad);
     // End of frame: the current keys become the previous keys; the wheel resets.
     void EndFrame();
 

@@ -106,7 +106,7 @@ void ReportLeaks()
     std::string text = "Memory Leaks: " + std::to_string(count);
     Debug::Log(text.c_str());
     if (count == 0) return;
-    Platform::ShowMessageBox(text + "\n Cleaning Memory Leaks Now!", "Warning");
+    Host::ShowMessageBox(text + "\n Cleaning Memory Leaks Now!", "Warning");
     std::lock_guard<std::mutex> lock(Reflection::MemoryMutex());
     for (auto& entry : Reflection::memoryTables) std::free(entry.second.second);
     Reflection::memoryTables.clear();

@@ -49,17 +49,17 @@ void ValidateGameConfig(const GameConfig& config)
 
 void LoadFirstLevel(const std::string& path) { LevelManager::LoadLevel(path); }
 
-void HandleWindowEvent(const Platform::Event& event, bool& quit)
+void HandleWindowEvent(const Host::Event& event, bool& quit)
 {
     SystemEngine* system = SystemEngine::system;
     switch (event.kind) {
-    case Platform::Event::Quit:
+    case Host::Event::Quit:
         quit = true;
         break;
-    case Platform::Event::FocusLost:
-    case Platform::Event::FocusGained:
+    case Host::Event::FocusLost:
+    case Host::Event::FocusGained:
         if (system && !system->config.RunInBackground) {
-            if (event.kind == Platform::Event::FocusLost) system->audio.OnApplicationDeactivated();
+            if (event.kind == Host::Event::FocusLost) system->audio.OnApplicationDeactivated();
             else system->audio.OnApplicationActivated();
         }
         break;
@@ -78,21 +78,21 @@ int RunGame()
     startupConfig = &config;
 
     std::string error;
-    if (!Platform::Initialise(options.frames > 0, error)) {
-        Platform::ShowMessageBox("Register Class Fail!", "Error");
+    if (!Host::Initialise(options.frames > 0, error)) {
+        Host::ShowMessageBox("Register Class Fail!", "Error");
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    Platform::WindowConfig window{config.Title, config.GameIcon, static_cast<int>(config.WindowSize.x),
+    Host::WindowConfig window{config.Title, config.GameIcon, static_cast<int>(config.WindowSize.x),
                                   static_cast<int>(config.WindowSize.y)};
-    if (!Platform::CreateGameWindow(window, error)) {
-        Platform::ShowMessageBox("Create Window Fail", "Error");
+    if (!Host::CreateGameWindow(window, error)) {
+        Host::ShowMessageBox("Create Window Fail", "Error");
         std::fprintf(stderr, "%s\n", error.c_str());
-        Platform::Shutdown();
+        Host::Shutdown();
         return 1;
     }
-    LumoraEngine::hwnd = Platform::GetNativeWindow();
-    Platform::ShowWindow();
+    LumoraEngine::hwnd = Host::GetNativeWindow();
+    Host::ShowWindow();
     LumoraEngine::ToggleFullScreen(config.RunInFullScreen);
 
     EngineClock::SetDeterministic(options.deterministic);
@@ -109,8 +109,8 @@ int RunGame()
         auto frameStart = std::chrono::steady_clock::now();
         SystemEngine* system = SystemEngine::system;
 
-        Platform::SetCurrentFrame(frame);
-        Platform::PumpEvents([&quit](const Platform::Event& event) { HandleWindowEvent(event, quit); });
+        Host::SetCurrentFrame(frame);
+        Host::PumpEvents([&quit](const Host::Event& event) { HandleWindowEvent(event, quit); });
 
         FrameLoop::ReadFrameInput(*system);
 
@@ -119,7 +119,7 @@ int RunGame()
 
         FrameLoop::TakeScreenshots(options, frame);
         system->input.EndFrame();
-        Platform::SwapBuffers();
+        Host::SwapBuffers();
 
         FrameLoop::PaceFrame(*system, frameStart, frameTime);
         if (options.frames > 0 && frame >= static_cast<unsigned>(options.frames)) break;
@@ -132,8 +132,8 @@ int RunGame()
         SystemEngine::system = nullptr;
     }
     LumoraEngine::hwnd = nullptr;
-    Platform::DestroyGameWindow();
-    Platform::Shutdown();
+    Host::DestroyGameWindow();
+    Host::Shutdown();
     return 0;
 }
 
@@ -155,12 +155,12 @@ int LumoraEngine::Start(int argc, char** argv)
         return 2;
     }
     if (!options.inputScript.empty()) {
-        std::vector<Platform::ScriptedEvent> events;
-        if (!Platform::ParseInputScript(options.inputScript, events, error)) {
+        std::vector<Host::ScriptedEvent> events;
+        if (!Host::ParseInputScript(options.inputScript, events, error)) {
             std::fprintf(stderr, "%s: %s\n", options.inputScript.c_str(), error.c_str());
             return 2;
         }
-        Platform::SetInputScript(std::move(events));
+        Host::SetInputScript(std::move(events));
     }
 
     try {
@@ -181,5 +181,5 @@ int LumoraEngine::Start(int argc, char** argv)
 void LumoraEngine::ToggleFullScreen(bool fullScreen)
 {
     const GameConfig& config = ActiveConfig();
-    Platform::SetFullScreen(fullScreen, static_cast<int>(config.WindowSize.x), static_cast<int>(config.WindowSize.y));
+    Host::SetFullScreen(fullScreen, static_cast<int>(config.WindowSize.x), static_cast<int>(config.WindowSize.y));
 }

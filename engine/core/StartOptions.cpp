@@ -103,7 +103,7 @@ bool PrepareStartOptions(StartOptions& options, std::string& error)
     absolute(options.inputScript);
     absolute(options.editorScript);
 
-    std::string data = options.dataDir.empty() ? Platform::ProgramFolder() : options.dataDir;
+    std::string data = options.dataDir.empty() ? Host::ProgramFolder() : options.dataDir;
     // A level named relative to the current folder is taken from there; otherwise it
     // is a path inside the data folder, as the game's own level paths are.
     if (!options.level.empty() && fs::path(options.level).is_relative() && fs::exists(here / options.level, code) &&

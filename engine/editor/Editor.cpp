@@ -146,7 +146,7 @@ void Editor::EditorDestroy()
     ui->handlersInstalled = false;
     DestroyViews();
     if (ui->imgui) {
-        Platform::ImGuiBackend::Shutdown();
+        Host::ImGuiBackend::Shutdown();
         ImGui::DestroyContext();
         ui->imgui = false;
     }
@@ -471,7 +471,7 @@ bool Editor::HasUnsavedChanges() const
 void Editor::UpdateTitle()
 {
     title = std::string(HasUnsavedChanges() ? "Lumora* - " : "Lumora - ") + levelPath;
-    if (ui->imgui) Platform::ImGuiBackend::SetWindowTitle(title);
+    if (ui->imgui) Host::ImGuiBackend::SetWindowTitle(title);
 }
 
 bool Editor::InputSpamCheck(int key)
@@ -777,7 +777,7 @@ void Editor::ToggleMute()
 
 // ----------------------------------------------------------------------------- window
 
-void Editor::ShowWarning(const std::string& text) { Platform::ShowMessageBox(text, "Warning"); }
+void Editor::ShowWarning(const std::string& text) { Host::ShowMessageBox(text, "Warning"); }
 
 void Editor::Ask(const std::string& text, std::function<void()> yes, std::function<void()> no)
 {

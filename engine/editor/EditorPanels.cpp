@@ -117,7 +117,7 @@ void Editor::EditorUpdate()
     if (!engine) return;
     if (ui->imgui) {
         const float step = EngineClock::IsDeterministic() && engine->config.FPS > 0.0f ? engine->config.FPS : 0.0f;
-        Platform::ImGuiBackend::NewFrame(step);
+        Host::ImGuiBackend::NewFrame(step);
         ImGui::NewFrame();
     }
 
@@ -147,13 +147,13 @@ void Editor::EditorUpdate()
     if (ui->imgui) {
         ImGui::Render();
         int width = 0, height = 0;
-        Platform::GetClientSize(width, height);
+        Host::GetClientSize(width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(127.0f / 255.0f, 127.0f / 255.0f, 127.0f / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        Platform::ImGuiBackend::RenderDrawData();
+        Host::ImGuiBackend::RenderDrawData();
     }
     ui->editorTime = Milliseconds(start);
 }
@@ -162,7 +162,7 @@ void Editor::EditorUpdate()
 
 void Editor::InitAllWindows()
 {
-    if (!Platform::HasWindow()) return;
+    if (!Host::HasWindow()) return;
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -170,12 +170,12 @@ void Editor::InitAllWindows()
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
-    if (!Platform::ImGuiBackend::Initialise()) {
+    if (!Host::ImGuiBackend::Initialise()) {
         ImGui::DestroyContext();
         throw std::runtime_error("Dear ImGui could not start on the editor window");
     }
     ui->imgui = true;
-    Platform::ImGuiBackend::SetMinimumWindowSize(800, 600);
+    Host::ImGuiBackend::SetMinimumWindowSize(800, 600);
     Reflection::SetPointerWidgetHandler(
         [this](const Reflection::Type& type, Reflection::WidgetKind kind, void* address) {
             DrawPointerWidget(type, kind, address);

@@ -120,7 +120,7 @@ void Editor::DestroyViews()
         ui->sceneHolder = nullptr;
         ui->sceneCamera = nullptr;
     }
-    if (Platform::GetGLContext() != nullptr && glDeleteFramebuffers != nullptr) {
+    if (Host::GetGLContext() != nullptr && glDeleteFramebuffers != nullptr) {
         ui->game.Release();
         ui->scene.Release();
     }

@@ -51,8 +51,8 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
         return 2;
     }
 
-    if (!Platform::Initialise(options.frames > 0, error)) {
-        Platform::ShowMessageBox("Register Class Fail!", "Error");
+    if (!Host::Initialise(options.frames > 0, error)) {
+        Host::ShowMessageBox("Register Class Fail!", "Error");
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -63,14 +63,14 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
         width = 1280;
         height = 720;
     }
-    Platform::WindowConfig window{EditorTitle, EditorIcon, width, height};
-    if (!Platform::CreateGameWindow(window, error)) {
-        Platform::ShowMessageBox("Create Window Fail", "Error");
+    Host::WindowConfig window{EditorTitle, EditorIcon, width, height};
+    if (!Host::CreateGameWindow(window, error)) {
+        Host::ShowMessageBox("Create Window Fail", "Error");
         std::fprintf(stderr, "%s\n", error.c_str());
-        Platform::Shutdown();
+        Host::Shutdown();
         return 1;
     }
-    LumoraEngine::hwnd = Platform::GetNativeWindow();
+    LumoraEngine::hwnd = Host::GetNativeWindow();
 
     EngineClock::SetDeterministic(options.deterministic);
     SystemEngine::system = new SystemEngine();
@@ -90,8 +90,8 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
             editor->ui->sceneHolder->transform->SetWorldPosition(at.x, at.y, -10.0f);
         }
     }
-    Platform::ShowWindow();
-    Platform::ImGuiBackend::MaximiseWindow();
+    Host::ShowWindow();
+    Host::ImGuiBackend::MaximiseWindow();
     LumoraEngine::ToggleFullScreen(false);
     editor->EditorStart();
 
@@ -100,22 +100,22 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
         const auto frameStart = std::chrono::steady_clock::now();
         SystemEngine* system = SystemEngine::system;
 
-        Platform::SetCurrentFrame(frame);
+        Host::SetCurrentFrame(frame);
         editor->SetFrame(frame);
-        Platform::PumpEvents([&](const Platform::Event& event) {
+        Host::PumpEvents([&](const Host::Event& event) {
             switch (event.kind) {
-            case Platform::Event::Quit:
+            case Host::Event::Quit:
                 editor->RequestClose();
                 break;
-            case Platform::Event::FocusLost:
+            case Host::Event::FocusLost:
                 system->audio.OnApplicationDeactivated();
                 break;
-            case Platform::Event::FocusGained:
+            case Host::Event::FocusGained:
                 system->audio.OnApplicationActivated();
                 break;
             default:
                 system->input.HandleEvent(event);
-                Platform::ImGuiBackend::HandleEvent(event);
+                Host::ImGuiBackend::HandleEvent(event);
                 break;
             }
         });
@@ -128,7 +128,7 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
 
         FrameLoop::TakeScreenshots(options, frame);
         system->input.EndFrame();
-        Platform::SwapBuffers();
+        Host::SwapBuffers();
 
         FrameLoop::PaceFrame(*system, frameStart, frameTime);
         if (options.frames > 0 && frame >= static_cast<unsigned>(options.frames)) break;
@@ -140,7 +140,7 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
     SystemEngine::system = nullptr;
     LumoraEngine::editor = nullptr;
     LumoraEngine::hwnd = nullptr;
-    Platform::DestroyGameWindow();
-    Platform::Shutdown();
+    Host::DestroyGameWindow();
+    Host::Shutdown();
     return 0;
 }

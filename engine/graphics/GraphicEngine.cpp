@@ -40,7 +40,7 @@ namespace {
 // A context is current and the entry points the engine draws with are loaded.
 bool ContextIsCurrent()
 {
-    return Platform::HasWindow() && Platform::GetGLContext() != nullptr && glGenVertexArrays != nullptr &&
+    return Host::HasWindow() && Host::GetGLContext() != nullptr && glGenVertexArrays != nullptr &&
            glCreateProgram != nullptr && glDrawArraysInstanced != nullptr && glVertexAttribDivisor != nullptr &&
            glVertexAttribIPointer != nullptr && glGenerateMipmap != nullptr;
 }

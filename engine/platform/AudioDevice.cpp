@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace Platform {
+namespace Host {
 
 namespace {
 
@@ -242,4 +242,4 @@ bool ConvertToDeviceFormat(const float* samples, std::size_t frames, int channel
                    frames * static_cast<std::size_t>(channels) * sizeof(float), out, error);
 }
 
-} // namespace Platform
+} // namespace Host

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Platform {
+namespace Host {
 
 constexpr int AudioSampleRate = 48000;
 constexpr int AudioChannels = 2;
@@ -68,4 +68,4 @@ LUMORA_API bool DecodeWav(const unsigned char* bytes, std::size_t size, std::vec
 LUMORA_API bool ConvertToDeviceFormat(const float* samples, std::size_t frames, int channels,
                                       int sampleRate, std::vector<float>& out, std::string& error);
 
-} // namespace Platform
+} // namespace Host

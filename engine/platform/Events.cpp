@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace Platform {
+namespace Host {
 
 using Internal::GetState;
 
@@ -287,4 +287,4 @@ void SetCurrentFrame(unsigned frame)
     currentFrame = frame;
 }
 
-} // namespace Platform
+} // namespace Host

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace Platform {
+namespace Host {
 
 void AppendToFile(const std::string& path, const std::string& bytes)
 {
@@ -35,4 +35,4 @@ std::string ProgramFolder()
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-} // namespace Platform
+} // namespace Host

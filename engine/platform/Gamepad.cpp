@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace Platform {
+namespace Host {
 
 namespace {
 
@@ -85,4 +85,4 @@ void PollGamepad(GamepadState& state)
     state.rightY = Axis(pad, SDL_CONTROLLER_AXIS_RIGHTY, true);
 }
 
-} // namespace Platform
+} // namespace Host

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-namespace Platform::Internal {
+namespace Host::Internal {
 
 namespace {
 
@@ -173,4 +173,4 @@ SDL_Surface* LoadIconSurface(const std::string& path)
     return surface;
 }
 
-} // namespace Platform::Internal
+} // namespace Host::Internal

@@ -9,7 +9,7 @@
 #include <cfloat>
 #include <optional>
 
-namespace Platform::ImGuiBackend {
+namespace Host::ImGuiBackend {
 
 namespace {
 
@@ -229,4 +229,4 @@ void MaximiseWindow()
     if (SDL_Window* window = Internal::GetState().window) SDL_MaximizeWindow(window);
 }
 
-} // namespace Platform::ImGuiBackend
+} // namespace Host::ImGuiBackend

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace Platform::ImGuiBackend {
+namespace Host::ImGuiBackend {
 
 // Starts both back-ends on the game window and starts observing its events. False
 // (nothing started) when there is no window or a back-end refuses.
@@ -19,7 +19,7 @@ LUMORA_API void Shutdown();
 
 // Begins the back-ends' frame: display size, mouse, cursor shape and time step.
 // A positive `deltaTime` replaces the measured time step (deterministic runs).
-// In automated runs (Platform::IsAutomated) the window's own mouse and keys are not
+// In automated runs (Host::IsAutomated) the window's own mouse and keys are not
 // used: Dear ImGui sees only the scripted input given to HandleEvent, so a run looks
 // the same whatever the pointer of the display does.
 LUMORA_API void NewFrame(float deltaTime);
@@ -36,4 +36,4 @@ LUMORA_API void SetWindowTitle(const std::string& title);
 LUMORA_API void SetMinimumWindowSize(int width, int height);
 LUMORA_API void MaximiseWindow();
 
-} // namespace Platform::ImGuiBackend
+} // namespace Host::ImGuiBackend

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <unordered_map>
 
-namespace Platform {
+namespace Host {
 
 namespace {
 
@@ -243,4 +243,4 @@ bool ParseInputScript(const std::string& path, std::vector<ScriptedEvent>& event
     return true;
 }
 
-} // namespace Platform
+} // namespace Host

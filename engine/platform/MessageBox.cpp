@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace Platform {
+namespace Host {
 
 void ShowMessageBox(const std::string& text, const std::string& caption)
 {
@@ -27,4 +27,4 @@ int ShowCursor(bool show)
     return state.cursorCounter;
 }
 
-} // namespace Platform
+} // namespace Host

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Platform {
+namespace Host {
 
 // ----------------------------------------------------------------------------- set-up
 
@@ -145,4 +145,4 @@ LUMORA_API void AppendToFile(const std::string& path, const std::string& bytes);
 // Folder holding the running program.
 LUMORA_API std::string ProgramFolder();
 
-} // namespace Platform
+} // namespace Host

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace Platform::Internal {
+namespace Host::Internal {
 
 struct State {
     bool initialised = false;   // SDL's event subsystem is up
@@ -53,4 +53,4 @@ struct ContextInfo {
 };
 ContextInfo GetContextInfo();
 
-} // namespace Platform::Internal
+} // namespace Host::Internal

@@ -20,7 +20,7 @@
 #include <link.h>
 #endif
 
-namespace Platform {
+namespace Host {
 
 namespace Internal {
 
@@ -357,4 +357,4 @@ bool SaveBackBufferPNG(const std::string& path, std::string& error)
     return true;
 }
 
-} // namespace Platform
+} // namespace Host

@@ -51,7 +51,7 @@ void Behaviour::ComponentDestroy()
 
 void Behaviour::ToggleCursor(bool show)
 {
-    if (!LumoraEngine::editor) Platform::ShowCursor(show);
+    if (!LumoraEngine::editor) Host::ShowCursor(show);
 }
 
 void Behaviour::WaitForEndOfFrame()
@@ -94,5 +94,5 @@ bool Behaviour::IsRestarted() const { return SystemEngine::system && SystemEngin
 
 void Behaviour::QuitGame() const
 {
-    if (!LumoraEngine::editor) Platform::PostQuit();
+    if (!LumoraEngine::editor) Host::PostQuit();
 }

@@ -3,6 +3,7 @@
 #include "audio/AudioSource.h"
 #include "camera/CameraController.h"
 #include "common/GameCommon.h"
+#include "core/Debug.h"
 #include "core/LumoraEngine.h"
 #include "core/SystemEngine.h"
 #include "menus/EndGameMenu.h"
@@ -72,14 +73,19 @@ bool BookManager::OnMainThread(std::function<void()> work)
     });
     while (!done->load()) {
         if (Cancelled()) return false;
-        WaitForEndOfFrame();
+        Game::NextFrame([this] { WaitForEndOfFrame(); });
     }
     return true;
 }
 
 void BookManager::Start()
 {
-    LevelManager::LoadLevelAdditive("Assets/Levels/UICanvas.lumora");
+    try {
+        LevelManager::LoadLevelAdditive(HudLevel);
+    } catch (const std::exception& error) {
+        // The book still plays, without its HUD and menus.
+        Debug::LogError(std::string("BookManager: ") + error.what());
+    }
     player = GameObject::Find("Player");
     mainCamera = GameObject::Find("Main Camera");
     pauseMenu = GameObject::Find("Pause Menu");
@@ -123,12 +129,12 @@ void BookManager::FlipLeaf(unsigned int c)
     if (camera) camera->MoveLerp(0.0625f, Game::WorldPosition(GetGameObject()));
     // Until the camera has arrived over the book; a move replaced by another one (or
     // stopped) does not keep the flip waiting.
-    while (!Cancelled() && camera && camera->GetMoveMode() == CameraController::LerpMode) WaitForEndOfFrame();
+    while (!Cancelled() && camera && camera->GetMoveMode() == CameraController::LerpMode) Game::NextFrame([this] { WaitForEndOfFrame(); });
     if (Cancelled()) return;
     if (c + 1 < n && PageObject(c + 1)) PageObject(c + 1)->SetActive(true);
     if (c + 2 < n && PageObject(c + 2)) PageObject(c + 2)->SetActive(true);
 
-    WaitForEndOfFrame();
+    Game::NextFrame([this] { WaitForEndOfFrame(); });
     if (Cancelled()) return;
     if (AudioSource* source = GetGameObject()->GetComponent<AudioSource>()) {
         OnMainThread([source]() { source->PlayOneShot(FlipSound, 1.0f); });
@@ -190,7 +196,7 @@ void BookManager::NextPage()
     const unsigned int next = c + 1;
     currentPage = next;
 
-    while (!Cancelled() && pauseMenu && pauseMenu->GetIsActive()) WaitForEndOfFrame();
+    while (!Cancelled() && pauseMenu && pauseMenu->GetIsActive()) Game::NextFrame([this] { WaitForEndOfFrame(); });
     if (Cancelled()) return;
 
     const Vector3 none(0.0f, 0.0f, 0.0f);

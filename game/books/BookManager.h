@@ -57,6 +57,7 @@ public:
     std::atomic<unsigned int> currentPage{0};
     std::atomic<bool> turning{false};
 
+    static constexpr const char* HudLevel = "Assets/Levels/UICanvas.lumora";
     static constexpr const char* FlipSound = "Assets/Audios/SFX - Page Flip.ogg";
 
 private:

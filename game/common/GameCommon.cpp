@@ -1,5 +1,6 @@
 #include "common/GameCommon.h"
 
+#include "core/LumoraEngine.h"
 #include "core/SystemEngine.h"
 #include "graphics/SpriteRenderer.h"
 #include "scene/Transform.h"
@@ -53,6 +54,12 @@ bool TaskCancelled(bool destroyed)
 {
     const GameState state = SystemEngine::gameState.load();
     return destroyed || state == Unloading || state == Stopped;
+}
+
+void NextFrame(const std::function<void()>& endOfFrame)
+{
+    if (SystemEngine::gameState.load() == Loading) WaitForSeconds(0.001f);
+    else endOfFrame();
 }
 
 } // namespace Game

@@ -7,6 +7,7 @@
 #include "scene/GameObject.h"
 #include "scene/Vector.h"
 
+#include <functional>
 #include <string>
 
 class SpriteRenderer;
@@ -48,5 +49,10 @@ inline bool NameContains(const GameObject* object, const char* fragment)
 // left or the program is ending. (A task started from Start runs while the level is
 // still loading, which does not stop it.)
 bool TaskCancelled(bool destroyed);
+
+// Waits for the next frame from a task: `endOfFrame` (the behaviour's own wait) while
+// the game runs; while the level is still loading, a moment of the clock instead (the
+// end-of-frame wait would return at once and the task would spin).
+void NextFrame(const std::function<void()>& endOfFrame);
 
 } // namespace Game

@@ -346,7 +346,7 @@ void Player::WalkIn(CameraController* camera)
         const int mode = camera->GetMoveMode();
         if (mode == CameraController::FollowMode || mode == CameraController::None) break;
         if ((camera->current - camera->target).LengthSquare() <= 0.1f) break;
-        WaitForEndOfFrame();
+        Game::NextFrame([this] { WaitForEndOfFrame(); });
     }
     if (Game::TaskCancelled(destroyed)) return;
     GameObject* self = GetGameObject();

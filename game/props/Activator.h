@@ -2,12 +2,19 @@
 
 #include "scene/Behaviour.h"
 
-// Base of the things a panel activator can switch on.
+#include <atomic>
+
+// Base of the things other objects arm: platforms, falling props and turrets. Others
+// set or clear `activated`; Start clears it.
 class Activator : public Behaviour {
     LUMORA_OBJECT(Activator, "Activator")
 
 public:
     Activator() = default;
-    Activator(const Activator&) = default;
+    Activator(const Activator& other) : Behaviour(other) {}
     ~Activator() override = default;
+
+    void Start() override { activated = false; }
+
+    std::atomic<bool> activated{false};
 };

@@ -21,7 +21,7 @@ void Silence(void*, float* out, int frames)
 
 TEST(AudioDevice, TriesTheDriversInOrderAndReportsWhyNoneOpened)
 {
-    Platform::AudioDevice device;
+    Host::AudioDevice device;
     std::string error;
     EXPECT_FALSE(device.Open(&Silence, nullptr, {"no-such-driver"}, error));
     EXPECT_FALSE(device.IsOpen());
@@ -40,7 +40,7 @@ TEST(AudioDevice, DefaultOrderEndsOnTheDummyDriver)
 {
     // Whatever SDL picks first (the tests run with SDL_AUDIODRIVER=dummy; without a
     // sound card the default fails), a device opens.
-    Platform::AudioDevice device;
+    Host::AudioDevice device;
     std::string error;
     ASSERT_TRUE(device.Open(&Silence, nullptr, {}, error)) << error;
     EXPECT_EQ(device.DriverCount(), 1);

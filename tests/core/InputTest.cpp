@@ -5,10 +5,10 @@
 
 namespace {
 
-Platform::Event KeyEvent(int code, bool pressed)
+Host::Event KeyEvent(int code, bool pressed)
 {
-    Platform::Event event;
-    event.kind = code <= 4 ? Platform::Event::MouseButton : Platform::Event::Key;
+    Host::Event event;
+    event.kind = code <= 4 ? Host::Event::MouseButton : Host::Event::Key;
     event.code = code;
     event.pressed = pressed;
     return event;
@@ -20,7 +20,7 @@ TEST_F(EngineTest, KeyEdgesFollowTheFrames)
 {
     InputEngine& input = SystemEngine::system->input;
     struct Step {
-        std::vector<Platform::Event> events;
+        std::vector<Host::Event> events;
         bool down, hold, up;
     } steps[] = {
         {{KeyEvent(Input::Space, true)}, true, false, false},
@@ -45,8 +45,8 @@ TEST_F(EngineTest, KeyEdgesFollowTheFrames)
 
 TEST_F(EngineTest, WheelResetsEveryFrame)
 {
-    Platform::Event wheel;
-    wheel.kind = Platform::Event::MouseWheel;
+    Host::Event wheel;
+    wheel.kind = Host::Event::MouseWheel;
     wheel.wheel = 2.0f;
     SystemEngine::system->input.HandleEvent(wheel);
     EXPECT_FLOAT_EQ(Input::GetMouseWheelValue(), 2.0f);
@@ -61,7 +61,7 @@ TEST_F(EngineTest, GamepadAtRestAndItsDeadZones)
     EXPECT_TRUE(Input::RightStickInDeadZone());
     EXPECT_FALSE(Input::IsButtonDown(XINPUT_A));
 
-    Platform::GamepadState pad;
+    Host::GamepadState pad;
     pad.connected = true;
     pad.leftX = 7849;
     pad.leftY = 100;

@@ -20,17 +20,17 @@ protected:
     {
         std::string error;
         if (!std::getenv("DISPLAY")) return;
-        ASSERT_TRUE(Platform::Initialise(true, error)) << error;
-        Platform::WindowConfig config{"Physics Test", "", 160, 120};
-        ASSERT_TRUE(Platform::CreateGameWindow(config, error)) << error;
+        ASSERT_TRUE(Host::Initialise(true, error)) << error;
+        Host::WindowConfig config{"Physics Test", "", 160, 120};
+        ASSERT_TRUE(Host::CreateGameWindow(config, error)) << error;
     }
     static void TearDownTestSuite()
     {
-        if (Platform::HasWindow()) Platform::Shutdown();
+        if (Host::HasWindow()) Host::Shutdown();
     }
     void SetUp() override
     {
-        if (!Platform::HasWindow()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        if (!Host::HasWindow()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
         previous = std::filesystem::current_path();
         root = TestSupport::FreshFolder(std::string("draw_") +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -6,14 +6,14 @@
 
 namespace {
 
-using Platform::Event;
+using Host::Event;
 
-SDL_Window* Window() { return static_cast<SDL_Window*>(Platform::GetNativeWindow()); }
+SDL_Window* Window() { return static_cast<SDL_Window*>(Host::GetNativeWindow()); }
 
 std::vector<Event> Pump()
 {
     std::vector<Event> events;
-    Platform::PumpEvents([&](const Event& event) { events.push_back(event); });
+    Host::PumpEvents([&](const Event& event) { events.push_back(event); });
     return events;
 }
 
@@ -85,14 +85,14 @@ class PlatformEvents : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Platform::HasWindow());
-        Platform::SetInputScript({});
+        ASSERT_TRUE(Host::HasWindow());
+        Host::SetInputScript({});
         Pump();  // drop whatever the window system queued so far
     }
     void TearDown() override
     {
-        Platform::SetInputScript({});
-        Platform::SetRawEventObserver(nullptr);
+        Host::SetInputScript({});
+        Host::SetRawEventObserver(nullptr);
     }
 };
 
@@ -169,14 +169,14 @@ TEST(PlatformKeys, SDLKeysGiveWindowsVirtualKeyCodes)
         keysym.scancode = c.scancode;
         keysym.sym = c.sym;
         keysym.mod = c.mod;
-        EXPECT_EQ(Platform::Internal::VirtualKeyFromKeysym(keysym), c.vk) << SDL_GetScancodeName(c.scancode);
+        EXPECT_EQ(Host::Internal::VirtualKeyFromKeysym(keysym), c.vk) << SDL_GetScancodeName(c.scancode);
     }
 }
 
 TEST_F(PlatformEvents, WindowEventsAreTranslatedInOrder)
 {
     std::vector<Uint32> seen;
-    Platform::SetRawEventObserver([&](const void* native) {
+    Host::SetRawEventObserver([&](const void* native) {
         seen.push_back(static_cast<const SDL_Event*>(native)->type);
     });
 
@@ -223,7 +223,7 @@ TEST_F(PlatformEvents, WindowEventsAreTranslatedInOrder)
     EXPECT_EQ(count(SDL_USEREVENT), 1);
 
     float x = 0, y = 0;
-    Platform::GetMousePosition(x, y);
+    Host::GetMousePosition(x, y);
     EXPECT_FLOAT_EQ(x, 12.0f);
     EXPECT_FLOAT_EQ(y, 22.0f);
 }
@@ -258,7 +258,7 @@ TEST_F(PlatformEvents, MotionAndFocusAreDelivered)
 
 TEST_F(PlatformEvents, QuitArrivesOncePerPump)
 {
-    Platform::PostQuit();
+    Host::PostQuit();
     ExpectEvents(PumpInput(), {Make(Event::Quit)});
     EXPECT_TRUE(PumpInput().empty());
 
@@ -269,15 +269,15 @@ TEST_F(PlatformEvents, QuitArrivesOncePerPump)
     close.window.windowID = SDL_GetWindowID(Window());
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     ASSERT_EQ(SDL_PushEvent(&close), 1);
-    Platform::PostQuit();
+    Host::PostQuit();
     ExpectEvents(PumpInput(), {Make(Event::Quit)});
 }
 
 TEST_F(PlatformEvents, ScriptedEventsArriveOnTheirFrameAfterWindowEvents)
 {
-    auto scripted = [](unsigned frame, Event event) { return Platform::ScriptedEvent{frame, event}; };
+    auto scripted = [](unsigned frame, Event event) { return Host::ScriptedEvent{frame, event}; };
     // Out of frame order on purpose: events keep their file order within a frame.
-    Platform::SetInputScript({
+    Host::SetInputScript({
         scripted(3, Make(Event::Key, 0x20, false)),
         scripted(2, Make(Event::Key, 0x20, true)),
         scripted(2, Make(Event::MouseMove, 0, false, 5, 6)),
@@ -286,10 +286,10 @@ TEST_F(PlatformEvents, ScriptedEventsArriveOnTheirFrameAfterWindowEvents)
         scripted(6, Make(Event::Key, 0x41, true)),
     });
 
-    Platform::SetCurrentFrame(1);
+    Host::SetCurrentFrame(1);
     EXPECT_TRUE(Pump().empty());
 
-    Platform::SetCurrentFrame(2);
+    Host::SetCurrentFrame(2);
     PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true);
     ExpectEvents(Pump(), {
                              Make(Event::Key, 0x1B, true),
@@ -297,24 +297,24 @@ TEST_F(PlatformEvents, ScriptedEventsArriveOnTheirFrameAfterWindowEvents)
                              Make(Event::MouseMove, 0, false, 5, 6),
                          });
     float x = 0, y = 0;
-    Platform::GetMousePosition(x, y);
+    Host::GetMousePosition(x, y);
     EXPECT_FLOAT_EQ(x, 5.0f);
     EXPECT_FLOAT_EQ(y, 6.0f);
     // A second pump in the same frame does not replay the frame's script.
     EXPECT_TRUE(Pump().empty());
 
-    Platform::SetCurrentFrame(3);
+    Host::SetCurrentFrame(3);
     ExpectEvents(Pump(), {
                              Make(Event::Key, 0x20, false),
                              Make(Event::MouseButton, 1, true, 5, 6),
                              Make(Event::MouseButton, 1, false, 5, 6),
                          });
     for (unsigned frame = 4; frame <= 5; ++frame) {
-        Platform::SetCurrentFrame(frame);
+        Host::SetCurrentFrame(frame);
         EXPECT_TRUE(Pump().empty()) << frame;
     }
-    Platform::SetCurrentFrame(6);
+    Host::SetCurrentFrame(6);
     ExpectEvents(Pump(), {Make(Event::Key, 0x41, true)});
-    Platform::SetCurrentFrame(7);
+    Host::SetCurrentFrame(7);
     EXPECT_TRUE(Pump().empty());
 }

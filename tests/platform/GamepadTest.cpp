@@ -45,14 +45,14 @@ private:
 
 TEST(PlatformGamepad, ReportsXInputButtonsTriggersAndSticks)
 {
-    Platform::GamepadState state;
-    Platform::PollGamepad(state);
+    Host::GamepadState state;
+    Host::PollGamepad(state);
     ASSERT_FALSE(state.connected) << "no controller is attached to the test machine";
     EXPECT_EQ(state.buttons, 0);
 
     VirtualPad pad;
     ASSERT_TRUE(pad.Ready()) << SDL_GetError();
-    Platform::PollGamepad(state);
+    Host::PollGamepad(state);
     ASSERT_TRUE(state.connected);
     EXPECT_EQ(state.buttons, 0);
 
@@ -71,13 +71,13 @@ TEST(PlatformGamepad, ReportsXInputButtonsTriggersAndSticks)
     };
     for (const ButtonCase& c : buttons) {
         pad.Button(c.button, true);
-        Platform::PollGamepad(state);
+        Host::PollGamepad(state);
         EXPECT_EQ(state.buttons, c.mask) << SDL_GameControllerGetStringForButton(c.button);
         pad.Button(c.button, false);
     }
     pad.Button(SDL_CONTROLLER_BUTTON_A, true);
     pad.Button(SDL_CONTROLLER_BUTTON_START, true);
-    Platform::PollGamepad(state);
+    Host::PollGamepad(state);
     EXPECT_EQ(state.buttons, 0x1010);
 
     // Sticks: y turned so that up is positive, the far end clamped to the 16-bit range.
@@ -87,7 +87,7 @@ TEST(PlatformGamepad, ReportsXInputButtonsTriggersAndSticks)
     pad.Axis(SDL_CONTROLLER_AXIS_RIGHTY, 32767);  // fully down
     pad.Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
     pad.Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);  // the pad's full axis range: half pressed
-    Platform::PollGamepad(state);
+    Host::PollGamepad(state);
     EXPECT_EQ(state.leftX, -32768);
     EXPECT_EQ(state.leftY, 32767);
     EXPECT_EQ(state.rightX, 1234);
@@ -95,18 +95,18 @@ TEST(PlatformGamepad, ReportsXInputButtonsTriggersAndSticks)
     EXPECT_EQ(state.leftTrigger, 255);
     EXPECT_EQ(state.rightTrigger, 127);  // SDL reports 16383 of 32767
     pad.Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
-    Platform::PollGamepad(state);
+    Host::PollGamepad(state);
     EXPECT_EQ(state.leftTrigger, 0);
 
     // Unplugged, then plugged in again.
     pad.Detach();
-    Platform::PollGamepad(state);
+    Host::PollGamepad(state);
     EXPECT_FALSE(state.connected);
     EXPECT_EQ(state.buttons, 0);
     VirtualPad second;
     ASSERT_TRUE(second.Ready()) << SDL_GetError();
     second.Button(SDL_CONTROLLER_BUTTON_Y, true);
-    Platform::PollGamepad(state);
+    Host::PollGamepad(state);
     EXPECT_TRUE(state.connected);
     EXPECT_EQ(state.buttons, 0x8000);
 }

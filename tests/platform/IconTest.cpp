@@ -138,7 +138,7 @@ TEST(PlatformIcon, LoadsIconFilesAndImages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SDL_Surface* surface = Platform::Internal::LoadIconSurface(Save(c.name, c.file));
+        SDL_Surface* surface = Host::Internal::LoadIconSurface(Save(c.name, c.file));
         ASSERT_NE(surface, nullptr);
         EXPECT_EQ(surface->w, c.width);
         EXPECT_EQ(surface->h, c.height);
@@ -158,11 +158,11 @@ TEST(PlatformIcon, MissingOrBrokenFilesGiveNoIcon)
     Bytes badBits = bitmap;
     badBits[14] = 7;
 
-    EXPECT_EQ(Platform::Internal::LoadIconSurface("icons/no-such-icon.ico"), nullptr);
-    EXPECT_EQ(Platform::Internal::LoadIconSurface(Save("empty.ico", {})), nullptr);
-    EXPECT_EQ(Platform::Internal::LoadIconSurface(Save("text.ico", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'c', 'o'})),
+    EXPECT_EQ(Host::Internal::LoadIconSurface("icons/no-such-icon.ico"), nullptr);
+    EXPECT_EQ(Host::Internal::LoadIconSurface(Save("empty.ico", {})), nullptr);
+    EXPECT_EQ(Host::Internal::LoadIconSurface(Save("text.ico", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'c', 'o'})),
               nullptr);
-    EXPECT_EQ(Platform::Internal::LoadIconSurface(Save("truncated.ico", truncated)), nullptr);
-    EXPECT_EQ(Platform::Internal::LoadIconSurface(Save("huge.ico", Icon({{2, 2, 32, hugeBitmap}}))), nullptr);
-    EXPECT_EQ(Platform::Internal::LoadIconSurface(Save("bits.ico", Icon({{2, 2, 32, badBits}}))), nullptr);
+    EXPECT_EQ(Host::Internal::LoadIconSurface(Save("truncated.ico", truncated)), nullptr);
+    EXPECT_EQ(Host::Internal::LoadIconSurface(Save("huge.ico", Icon({{2, 2, 32, hugeBitmap}}))), nullptr);
+    EXPECT_EQ(Host::Internal::LoadIconSurface(Save("bits.ico", Icon({{2, 2, 32, badBits}}))), nullptr);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-using Platform::Event;
+using Host::Event;
 
 std::string WriteScript(const std::string& name, const std::string& text)
 {
@@ -32,9 +32,9 @@ TEST(InputScript, ParsesEveryFormWithCommentsAndBlankLines)
                                    "6 button RIGHT up\n"
                                    "7 button middle down\n"
                                    "4294967295 key VK_ESCAPE down\n");
-    std::vector<Platform::ScriptedEvent> events;
+    std::vector<Host::ScriptedEvent> events;
     std::string error;
-    ASSERT_TRUE(Platform::ParseInputScript(path, events, error)) << error;
+    ASSERT_TRUE(Host::ParseInputScript(path, events, error)) << error;
 
     struct Expected {
         unsigned frame;
@@ -105,9 +105,9 @@ TEST(InputScript, RejectsMalformedLinesWithTheirNumber)
         // Two good lines, a comment and a blank line come first: the bad line is line 5.
         std::string path = WriteScript("bad.txt", std::string("1 key A down\n# comment\n\n2 key A up\n") +
                                                       c.badLine + "\n3 key B down\n");
-        std::vector<Platform::ScriptedEvent> events(1);
+        std::vector<Host::ScriptedEvent> events(1);
         std::string error;
-        EXPECT_FALSE(Platform::ParseInputScript(path, events, error));
+        EXPECT_FALSE(Host::ParseInputScript(path, events, error));
         EXPECT_EQ(error.rfind("line 5: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(events.size(), 1u) << "the caller's list is left alone";
@@ -116,12 +116,12 @@ TEST(InputScript, RejectsMalformedLinesWithTheirNumber)
 
 TEST(InputScript, EmptyAndMissingFiles)
 {
-    std::vector<Platform::ScriptedEvent> events(2);
+    std::vector<Host::ScriptedEvent> events(2);
     std::string error;
-    EXPECT_TRUE(Platform::ParseInputScript(WriteScript("empty.txt", "\n# nothing\n"), events, error)) << error;
+    EXPECT_TRUE(Host::ParseInputScript(WriteScript("empty.txt", "\n# nothing\n"), events, error)) << error;
     EXPECT_TRUE(events.empty());
 
-    EXPECT_FALSE(Platform::ParseInputScript("scripts/no-such-script.txt", events, error));
+    EXPECT_FALSE(Host::ParseInputScript("scripts/no-such-script.txt", events, error));
     EXPECT_NE(error.find("no-such-script.txt"), std::string::npos) << error;
 }
 
@@ -145,5 +145,5 @@ TEST(InputScript, KeyNamesGiveVirtualKeyCodes)
         {"Spacebar", -1},    {"F25", -1},         {"", -1},          {"VK_", -1},
         {"_", -1},           {"10", -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(Platform::VirtualKeyFromName(c.name), c.vk) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(Host::VirtualKeyFromName(c.name), c.vk) << c.name;
 }

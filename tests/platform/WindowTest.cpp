@@ -20,27 +20,27 @@ public:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(Platform::Initialise(true, error)) << error;
-        ASSERT_TRUE(Platform::HasDisplay()) << "the platform tests need a display (run under xvfb-run)";
-        Platform::WindowConfig config;
+        ASSERT_TRUE(Host::Initialise(true, error)) << error;
+        ASSERT_TRUE(Host::HasDisplay()) << "the platform tests need a display (run under xvfb-run)";
+        Host::WindowConfig config;
         config.title = "Platform Test";
         config.icon = "missing-icon.ico";  // a missing icon leaves the window without one
         config.width = windowWidth;
         config.height = windowHeight;
-        ASSERT_TRUE(Platform::CreateGameWindow(config, error)) << error;
-        flagsAtCreation = SDL_GetWindowFlags(static_cast<SDL_Window*>(Platform::GetNativeWindow()));
+        ASSERT_TRUE(Host::CreateGameWindow(config, error)) << error;
+        flagsAtCreation = SDL_GetWindowFlags(static_cast<SDL_Window*>(Host::GetNativeWindow()));
     }
     void TearDown() override
     {
-        Platform::Shutdown();
-        EXPECT_FALSE(Platform::HasWindow());
+        Host::Shutdown();
+        EXPECT_FALSE(Host::HasWindow());
     }
 };
 
 [[maybe_unused]] testing::Environment* const environment =
     testing::AddGlobalTestEnvironment(new PlatformEnvironment);
 
-SDL_Window* Window() { return static_cast<SDL_Window*>(Platform::GetNativeWindow()); }
+SDL_Window* Window() { return static_cast<SDL_Window*>(Host::GetNativeWindow()); }
 
 // Lets the X server and SDL settle after a window change.
 void Settle()
@@ -55,37 +55,37 @@ void Settle()
 
 TEST(PlatformWindow, CreatedHiddenFixedSizeWithCoreContext)
 {
-    ASSERT_TRUE(Platform::HasWindow());
-    EXPECT_TRUE(Platform::IsAutomated());
-    EXPECT_NE(Platform::GetGLContext(), nullptr);
-    EXPECT_EQ(SDL_GL_GetCurrentContext(), Platform::GetGLContext());
+    ASSERT_TRUE(Host::HasWindow());
+    EXPECT_TRUE(Host::IsAutomated());
+    EXPECT_NE(Host::GetGLContext(), nullptr);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), Host::GetGLContext());
     EXPECT_TRUE(flagsAtCreation & SDL_WINDOW_HIDDEN);
     EXPECT_TRUE(flagsAtCreation & SDL_WINDOW_OPENGL);
     EXPECT_FALSE(flagsAtCreation & SDL_WINDOW_RESIZABLE);
     EXPECT_STREQ(SDL_GetWindowTitle(Window()), "Platform Test");
 
-    Platform::Internal::ContextInfo info = Platform::Internal::GetContextInfo();
+    Host::Internal::ContextInfo info = Host::Internal::GetContextInfo();
     EXPECT_TRUE(info.major > 3 || (info.major == 3 && info.minor >= 3)) << info.major << "." << info.minor;
     EXPECT_TRUE(info.core);
     EXPECT_NE(glGenVertexArrays, nullptr);
     EXPECT_NE(glDrawArraysInstanced, nullptr);
 
     std::string error;
-    Platform::WindowConfig second{"Second", "", 100, 100};
-    EXPECT_FALSE(Platform::CreateGameWindow(second, error));
+    Host::WindowConfig second{"Second", "", 100, 100};
+    EXPECT_FALSE(Host::CreateGameWindow(second, error));
     EXPECT_FALSE(error.empty());
 }
 
 TEST(PlatformWindow, SavesBackBufferTopRowFirst)
 {
     int width = 0, height = 0;
-    Platform::GetClientSize(width, height);
+    Host::GetClientSize(width, height);
     ASSERT_GT(width, 0);
     ASSERT_GT(height, 0);
 
     // A window resized by an earlier test gets its new back buffer at the next swap, as
     // in the frame loop.
-    Platform::SwapBuffers();
+    Host::SwapBuffers();
 
     // Bottom half blue-grey, top half red: the file must start with the red rows.
     glViewport(0, 0, width, height);
@@ -102,7 +102,7 @@ TEST(PlatformWindow, SavesBackBufferTopRowFirst)
     std::filesystem::path folder = TestSupport::FreshFolder("backbuffer");
     std::string path = (folder / "frame.png").string();
     std::string error;
-    ASSERT_TRUE(Platform::SaveBackBufferPNG(path, error)) << error;
+    ASSERT_TRUE(Host::SaveBackBufferPNG(path, error)) << error;
 
     GLint alignment = 0;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
@@ -125,13 +125,13 @@ TEST(PlatformWindow, SavesBackBufferTopRowFirst)
     EXPECT_EQ(pixel(0, fileHeight - 1), blueGrey);
     stbi_image_free(pixels);
 
-    EXPECT_FALSE(Platform::SaveBackBufferPNG((folder / "no-such-folder" / "frame.png").string(), error));
+    EXPECT_FALSE(Host::SaveBackBufferPNG((folder / "no-such-folder" / "frame.png").string(), error));
     EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
 }
 
 TEST(PlatformWindow, FullScreenThenWindowedLeavesResizableWindowAtOrigin)
 {
-    Platform::ShowWindow();
+    Host::ShowWindow();
     Settle();
     EXPECT_TRUE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_SHOWN);
 
@@ -140,7 +140,7 @@ TEST(PlatformWindow, FullScreenThenWindowedLeavesResizableWindowAtOrigin)
     SDL_DisplayMode before;
     ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &before), 0);
 
-    Platform::SetFullScreen(true, 0, 0);
+    Host::SetFullScreen(true, 0, 0);
     Settle();
     int x = -1, y = -1, width = 0, height = 0;
     SDL_GetWindowPosition(Window(), &x, &y);
@@ -153,7 +153,7 @@ TEST(PlatformWindow, FullScreenThenWindowedLeavesResizableWindowAtOrigin)
     EXPECT_EQ(width, bounds.w);
     EXPECT_EQ(height, bounds.h);
     int clientWidth = 0, clientHeight = 0;
-    Platform::GetClientSize(clientWidth, clientHeight);
+    Host::GetClientSize(clientWidth, clientHeight);
     EXPECT_EQ(clientWidth, bounds.w);
     EXPECT_EQ(clientHeight, bounds.h);
     SDL_DisplayMode during;
@@ -161,7 +161,7 @@ TEST(PlatformWindow, FullScreenThenWindowedLeavesResizableWindowAtOrigin)
     EXPECT_EQ(during.w, before.w);
     EXPECT_EQ(during.h, before.h);
 
-    Platform::SetFullScreen(false, 400, 300);
+    Host::SetFullScreen(false, 400, 300);
     Settle();
     SDL_GetWindowPosition(Window(), &x, &y);
     SDL_GetWindowSize(Window(), &width, &height);
@@ -172,7 +172,7 @@ TEST(PlatformWindow, FullScreenThenWindowedLeavesResizableWindowAtOrigin)
     EXPECT_EQ(y, 0);
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 300);
-    Platform::GetClientSize(clientWidth, clientHeight);
+    Host::GetClientSize(clientWidth, clientHeight);
     EXPECT_EQ(clientWidth, 400);
     EXPECT_EQ(clientHeight, 300);
 }
@@ -190,7 +190,7 @@ TEST(PlatformWindow, CursorFollowsDisplayCounter)
         {true, 1, true},    {false, 0, true},   {false, -1, false}, {true, 0, true},
     };
     for (const Step& step : steps) {
-        EXPECT_EQ(Platform::ShowCursor(step.show), step.counter);
+        EXPECT_EQ(Host::ShowCursor(step.show), step.counter);
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), step.visible ? SDL_ENABLE : SDL_DISABLE) << "counter " << step.counter;
     }
 }
@@ -198,21 +198,21 @@ TEST(PlatformWindow, CursorFollowsDisplayCounter)
 TEST(PlatformWindow, AutomatedMessageBoxWritesOneLineToStderr)
 {
     testing::internal::CaptureStderr();
-    Platform::ShowMessageBox("Create Window Fail", "Error");
-    Platform::ShowMessageBox("first\nsecond", "Warning");
+    Host::ShowMessageBox("Create Window Fail", "Error");
+    Host::ShowMessageBox("first\nsecond", "Warning");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Create Window Fail\nWarning: first second\n");
 }
 
 // Restarts SDL with a video driver that shows nothing, in an interactive run.
 [[noreturn]] void RunWithoutDisplay()
 {
-    Platform::Shutdown();
+    Host::Shutdown();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string error;
-    if (!Platform::Initialise(false, error) || Platform::HasDisplay() || Platform::IsAutomated()) std::exit(2);
-    Platform::WindowConfig config{"No Display", "", 64, 64};
-    if (Platform::CreateGameWindow(config, error)) std::exit(3);
-    Platform::ShowMessageBox("Register Class Fail!", "Error");
+    if (!Host::Initialise(false, error) || Host::HasDisplay() || Host::IsAutomated()) std::exit(2);
+    Host::WindowConfig config{"No Display", "", 64, 64};
+    if (Host::CreateGameWindow(config, error)) std::exit(3);
+    Host::ShowMessageBox("Register Class Fail!", "Error");
     std::exit(0);
 }
 

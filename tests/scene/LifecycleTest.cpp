@@ -288,15 +288,15 @@ TEST_F(LifecycleTest, HelpersReachTheLevelAndTheConfiguration)
     EXPECT_TRUE(SystemEngine::system->config.RunInFullScreen);
 
     // The cursor display counter moves, except while an editor runs.
-    const int base = Platform::ShowCursor(true);
+    const int base = Host::ShowCursor(true);
     recorder->ToggleCursor(false);
-    EXPECT_EQ(Platform::ShowCursor(true), base);
+    EXPECT_EQ(Host::ShowCursor(true), base);
     static char editorStandIn; // never dereferenced: only its presence counts
     LumoraEngine::editor = reinterpret_cast<Editor*>(&editorStandIn);
     recorder->ToggleCursor(false);
     LumoraEngine::editor = nullptr;
-    EXPECT_EQ(Platform::ShowCursor(false), base - 1);
-    Platform::ShowCursor(false);
+    EXPECT_EQ(Host::ShowCursor(false), base - 1);
+    Host::ShowCursor(false);
 
     SystemEngine::gameState = Stopped;
     LevelManager::LoadLevelAsync(Path("b.lumora"));

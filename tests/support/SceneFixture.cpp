@@ -68,19 +68,19 @@ void SceneTest::Frame(float seconds)
 void WindowedSceneTest::SetUpTestSuite()
 {
     std::string error;
-    ASSERT_TRUE(Platform::Initialise(true, error)) << error;
-    Platform::WindowConfig config{"Lumora Test", "", 160, 120};
-    ASSERT_TRUE(Platform::CreateGameWindow(config, error)) << error << " (run under xvfb-run)";
+    ASSERT_TRUE(Host::Initialise(true, error)) << error;
+    Host::WindowConfig config{"Lumora Test", "", 160, 120};
+    ASSERT_TRUE(Host::CreateGameWindow(config, error)) << error << " (run under xvfb-run)";
 }
 
-void WindowedSceneTest::TearDownTestSuite() { Platform::Shutdown(); }
+void WindowedSceneTest::TearDownTestSuite() { Host::Shutdown(); }
 
 void WindowedSceneTest::SetUp()
 {
-    ASSERT_TRUE(Platform::HasWindow());
+    ASSERT_TRUE(Host::HasWindow());
     SceneTest::SetUp();
     int width = 0, height = 0;
-    Platform::GetClientSize(width, height);
+    Host::GetClientSize(width, height);
     ASSERT_EQ(width, 160);
     ASSERT_EQ(height, 120);
     ASSERT_TRUE(Graphics().HasContext());

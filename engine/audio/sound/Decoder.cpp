@@ -121,7 +121,7 @@ Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<fl
         return Result::FileBad;
     }
 
-    if (rate == Platform::AudioSampleRate && channels <= 2) {
+    if (rate == Host::AudioSampleRate && channels <= 2) {
         if (channels == 2) {
             samples = std::move(interleaved);
         } else {
@@ -131,7 +131,7 @@ Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<fl
         return Result::Ok;
     }
     samples.clear();
-    if (!Platform::ConvertToDeviceFormat(interleaved.data(), static_cast<std::size_t>(frames), channels,
+    if (!Host::ConvertToDeviceFormat(interleaved.data(), static_cast<std::size_t>(frames), channels,
                                          rate, samples, error))
         return Result::FileBad;
     return Result::Ok;
@@ -189,7 +189,7 @@ Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<fl
     if (size >= 4 && std::memcmp(bytes, "OggS", 4) == 0) {
         result = DecodeVorbis(bytes, size, samples, error);
     } else if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0) {
-        result = Platform::DecodeWav(bytes, size, samples, error) ? Result::Ok : Result::FileBad;
+        result = Host::DecodeWav(bytes, size, samples, error) ? Result::Ok : Result::FileBad;
         if (result == Result::Ok && samples.size() / 2 > MaxSourceFrames) {
             error = "sound too long";
             result = Result::FileBad;

@@ -19,7 +19,7 @@ struct System::State {
     OutputType output = OutputType::Auto;
     std::vector<std::string> drivers;
     bool probed = false;
-    Platform::AudioDevice device;
+    Host::AudioDevice device;
     bool initialised = false;
     std::vector<Sound*> sounds;
     std::string lastError;
