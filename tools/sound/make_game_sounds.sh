@@ -938,7 +938,7 @@ LOOPED=("Audios/BGM - Main Menu.ogg" "Book 01/BGM - Book 01 Page 1.ogg" "Book 01
 check_loop_points() {
     local f bad=0
     for f in "${LOOPED[@]}"; do
-        sox "$ASSETS/$f" -t s16 -c 1 - | python3 -c '
+        sox -D "$ASSETS/$f" -t s16 -c 1 - | python3 -c '
 import struct, sys
 raw = sys.stdin.buffer.read()
 x = struct.unpack("<%dh" % (len(raw) // 2), raw)
