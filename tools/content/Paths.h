@@ -23,7 +23,7 @@ constexpr const char* SpeechBubble = "Assets/Player/Speech Bubble.png";
 constexpr const char* DirectionArrow = "Assets/Player/Direction Guide.png";
 constexpr const char* Footsteps = "Assets/Player/PLAYER - Footsteps.wav";
 constexpr const char* Land = "Assets/Player/PLAYER - Land.ogg";
-constexpr const char* HurtSound = "Assets/Audios/SFX - Hurt.wav";
+constexpr const char* HurtSound = "Assets/Player/PLAYER - Hit.wav";
 
 // HUD and in-game menus.
 constexpr const char* HealthBar = "Assets/UI/HP.png";
@@ -85,6 +85,6 @@ constexpr const char* FullScreenButton = "Assets/Main Menu/Full Screen.png";
 constexpr const char* QuitPrompt = "Assets/Main Menu/Quit Prompt.png";
 constexpr const char* QuitSelectFrame = "Assets/Main Menu/Quit Frame.png";
 constexpr const char* MenuMusic = "Assets/Audios/BGM - Main Menu.ogg";
-constexpr const char* ClickSound = "Assets/Audios/SFX - Click.wav";
+constexpr const char* ClickSound = "Assets/Audios/SFX - Menu Click.wav";
 
 } // namespace Content::Paths
