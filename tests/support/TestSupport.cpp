@@ -93,3 +93,31 @@ void WriteGameConfig(const std::filesystem::path& dataFolder, int width, int hei
 }
 
 } // namespace TestSupport
+
+#include <cstdlib>
+
+namespace TestSupport {
+
+Watchdog::Watchdog(std::chrono::seconds limit, std::string what)
+{
+    thread = std::thread([this, limit, what = std::move(what)] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (disarmed.wait_for(lock, limit, [this] { return done; })) return;
+        std::fprintf(stderr, "FAILED: still waiting after %lld s: %s\n", static_cast<long long>(limit.count()),
+                     what.c_str());
+        std::fflush(stderr);
+        std::_Exit(3);
+    });
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    disarmed.notify_all();
+    thread.join();
+}
+
+} // namespace TestSupport
