@@ -5,6 +5,7 @@
 #include "core/Debug.h"
 #include "reflection/Document.h"
 
+#include <cstdio>
 #include <fstream>
 
 SoundLib::OutputType AudioEngine::outputType = SoundLib::OutputType::Auto;
@@ -20,7 +21,17 @@ AudioEngine::AudioEngine()
     if (driverCount == 0) {
         // No device at all: the game runs silently.
         Debug::LogWarning("No audio output device, running without sound: " + soundSystem->getLastError());
+        std::fprintf(stderr, "LumoraEngine: no audio output device, running without sound (%s)\n",
+                     soundSystem->getLastError().c_str());
         return;
+    }
+    // The machine's own device did not open (no sound card): the silent stand-in
+    // plays instead. One line of ours says so on the console.
+    const std::string fallbackReason = soundSystem->getFallbackReason();
+    if (!fallbackReason.empty() && soundSystem->getDriverName() == "dummy") {
+        Debug::LogWarning("No sound device could be opened, running without sound: " + fallbackReason);
+        std::fprintf(stderr, "LumoraEngine: no sound device could be opened, running without sound (%s)\n",
+                     fallbackReason.c_str());
     }
     soundSystem->init(ChannelCount, 0, nullptr);
     soundSystem->getMasterChannelGroup(&masterGroup);

@@ -31,6 +31,14 @@ std::filesystem::path FreshFolder(const std::string& name)
 std::filesystem::path SourceDir() { return LUMORA_SOURCE_DIR; }
 std::filesystem::path RuntimeDir() { return LUMORA_RUNTIME_DIR; }
 
+std::size_t CountOccurrences(const std::string& text, const std::string& part)
+{
+    if (part.empty()) return 0;
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 } // namespace TestSupport
 
 #include <array>

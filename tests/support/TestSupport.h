@@ -20,6 +20,8 @@ std::filesystem::path FreshFolder(const std::string& name);
 // The project's source folder and the folder holding the built program and data.
 std::filesystem::path SourceDir();
 std::filesystem::path RuntimeDir();
+// Non-overlapping occurrences of `part` in `text` (0 for an empty part).
+std::size_t CountOccurrences(const std::string& text, const std::string& part);
 
 } // namespace TestSupport
 
