@@ -64,6 +64,7 @@ SoundLib::Channel* AudioEngine::ChannelAt(unsigned int id)
 
 void AudioEngine::RefreshChannels()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     for (int i = 0; i < ChannelCount; ++i) {
         bool playing = false;
         channels[i].isPlaying(&playing);
@@ -85,9 +86,14 @@ Audio* AudioEngine::LoadAudio(std::string path)
             return nullptr;
         }
     }
-    auto cached = clips.find(path);
-    if (cached != clips.end()) return cached->second;
+    {
+        std::lock_guard<std::recursive_mutex> lock(tablesMutex);
+        auto cached = clips.find(path);
+        if (cached != clips.end()) return cached->second;
+    }
 
+    // Decoded without the lock (the frame goes on meanwhile); a thread that loaded the
+    // same file first wins and this copy is dropped.
     SoundLib::Sound* sound = nullptr;
     SoundLib::Result result = soundSystem->createSound(native.c_str(), SoundLib::ModeDefault, &sound);
     if (result != SoundLib::Result::Ok || !sound) {
@@ -96,6 +102,12 @@ Audio* AudioEngine::LoadAudio(std::string path)
         Debug::LogError("Audio File not found: " + path);
         Debug::LogError("Audio File unreadable: " + soundSystem->getLastError());
         return nullptr;
+    }
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
+    auto cached = clips.find(path);
+    if (cached != clips.end()) {
+        sound->release();
+        return cached->second;
     }
     Audio* clip = new Audio();
     clip->sound = sound;
@@ -106,6 +118,7 @@ Audio* AudioEngine::LoadAudio(std::string path)
 
 int AudioEngine::AllocateChannel()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     int found = -1;
     for (int i = nextChannel; i < ChannelCount && i >= 0; ++i) {
         if (!channelInUse[i]) {
@@ -130,6 +143,7 @@ int AudioEngine::AllocateChannel()
 
 void AudioEngine::PlaySource(AudioSource* source)
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     if (!source || !source->clip || !source->clip->sound) return;
     SoundLib::Channel* channel = ChannelAt(source->channelID);
     // A slot number outside the table names no channel: nothing can play there.
@@ -154,6 +168,7 @@ void AudioEngine::PlaySource(AudioSource* source)
 
 void AudioEngine::PlayOneShot(float volume, std::string path)
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     RefreshChannels();
     Audio* clip = LoadAudio(path);
     // A file that cannot be loaded has been logged; there is nothing to play.
@@ -165,6 +180,7 @@ void AudioEngine::PlayOneShot(float volume, std::string path)
 
 void AudioEngine::PauseAll()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     for (AudioSource* source : sources) {
         SoundLib::Channel* channel = ChannelAt(source->channelID);
         if (!channel) continue;
@@ -179,6 +195,7 @@ void AudioEngine::PauseAll()
 
 void AudioEngine::ResumeAll()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     for (AudioSource* source : sources) {
         if (!source->pausedByPauseAll) continue;
         SoundLib::Channel* channel = ChannelAt(source->channelID);
@@ -193,17 +210,20 @@ void AudioEngine::ResumeAll()
 
 void AudioEngine::StopAllChannels()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     for (SoundLib::Channel& channel : channels) channel.stop();
 }
 
 void AudioEngine::OnApplicationDeactivated()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     for (AudioSource* source : sources)
         if (SoundLib::Channel* channel = ChannelAt(source->channelID)) channel->setPaused(true);
 }
 
 void AudioEngine::OnApplicationActivated()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     for (AudioSource* source : sources) {
         if (!source->clip) continue;
         SoundLib::Channel* channel = ChannelAt(source->channelID);

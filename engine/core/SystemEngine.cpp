@@ -109,7 +109,10 @@ void SystemEngine::UnloadAll()
     gameState = Unloading;
 
     input.buttons.clear();
-    audio.listener = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(audio.tablesMutex);
+        audio.listener = nullptr;
+    }
     audio.StopAllChannels();
     audio.RefreshChannels();
     graphics.cameras.clear();
