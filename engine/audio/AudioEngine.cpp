@@ -5,6 +5,7 @@
 #include "core/Debug.h"
 #include "reflection/Document.h"
 
+#include <cstdio>
 #include <fstream>
 
 SoundLib::OutputType AudioEngine::outputType = SoundLib::OutputType::Auto;
@@ -20,7 +21,17 @@ AudioEngine::AudioEngine()
     if (driverCount == 0) {
         // No device at all: the game runs silently.
         Debug::LogWarning("No audio output device, running without sound: " + soundSystem->getLastError());
+        std::fprintf(stderr, "LumoraEngine: no audio output device, running without sound (%s)\n",
+                     soundSystem->getLastError().c_str());
         return;
+    }
+    // The machine's own device did not open (no sound card): the silent stand-in
+    // plays instead. One line of ours says so on the console.
+    const std::string fallbackReason = soundSystem->getFallbackReason();
+    if (!fallbackReason.empty() && soundSystem->getDriverName() == "dummy") {
+        Debug::LogWarning("No sound device could be opened, running without sound: " + fallbackReason);
+        std::fprintf(stderr, "LumoraEngine: no sound device could be opened, running without sound (%s)\n",
+                     fallbackReason.c_str());
     }
     soundSystem->init(ChannelCount, 0, nullptr);
     soundSystem->getMasterChannelGroup(&masterGroup);
@@ -53,6 +64,7 @@ SoundLib::Channel* AudioEngine::ChannelAt(unsigned int id)
 
 void AudioEngine::RefreshChannels()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     for (int i = 0; i < ChannelCount; ++i) {
         bool playing = false;
         channels[i].isPlaying(&playing);
@@ -74,9 +86,14 @@ Audio* AudioEngine::LoadAudio(std::string path)
             return nullptr;
         }
     }
-    auto cached = clips.find(path);
-    if (cached != clips.end()) return cached->second;
+    {
+        std::lock_guard<std::recursive_mutex> lock(tablesMutex);
+        auto cached = clips.find(path);
+        if (cached != clips.end()) return cached->second;
+    }
 
+    // Decoded without the lock (the frame goes on meanwhile); a thread that loaded the
+    // same file first wins and this copy is dropped.
     SoundLib::Sound* sound = nullptr;
     SoundLib::Result result = soundSystem->createSound(native.c_str(), SoundLib::ModeDefault, &sound);
     if (result != SoundLib::Result::Ok || !sound) {
@@ -85,6 +102,12 @@ Audio* AudioEngine::LoadAudio(std::string path)
         Debug::LogError("Audio File not found: " + path);
         Debug::LogError("Audio File unreadable: " + soundSystem->getLastError());
         return nullptr;
+    }
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
+    auto cached = clips.find(path);
+    if (cached != clips.end()) {
+        sound->release();
+        return cached->second;
     }
     Audio* clip = new Audio();
     clip->sound = sound;
@@ -95,6 +118,7 @@ Audio* AudioEngine::LoadAudio(std::string path)
 
 int AudioEngine::AllocateChannel()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     int found = -1;
     for (int i = nextChannel; i < ChannelCount && i >= 0; ++i) {
         if (!channelInUse[i]) {
@@ -119,6 +143,7 @@ int AudioEngine::AllocateChannel()
 
 void AudioEngine::PlaySource(AudioSource* source)
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     if (!source || !source->clip || !source->clip->sound) return;
     SoundLib::Channel* channel = ChannelAt(source->channelID);
     // A slot number outside the table names no channel: nothing can play there.
@@ -143,6 +168,7 @@ void AudioEngine::PlaySource(AudioSource* source)
 
 void AudioEngine::PlayOneShot(float volume, std::string path)
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     RefreshChannels();
     Audio* clip = LoadAudio(path);
     // A file that cannot be loaded has been logged; there is nothing to play.
@@ -154,6 +180,7 @@ void AudioEngine::PlayOneShot(float volume, std::string path)
 
 void AudioEngine::PauseAll()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     for (AudioSource* source : sources) {
         SoundLib::Channel* channel = ChannelAt(source->channelID);
         if (!channel) continue;
@@ -168,6 +195,7 @@ void AudioEngine::PauseAll()
 
 void AudioEngine::ResumeAll()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     for (AudioSource* source : sources) {
         if (!source->pausedByPauseAll) continue;
         SoundLib::Channel* channel = ChannelAt(source->channelID);
@@ -182,17 +210,20 @@ void AudioEngine::ResumeAll()
 
 void AudioEngine::StopAllChannels()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     for (SoundLib::Channel& channel : channels) channel.stop();
 }
 
 void AudioEngine::OnApplicationDeactivated()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     for (AudioSource* source : sources)
         if (SoundLib::Channel* channel = ChannelAt(source->channelID)) channel->setPaused(true);
 }
 
 void AudioEngine::OnApplicationActivated()
 {
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     for (AudioSource* source : sources) {
         if (!source->clip) continue;
         SoundLib::Channel* channel = ChannelAt(source->channelID);

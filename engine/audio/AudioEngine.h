@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,11 @@ class AudioSource;
 // silently. Clips still load, but nothing plays, there is no master group and no
 // default clip, and every channel call is ignored.
 //
-// Main thread only.
+// Threads: game tasks play sounds (AudioSource::Play, PlayOneShot, ChangeClip, ...)
+// while the frame refreshes the channel table. Every function here, and every
+// AudioSource and AudioListener function, holds `tablesMutex` while it uses the
+// channel table, the clip cache, the source registry or the listener; code that reads
+// those members directly (ChannelAt included) holds it too.
 class LUMORA_API AudioEngine {
 public:
     static constexpr int ChannelCount = 256;
@@ -78,6 +83,9 @@ public:
     static SoundLib::OutputType outputType;
     static std::vector<std::string> driverList;
 
+    // Guards the tables below (recursive: AudioSource functions hold it around the
+    // engine functions they call).
+    std::recursive_mutex tablesMutex;
     // The active listener; not owned.
     AudioListener* listener = nullptr;
     SoundLib::System* soundSystem = nullptr;

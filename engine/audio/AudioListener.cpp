@@ -16,13 +16,16 @@ void AudioListener::ComponentAwake()
 {
     SystemEngine* system = SystemEngine::system;
     if (!system) return;
+    std::lock_guard<std::recursive_mutex> lock(system->audio.tablesMutex);
     if (system->audio.listener) throw std::runtime_error("No Multiple AudioListener");
     system->audio.listener = this;
 }
 
 void AudioListener::ComponentDestroy()
 {
-    if (SystemEngine::system) SystemEngine::system->audio.listener = nullptr;
+    if (!SystemEngine::system) return;
+    std::lock_guard<std::recursive_mutex> lock(SystemEngine::system->audio.tablesMutex);
+    SystemEngine::system->audio.listener = nullptr;
 }
 
 void AudioListener::ToggleMute(bool value)

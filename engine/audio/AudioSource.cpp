@@ -7,12 +7,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 LUMORA_OBJECT_IMPL(AudioSource)
 
 namespace {
 
 AudioEngine* Engine() { return SystemEngine::system ? &SystemEngine::system->audio : nullptr; }
+
+// Tasks play sounds while the frame refreshes the channel table: every function below
+// holds the engine's table lock while it uses the table or the source's own slot.
+using TablesLock = std::lock_guard<std::recursive_mutex>;
 
 void SetLoopMode(Audio* clip, bool loop)
 {
@@ -73,8 +78,10 @@ void AudioSource::ComponentAwake()
 {
     AudioEngine* audio = Engine();
     if (!audio) return;
-    clip = audio->LoadAudio(clipPath);
-    if (!clip) clip = audio->defaultClip;
+    // Loaded (decoded) before the lock is taken.
+    Audio* loaded = audio->LoadAudio(clipPath);
+    TablesLock lock(audio->tablesMutex);
+    clip = loaded ? loaded : audio->defaultClip;
     const GameState state = SystemEngine::gameState;
     if (state != Running && state != Loading) return;
     channelID = static_cast<unsigned int>(audio->AllocateChannel());
@@ -85,9 +92,13 @@ void AudioSource::ComponentAwake()
 
 void AudioSource::ComponentDestroy()
 {
-    playing = false;
     AudioEngine* audio = Engine();
-    if (!audio) return;
+    if (!audio) {
+        playing = false;
+        return;
+    }
+    TablesLock lock(audio->tablesMutex);
+    playing = false;
     if (SoundLib::Channel* channel = audio->ChannelAt(channelID)) channel->stop();
     audio->sources.remove(this);
 }
@@ -97,7 +108,10 @@ void AudioSource::EditorUpdate()
     if (clip) clipPath = clip->GetFilePath();
     if (volume != appliedVolume) {
         AudioEngine* audio = Engine();
-        if (SoundLib::Channel* channel = audio ? audio->ChannelAt(channelID) : nullptr) channel->setVolume(volume);
+        if (audio) {
+            TablesLock lock(audio->tablesMutex);
+            if (SoundLib::Channel* channel = audio->ChannelAt(channelID)) channel->setVolume(volume);
+        }
     }
     appliedVolume = volume;
 }
@@ -113,7 +127,9 @@ void AudioSource::Play(float volumeValue) { Play(loop, volumeValue); }
 void AudioSource::Play(bool loopValue, float volumeValue)
 {
     AudioEngine* audio = Engine();
-    if (!audio || !clip) return;
+    if (!audio) return;
+    TablesLock lock(audio->tablesMutex);
+    if (!clip) return;
     SoundLib::Channel* channel = audio->ChannelAt(channelID);
     if (!channel) return;
     // A sound that still plays is not restarted.
@@ -135,21 +151,30 @@ void AudioSource::PlayOneShot(const std::string& path, float volumeValue)
 
 void AudioSource::Stop()
 {
-    playing = false;
     AudioEngine* audio = Engine();
-    if (SoundLib::Channel* channel = audio ? audio->ChannelAt(channelID) : nullptr) channel->stop();
+    if (!audio) {
+        playing = false;
+        return;
+    }
+    TablesLock lock(audio->tablesMutex);
+    playing = false;
+    if (SoundLib::Channel* channel = audio->ChannelAt(channelID)) channel->stop();
 }
 
 void AudioSource::Pause()
 {
     AudioEngine* audio = Engine();
-    if (SoundLib::Channel* channel = audio ? audio->ChannelAt(channelID) : nullptr) channel->setPaused(true);
+    if (!audio) return;
+    TablesLock lock(audio->tablesMutex);
+    if (SoundLib::Channel* channel = audio->ChannelAt(channelID)) channel->setPaused(true);
 }
 
 void AudioSource::Resume()
 {
     AudioEngine* audio = Engine();
-    SoundLib::Channel* channel = audio ? audio->ChannelAt(channelID) : nullptr;
+    if (!audio) return;
+    TablesLock lock(audio->tablesMutex);
+    SoundLib::Channel* channel = audio->ChannelAt(channelID);
     if (!clip || !channel) return;
     bool paused = false;
     channel->getPaused(&paused);
@@ -171,7 +196,9 @@ void AudioSource::ResumeAll()
 void AudioSource::FadeIn(float seconds)
 {
     AudioEngine* audio = Engine();
-    SoundLib::Channel* channel = audio ? audio->ChannelAt(channelID) : nullptr;
+    if (!audio) return;
+    TablesLock lock(audio->tablesMutex);
+    SoundLib::Channel* channel = audio->ChannelAt(channelID);
     std::uint64_t start = 0, end = 0;
     if (!channel || !FadeClocks(*channel, seconds, start, end)) return;
     channel->addFadePoint(start, 0.0f);
@@ -182,7 +209,9 @@ void AudioSource::FadeIn(float seconds)
 void AudioSource::FadeOut(float seconds)
 {
     AudioEngine* audio = Engine();
-    SoundLib::Channel* channel = audio ? audio->ChannelAt(channelID) : nullptr;
+    if (!audio) return;
+    TablesLock lock(audio->tablesMutex);
+    SoundLib::Channel* channel = audio->ChannelAt(channelID);
     std::uint64_t start = 0, end = 0;
     if (!channel || !FadeClocks(*channel, seconds, start, end)) return;
     channel->addFadePoint(start, 1.0f);
@@ -196,6 +225,7 @@ void AudioSource::ChangeClip(const std::string& path)
     AudioEngine* audio = Engine();
     if (!audio) return;
     Audio* next = audio->LoadAudio(path);
+    TablesLock lock(audio->tablesMutex);
     if (next == clip) return;
     if (clip) {
         playing = false;
@@ -206,15 +236,23 @@ void AudioSource::ChangeClip(const std::string& path)
 
 void AudioSource::ToggleLoop(bool value)
 {
+    AudioEngine* audio = Engine();
+    std::unique_lock<std::recursive_mutex> lock;
+    if (audio) lock = std::unique_lock<std::recursive_mutex>(audio->tablesMutex);
     loop = value;
     SetLoopMode(clip, value);
 }
 
 void AudioSource::SetVolume(float value)
 {
-    volume = value;
     AudioEngine* audio = Engine();
-    if (SoundLib::Channel* channel = audio ? audio->ChannelAt(channelID) : nullptr) channel->setVolume(value);
+    if (!audio) {
+        volume = value;
+        return;
+    }
+    TablesLock lock(audio->tablesMutex);
+    volume = value;
+    if (SoundLib::Channel* channel = audio->ChannelAt(channelID)) channel->setVolume(value);
 }
 
 // ----------------------------------------------------------------------------- whole system
@@ -223,6 +261,7 @@ void AudioSource::SetMasterVolume(float value)
 {
     AudioEngine* audio = Engine();
     if (!audio) return;
+    TablesLock lock(audio->tablesMutex);
     audio->masterVolume = value;
     audio->masterGroup.setVolume(value);
 }
@@ -230,7 +269,9 @@ void AudioSource::SetMasterVolume(float value)
 float AudioSource::GetMasterVolume()
 {
     AudioEngine* audio = Engine();
-    return audio ? audio->masterVolume : 1.0f;
+    if (!audio) return 1.0f;
+    TablesLock lock(audio->tablesMutex);
+    return audio->masterVolume;
 }
 
 void AudioSource::StopAllAudio()

@@ -66,7 +66,12 @@ void MarkTaskThread() { taskThread = true; }
 void Park(const std::function<bool()>& ready)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    if (draining || ready()) return;
+    if (draining || ready()) {
+        // A task going round without parking wakes the main thread, which may be
+        // waiting for it while the game leaves the frames.
+        changed.notify_all();
+        return;
+    }
     Waiter waiter{&ready};
     waiters.push_back(&waiter);
     ++parked;
@@ -78,7 +83,7 @@ void Park(const std::function<bool()>& ready)
     }
 }
 
-void SettleTasks()
+void SettleTasks(const std::function<bool()>& inStep)
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (auto it = waiters.begin(); it != waiters.end();) {
@@ -91,7 +96,8 @@ void SettleTasks()
         }
     }
     changed.notify_all();
-    changed.wait(lock, [] { return parked >= running || draining; });
+    // The game state is not guarded by this lock: it is read again at short intervals.
+    while (!(parked >= running || draining || !inStep())) changed.wait_for(lock, std::chrono::milliseconds(2));
 }
 
 void SetDraining(bool value)

@@ -39,8 +39,10 @@ LUMORA_API void MarkTaskThread();
 LUMORA_API void Park(const std::function<bool()>& ready);
 
 // Main thread, at the start of a frame: releases parked tasks whose condition holds
-// and waits until every running task is parked again or finished.
-LUMORA_API void SettleTasks();
+// and waits until every running task is parked again or finished, or until `inStep`
+// turns false (the game has left the states whose tasks follow the frames; tasks
+// released then may never park again).
+LUMORA_API void SettleTasks(const std::function<bool()>& inStep);
 // While draining (a level change is joining every task), parked tasks are released and
 // new waits return at once.
 LUMORA_API void SetDraining(bool draining);

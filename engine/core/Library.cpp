@@ -1,11 +1,10 @@
 #include "core/Library.h"
 
+#include "core/GameConfig.h"
 #include "core/Splash.h"
 #include "platform/Platform.h"
 #include "physics/Collider.h"
-#include "physics/PhysicEngine.h"
 #include "physics/Rigidbody.h"
-#include "ai/BehaviorTree.h"
 #include "audio/Audio.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioSource.h"
@@ -68,36 +67,37 @@ void RegisterEngineTypes()
     RegisterType<Vector2>("Vector2");
     RegisterType<Vector3>("Vector3");
     RegisterType<Vector4>("Vector4");
+    RegisterType<GameConfig>("GameConfig");
     RegisterType<Splash>("Splash");
+    RegisterType<AnimationState>("AnimationState");
+    RegisterType<Animation>("Animation");
     RegisterType<Color>("Color");
+    RegisterType<Component>("Component");
     RegisterType<Debug>("Debug");
     RegisterType<GameObject>("GameObject");
-    RegisterType<Component>("Component");
-    RegisterType<Transform>("Transform");
+    RegisterType<Level>("Level");
+    RegisterType<Sprite>("Sprite");
+    RegisterType<Shader>("Shader");
+    RegisterType<Material>("Material");
+    RegisterType<Font>("Font");
     RegisterType<Audio>("Audio");
     RegisterType<AudioListener>("AudioListener");
     RegisterType<AudioSource>("AudioSource");
     RegisterType<Behaviour>("Behaviour");
-    RegisterType<Level>("Level");
-    RegisterType<BehaviorTree>("BehaviorTree");
-    RegisterType<Sprite>("Sprite");
-    RegisterType<Shader>("Shader");
-    RegisterType<SpriteShader>("SpriteShader");
-    RegisterType<FontShader>("FontShader");
-    RegisterType<Material>("Material");
     RegisterType<Camera>("Camera");
-    RegisterType<Renderer>("Renderer");
-    RegisterType<SpriteRenderer>("SpriteRenderer");
-    RegisterType<AnimationState>("AnimationState");
-    RegisterType<Animation>("Animation");
-    RegisterType<Font>("Font");
-    RegisterType<Text>("Text");
-    RegisterType<ParticleEffect>("ParticleEffect");
-    RegisterType<UIButton>("UIButton");
-    RegisterType<PhysicEngine>("PhysicEngine");
-    RegisterType<Rigidbody>("Rigidbody");
     RegisterType<Collider>("Collider");
+    RegisterType<ParticleEffect>("ParticleEffect");
+    RegisterType<Renderer>("Renderer");
+    RegisterType<Rigidbody>("Rigidbody");
     RegisterType<SpriteCollider>("SpriteCollider");
+    RegisterType<SpriteRenderer>("SpriteRenderer");
+    RegisterType<Transform>("Transform");
+    RegisterType<Text>("Text");
+    RegisterType<UIButton>("UIButton");
+    RegisterType<FontShader>("FontShader");
+    RegisterType<SpriteShader>("SpriteShader");
+    // Particle, BehaviorTree, EngineConfig, PhysicEngine, Editor and the reflected
+    // enums have value kinds but are not registered: nothing creates them by name.
 }
 
 void ReportLeaks()

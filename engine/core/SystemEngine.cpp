@@ -1,6 +1,8 @@
 #include "core/SystemEngine.h"
 
 #include "reflection/Document.h"
+#include "scene/GameObject.h"
+#include "scene/Level.h"
 
 #include <cstdio>
 
@@ -14,6 +16,14 @@ void LogPhaseTime(const char* phase)
     char line[96];
     std::snprintf(line, sizeof line, "%s%f Sec", phase, static_cast<double>(Debug::EndTimer()));
     Debug::Log(line);
+}
+
+// Tasks of a deterministic run move in step with the frames while a level is loading
+// or running; in any other state they are left to end.
+bool TasksInStep()
+{
+    GameState state = SystemEngine::gameState;
+    return state == Running || state == Loading;
 }
 } // namespace
 
@@ -60,7 +70,7 @@ void SystemEngine::Update()
     std::uint32_t frame = frameCount.load() + 1;
     if (frame == 0xFFFFFFFFu) frame = 0;
     frameCount = frame;
-    if (EngineClock::IsDeterministic()) TaskScheduler::SettleTasks();
+    if (EngineClock::IsDeterministic()) TaskScheduler::SettleTasks(TasksInStep);
 
     GameState state = gameState;
     if (state == Stopped || time.paused) return;
@@ -97,12 +107,12 @@ void SystemEngine::RunGameFrame()
 void SystemEngine::UnloadAll()
 {
     gameState = Unloading;
-    // Tasks end once the state has left Running; join them before any object they
-    // might touch is destroyed.
-    SweepTasks(true);
 
     input.buttons.clear();
-    audio.listener = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(audio.tablesMutex);
+        audio.listener = nullptr;
+    }
     audio.StopAllChannels();
     audio.RefreshChannels();
     graphics.cameras.clear();
@@ -111,8 +121,20 @@ void SystemEngine::UnloadAll()
         std::lock_guard<std::recursive_mutex> lock(objectsMutex);
         objectsByName.clear();
     }
-    DestroyLevels();
-    // Tasks started while the levels were torn down.
+    // Every destruction hook runs before the tasks are joined: a task that waits for
+    // its object's OnDestroy (a flag it sets) ends instead of holding the level change
+    // for ever. The memory of the destroyed objects is kept until the tasks have been
+    // joined, so no task reads freed memory.
+    GameObject::HoldReleases();
+    std::vector<Level*> levels = DestroyLevels();
+    SweepTasks(true);
+    GameObject::ReleaseHeld();
+    for (Level* level : levels) delete level;
+    {
+        std::lock_guard<std::recursive_mutex> lock(objectsMutex);
+        destroyQueue.clear();
+    }
+    // Tasks started by destructors.
     SweepTasks(true);
     std::lock_guard<std::mutex> lock(mainThreadMutex);
     mainThreadCalls.clear();
@@ -148,7 +170,7 @@ void SystemEngine::RegisterTask(const std::string& name, std::function<void()> b
     // In a deterministic run the new task runs until its first wait before the frame
     // goes on, so its progress does not depend on scheduling.
     if (gameState != Stopped && EngineClock::IsDeterministic() && !TaskScheduler::InTask())
-        TaskScheduler::SettleTasks();
+        TaskScheduler::SettleTasks(TasksInStep);
 }
 
 std::size_t SystemEngine::TaskCount()

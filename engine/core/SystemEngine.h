@@ -50,7 +50,8 @@ public:
     // The frame function: unload/load when a level change is pending, otherwise one
     // game frame (buttons, logic, sound, physics, rendering, destruction, task sweep).
     void Update();
-    // Unloads every level and joins every task.
+    // Unloads every level and joins every task: the destruction hooks of every object
+    // run first, then the tasks are joined, then the objects' memory is freed.
     void UnloadAll();
 
     // Starts `callable(arguments...)` at once on its own thread and registers it under
@@ -104,7 +105,9 @@ private:
     void UpdateLogic();
     void StartBehaviours();
     void DestroyQueuedObjects();
-    void DestroyLevels();
+    // Runs the destruction of every loaded level's objects and empties loadedLevels;
+    // returns the emptied levels, for the caller to delete once the tasks are joined.
+    std::vector<Level*> DestroyLevels();
 
     std::mutex tasksMutex;
     std::mutex mainThreadMutex;

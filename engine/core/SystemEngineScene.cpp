@@ -138,9 +138,10 @@ void SystemEngine::LoadPendingLevel()
 
 void SystemEngine::DestroyQueuedObjects() { GameObject::DestroyQueued(); }
 
-void SystemEngine::DestroyLevels()
+std::vector<Level*> SystemEngine::DestroyLevels()
 {
     // Front to back; levels added by destruction hooks meanwhile go as well.
+    std::vector<Level*> emptied;
     for (;;) {
         Level* level = nullptr;
         {
@@ -151,9 +152,9 @@ void SystemEngine::DestroyLevels()
         }
         level->Unload();
         if (lastLoadedLevel == level && !loadedLevels.empty()) lastLoadedLevel = loadedLevels.back();
-        delete level;
+        emptied.push_back(level);
     }
+    // New objects have no level to go to any more.
     lastLoadedLevel = nullptr;
-    std::lock_guard<std::recursive_mutex> lock(objectsMutex);
-    destroyQueue.clear();
+    return emptied;
 }

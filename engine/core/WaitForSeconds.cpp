@@ -16,8 +16,9 @@ void WaitForSeconds(float seconds)
         TaskScheduler::Park([target] { return EngineClock::Now() >= target; });
         return;
     }
-    // Sleeps until shortly before the end, then spins on the clock for precision.
-    using Clock = std::chrono::system_clock;
+    // Sleeps until shortly before the end, then spins on the clock for precision. The
+    // steady clock: a change of the wall clock neither stretches nor cuts a wait.
+    using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto spinMargin = std::chrono::microseconds(1500);
     for (;;) {

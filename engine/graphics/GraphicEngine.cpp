@@ -398,6 +398,7 @@ GraphicEngine::GraphicEngine()
     meshes.push_back(CubeMesh());
     meshes.push_back(SpriteMesh());
     if (ContextIsCurrent()) backend = std::make_unique<Backend>();
+    contextThread = std::this_thread::get_id();
     try {
         if (backend) {
             for (Mesh& mesh : meshes) {
@@ -454,6 +455,12 @@ void GraphicEngine::Release()
     // OpenGL objects went with it and only the asset objects are freed.
     const bool drawable = backend && ContextIsCurrent();
     if (backend && !drawable) backend->live = false;
+    {
+        // Uploads still waiting concern the assets freed below.
+        std::lock_guard<std::mutex> lock(pendingMutex);
+        pendingUploads.clear();
+        uploadsPending = false;
+    }
 
     std::set<Sprite*> sprites;
     for (auto& entry : textureCache) sprites.insert(entry.second);
@@ -537,6 +544,7 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
     Sprite* fallback = textures.empty() ? nullptr : textures[0];
     if (path.empty()) return fallback;
     const unsigned int key = SystemEngine::Hash(path);
+    std::lock_guard<std::mutex> lock(cacheMutex);
     auto cached = textureCache.find(key);
     if (cached != textureCache.end()) return cached->second;
 
@@ -546,7 +554,13 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
         return fallback;
     }
     int width = 0, height = 0, channels = 0;
-    unsigned int texture = 0;
+    // The decoded pixels, RGB or RGBA, for the upload.
+    struct Decoded {
+        int width = 0, height = 0;
+        GLenum format = GL_RGBA;
+        std::vector<unsigned char> pixels;
+    };
+    std::shared_ptr<Decoded> image;
     if (!backend) {
         // Nothing is drawn: the header gives the size, the pixels are not decoded.
         if (!stbi_info_from_file(file, &width, &height, &channels)) width = height = 0;
@@ -560,13 +574,15 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
             Debug::LogError("Texture File not found: " + path);
             return fallback;
         }
-        if (channels == 3) {
-            texture = UploadTexture(pixels, width, height, GL_RGB);
-        } else if (channels == 4) {
-            texture = UploadTexture(pixels, width, height, GL_RGBA);
+        image = std::make_shared<Decoded>();
+        image->width = width;
+        image->height = height;
+        if (channels == 3 || channels == 4) {
+            image->format = channels == 3 ? GL_RGB : GL_RGBA;
+            image->pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                                     static_cast<std::size_t>(channels));
         } else {
-            const std::vector<unsigned char> rgba = ExpandToRGBA(pixels, width, height, channels);
-            texture = UploadTexture(rgba.data(), width, height, GL_RGBA);
+            image->pixels = ExpandToRGBA(pixels, width, height, channels);
         }
         stbi_image_free(pixels);
     }
@@ -579,12 +595,17 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
         if (sprite->columns == 0) sprite->columns = 1;
         if (sprite->pixelPerUnit <= 0) sprite->pixelPerUnit = 100;
     }
-    sprite->textureID = texture;
+    sprite->textureID = 0;
     sprite->path = path;
     sprite->size = Vector2(static_cast<float>(width) / static_cast<float>(sprite->columns) /
                                static_cast<float>(sprite->pixelPerUnit),
                            static_cast<float>(height) / static_cast<float>(sprite->rows) /
                                static_cast<float>(sprite->pixelPerUnit));
+    if (image) {
+        OnContext([sprite, image] {
+            sprite->textureID = UploadTexture(image->pixels.data(), image->width, image->height, image->format);
+        });
+    }
     textureCache[key] = sprite;
     return sprite;
 }
@@ -592,6 +613,7 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
 Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::string& fragmentPath)
 {
     const unsigned int key = SystemEngine::Hash(vertexPath + fragmentPath);
+    std::lock_guard<std::mutex> lock(cacheMutex);
     if (!backend) {
         // Nothing is drawn: a program-less shader object stands for the pair.
         auto cached = shaderCache.find(key);
@@ -610,6 +632,21 @@ Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::stri
 
     const std::string vertexSource = ReadWhole(vertexFile);
     const std::string fragmentSource = ReadWhole(fragmentFile);
+    if (!OnContextThread()) {
+        // Built on the context's thread; a failure there is logged (by BuildProgram)
+        // and leaves the shader without a program.
+        Shader* shader = DescribedAsset<Shader>(fragmentPath + ".data");
+        shader->shaderID = 0;
+        shader->path = fragmentPath;
+        OnContext([shader, vertexSource, fragmentSource, vertexPath, fragmentPath] {
+            try {
+                shader->shaderID = BuildProgram(vertexSource, fragmentSource, vertexPath, fragmentPath);
+            } catch (const std::exception&) {
+            }
+        });
+        shaderCache[key] = shader;
+        return shader;
+    }
     const GLuint program = BuildProgram(vertexSource, fragmentSource, vertexPath, fragmentPath);
 
     Shader* shader = nullptr;
@@ -628,6 +665,7 @@ Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::stri
 Font* GraphicEngine::LoadFont(const std::string& path)
 {
     const unsigned int key = SystemEngine::Hash(path);
+    std::lock_guard<std::mutex> lock(cacheMutex);
     auto cached = fontCache.find(key);
     if (cached != fontCache.end()) return cached->second;
 
@@ -643,7 +681,8 @@ Font* GraphicEngine::LoadFont(const std::string& path)
     // before any texture exists.
     constexpr int kCodes = 128;
     std::vector<Glyph> glyphs(kCodes);
-    std::vector<GlyphBitmap> bitmaps(kCodes);
+    auto shared = std::make_shared<std::vector<GlyphBitmap>>(kCodes);
+    std::vector<GlyphBitmap>& bitmaps = *shared;
     for (int code = 0; code < kCodes; ++code) {
         if (FT_Load_Char(face.face, static_cast<FT_ULong>(code), FT_LOAD_RENDER) != 0) {
             Debug::LogWarning("Font could not be loaded: " + path + " (character " + std::to_string(code) + ")");
@@ -660,7 +699,10 @@ Font* GraphicEngine::LoadFont(const std::string& path)
     }
 
     Font* font = new Font(path);
-    if (backend) {
+    for (int code = 0; code < kCodes; ++code)
+        font->characters.emplace(static_cast<char>(code), glyphs[static_cast<std::size_t>(code)]);
+    if (backend) OnContext([font, shared] {
+        const std::vector<GlyphBitmap>& bitmaps = *shared;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         std::vector<unsigned int> textures(kCodes, 0);
         for (int code = 0; code < kCodes; ++code) {
@@ -675,16 +717,41 @@ Font* GraphicEngine::LoadFont(const std::string& path)
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             if (!bitmap.coverage.empty()) glGenerateMipmap(GL_TEXTURE_2D);
-            glyphs[static_cast<std::size_t>(code)].textureID = texture;
+            font->characters[static_cast<char>(code)].textureID = texture;
             textures[static_cast<std::size_t>(code)] = texture;
         }
         glBindTexture(GL_TEXTURE_2D, 0);
         font->atlasTexture = BuildAtlas(bitmaps, textures, font->atlas);
-    }
-    for (int code = 0; code < kCodes; ++code)
-        font->characters.emplace(static_cast<char>(code), glyphs[static_cast<std::size_t>(code)]);
+    });
     fontCache[key] = font;
     return font;
+}
+
+// ----------------------------------------------------------------------------- uploads
+
+void GraphicEngine::OnContext(std::function<void()> work)
+{
+    if (OnContextThread()) {
+        work();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    pendingUploads.push_back(std::move(work));
+    uploadsPending = true;
+}
+
+void GraphicEngine::RunPendingUploads()
+{
+    if (!uploadsPending.load() || !OnContextThread()) return;
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex);
+        work.swap(pendingUploads);
+        uploadsPending = false;
+    }
+    // What a pass gathered so far is drawn first (the uploads bind textures).
+    if (backend) backend->Leave();
+    for (auto& upload : work) upload();
 }
 
 // ----------------------------------------------------------------------------- frame
@@ -700,6 +767,7 @@ void GraphicEngine::FlushBatch()
 
 void GraphicEngine::Render()
 {
+    RunPendingUploads();
     drawCount = 0;
     if (backend) {
         backend->calls = 0;
@@ -807,6 +875,9 @@ void GraphicEngine::DrawCamera(Camera& camera)
             static std::vector<GameObject*> siblings;
             Flatten(*level->GetRoot(), order, siblings);
         }
+        // An object a task completed is listed only after its assets were loaded: the
+        // uploads they left are done before the walk draws it.
+        RunPendingUploads();
         for (std::size_t i = 0; i < order.size();) {
             PrefetchAhead(order, i);
             GameObject* object = order[i].object;

@@ -3,10 +3,14 @@
 #include "core/Export.h"
 #include "graphics/Mesh.h"
 
+#include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class Camera;
@@ -44,6 +48,14 @@ struct SpriteRecord;
 // gathered characters within two levels of a channel (the atlas is sampled at other
 // coordinates than the glyph's own texture).
 //
+// Threads: the loading functions may be called from tasks (an asynchronous additive
+// load awakens its renderers on a worker thread). The caches are locked, and OpenGL
+// objects are only ever made on the thread that owns the context: a load on another
+// thread decodes the file there and leaves the upload (texture, font atlas, shader
+// program) for the context's thread, which runs it before it draws the next camera
+// pass; the asset object (its size, grid, glyph metrics) is complete at once, its
+// OpenGL name follows with the upload.
+//
 // Without a current OpenGL context (a SystemEngine made without a window) the engine
 // creates no OpenGL objects: textures come back as Sprite objects with texture 0 (size
 // read from the image header), shaders as Shader objects with program 0, fonts with
@@ -79,6 +91,11 @@ public:
 
     // True when the engine draws with OpenGL (a context was current at construction).
     bool HasContext() const { return backend != nullptr; }
+    // True on the thread that owns the OpenGL context (on any thread without one).
+    bool OnContextThread() const { return !backend || std::this_thread::get_id() == contextThread; }
+    // Context thread: runs the uploads that loads on other threads left (the frame runs
+    // them before it draws).
+    void RunPendingUploads();
     // Draws the sprites gathered so far. Renderers that issue OpenGL draws of their own
     // outside Renderer::Start call this first, to keep the layering.
     void FlushBatch();
@@ -127,7 +144,16 @@ private:
     // font program or of a kind of the game's, or no batched twin).
     GraphicsInternal::SpriteRecord* QueueCharacter(Shader* shader, unsigned int texture);
 
+    // OpenGL work for the context's thread (runs at once when called on it).
+    void OnContext(std::function<void()> work);
+
     std::unique_ptr<GraphicsInternal::Backend> backend;
+    std::thread::id contextThread;
+    // Guards the three caches (held for a whole load, so one file is loaded once).
+    std::mutex cacheMutex;
+    std::mutex pendingMutex;
+    std::vector<std::function<void()>> pendingUploads;
+    std::atomic<bool> uploadsPending{false};
     // The default texture when it is not a cached file.
     Sprite* builtInDefault = nullptr;
     int drawCallCount = 0;

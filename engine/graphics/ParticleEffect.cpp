@@ -198,24 +198,31 @@ void ParticleEffect::RendererAwake()
     particles.assign(pool, Particle());
 
     ReleaseBuffer();
-    if (engine.HasContext()) {
-        glGenBuffers(1, &instanceBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), nullptr,
-                     GL_STREAM_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        ownsBuffer = true;
-    } else {
-        instanceBuffer = 0;
-    }
+    // Awakened by a task (an asynchronous load), the effect gets its buffer when it is
+    // first drawn, on the context's thread.
+    if (engine.OnContextThread()) CreateBuffer();
+}
+
+void ParticleEffect::CreateBuffer()
+{
+    GraphicEngine& engine = Graphics();
+    if (!engine.HasContext() || ownsBuffer) return;
+    glGenBuffers(1, &instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), nullptr,
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ownsBuffer = true;
 }
 
 void ParticleEffect::ReleaseBuffer()
 {
     SystemEngine* engine = SystemEngine::system;
-    if (ownsBuffer && instanceBuffer != 0 && engine && engine->graphics.HasContext())
-        glDeleteBuffers(1, &instanceBuffer);
-    if (ownsBuffer) instanceBuffer = 0;
+    if (ownsBuffer && instanceBuffer != 0 && engine && engine->graphics.HasContext()) {
+        const unsigned int buffer = instanceBuffer;
+        engine->graphics.OnContext([buffer] { glDeleteBuffers(1, &buffer); });
+    }
+    instanceBuffer = 0;
     ownsBuffer = false;
 }
 
@@ -302,7 +309,9 @@ void ParticleEffect::DrawParticles()
 {
     GraphicEngine& engine = Graphics();
     GraphicsInternal::Backend* backend = engine.backend.get();
-    if (!backend || instanceBuffer == 0 || particles.empty()) return;
+    if (!backend || particles.empty()) return;
+    CreateBuffer();
+    if (instanceBuffer == 0) return;
     // What was gathered before this effect is drawn first: the order is the layering.
     engine.FlushBatch();
     glBindVertexArray(backend->mainArray);

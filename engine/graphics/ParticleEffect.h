@@ -134,6 +134,8 @@ private:
     // Index of the first record that is not alive, or 0xFFFFFFFF when all are.
     unsigned int FindUnusedParticle(std::vector<Particle>& pool);
     void ReleaseBuffer();
+    // The instance buffer, made on the context's thread (nothing without a context).
+    void CreateBuffer();
     void Simulate(float dt);
     void DrawParticles();
 

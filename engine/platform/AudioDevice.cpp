@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <climits>
+#include <dlfcn.h>
 #include <cstring>
 #include <mutex>
 
@@ -109,6 +110,36 @@ bool Convert(SDL_AudioFormat format, int channels, int sampleRate, const unsigne
     return true;
 }
 
+// While it lives, the ALSA library (which SDL's ALSA driver loads) keeps its error
+// messages to itself: on a machine without a sound card every failed open would print
+// several raw "ALSA lib ..." lines to the console. The reasons still reach the caller
+// through SDL's error text.
+class QuietAlsa {
+public:
+    QuietAlsa()
+    {
+        library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!library) return;
+        setHandler = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+        if (setHandler) setHandler(&Silent);
+    }
+    ~QuietAlsa()
+    {
+        if (setHandler) setHandler(nullptr); // ALSA's own handler again
+        if (library) dlclose(library);
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    static void Silent(const char*, int, const char*, int, const char*, ...) {}
+
+    void* library = nullptr;
+    SetHandler setHandler = nullptr;
+};
+
 } // namespace
 
 AudioDevice::~AudioDevice() { Close(); }
@@ -128,6 +159,7 @@ bool AudioDevice::Open(AudioCallback callbackFunction, void* userData,
     callback = callbackFunction;
     user = userData;
     const std::vector<std::string> order = drivers.empty() ? std::vector<std::string>{"", "dummy"} : drivers;
+    QuietAlsa quiet;
 
     for (const std::string& name : order) {
         const std::string label = name.empty() ? std::string("default") : name;
@@ -165,6 +197,7 @@ bool AudioDevice::Open(AudioCallback callbackFunction, void* userData,
         const char* current = SDL_GetCurrentAudioDriver();
         driver = current ? current : "";
         bufferFrames = have.samples;
+        fallbackReason = error;
         error.clear();
         return true;
     }
@@ -183,6 +216,7 @@ void AudioDevice::Close()
         ownsSubsystem = false;
     }
     driver.clear();
+    fallbackReason.clear();
     bufferFrames = 0;
 }
 

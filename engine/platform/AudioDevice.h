@@ -45,6 +45,9 @@ public:
     const std::string& DriverName() const { return driver; }
     // Frames per callback.
     int BufferFrames() const { return bufferFrames; }
+    // Why the drivers tried before the one in use did not open ("" when the first
+    // one did).
+    const std::string& FallbackReason() const { return fallbackReason; }
 
 private:
     static void Trampoline(void* self, unsigned char* stream, int length);
@@ -54,6 +57,7 @@ private:
     std::uint32_t device = 0;
     bool ownsSubsystem = false;
     std::string driver;
+    std::string fallbackReason;
     int bufferFrames = 0;
 };
 

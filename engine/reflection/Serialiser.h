@@ -71,7 +71,10 @@ private:
     template <class T> void WriteContent(const T& value);
     template <class T> void Read(T& value);
     // Reads a pointer element; false when the element could not give an object of a
-    // suitable type (unknown or unsuitable type, back-reference to such an object).
+    // suitable type (unknown or unsuitable type, too deep, back-reference to such an
+    // element or to an object of another type). Pointer elements nested inside a
+    // skipped element cannot be told from objects by value without their type, so
+    // they take no numbers.
     template <class T> bool ReadPointer(T*& pointer);
     template <class T> void ReadEntry(T& entry, bool& keep);
 
@@ -94,6 +97,9 @@ private:
     struct ReadReference {
         void* object;
         const Reflection::Type::Value* kind;
+        // The element was skipped (unknown or unsuitable type, too deep): it keeps
+        // its number, and references to it read as null.
+        bool skipped;
     };
 
     std::string text;
@@ -225,6 +231,16 @@ template <class T> void Serialiser::Read(T& value)
     } else if constexpr (std::is_pointer_v<T>) {
         ReadPointer(value);
     } else if constexpr (Reflection::IsStdList<T>::value || Reflection::IsStdVector<T>::value) {
+        // The entries the list held are replaced: objects it held through pointers
+        // are destroyed (each once), not left behind.
+        if constexpr (std::is_pointer_v<typename T::value_type>) {
+            using Object = std::remove_cv_t<std::remove_pointer_t<typename T::value_type>>;
+            if constexpr (Reflection::IsReflectedClass<Object>::value) {
+                std::unordered_set<const void*> destroyed;
+                for (auto* entry : value)
+                    if (entry && destroyed.insert(entry).second) Reflection::Access::Delete<Object>(entry);
+            }
+        }
         value.clear();
         if (!EnterElement()) return;
         while (IsElementExist("Item")) {
@@ -286,16 +302,19 @@ template <class T> bool Serialiser::ReadPointer(T*& pointer)
         pointer = reference.kind ? Reflection::Upcast<Object>(*reference.kind, reference.object) : nullptr;
         TrimTill('>');
         TrimTill('>');
-        return !(reference.kind && !pointer);
+        return !reference.skipped && !(reference.kind && !pointer);
     }
     if (number != -1) {
         // The writer's form of a null pointer: the number stands for null.
-        read.push_back({nullptr, nullptr});
+        read.push_back({nullptr, nullptr, false});
         pointer = nullptr;
         SkipElement();
         return true;
     }
+    // Every object element takes the next number, even one that is skipped, so the
+    // numbers of the later objects still agree with the writer's.
     if (depth >= kMaxDepth) {
+        read.push_back({nullptr, nullptr, true});
         pointer = nullptr;
         SkipElement();
         return false;
@@ -308,11 +327,12 @@ template <class T> bool Serialiser::ReadPointer(T*& pointer)
     if (!object) {
         if (created) kind->Delete(created);
         ReportUnknownType(type);
+        read.push_back({nullptr, nullptr, true});
         pointer = nullptr;
         SkipElement();
         return false;
     }
-    read.push_back({created, kind});
+    read.push_back({created, kind, false});
     pointer = object;
     if (!EnterElement()) return true;
     DepthGuard guard(depth);

@@ -54,22 +54,34 @@ void Behaviour::ToggleCursor(bool show)
     if (!LumoraEngine::editor) Host::ShowCursor(show);
 }
 
+namespace {
+// The frames are going on: running, or (for a task) loading, whose frame function
+// turns the state to Running before it returns.
+bool InFrames(bool task)
+{
+    GameState state = SystemEngine::gameState;
+    return state == Running || (task && state == Loading);
+}
+} // namespace
+
 void Behaviour::WaitForEndOfFrame()
 {
     SystemEngine* engine = SystemEngine::system;
     if (!engine) return;
     const std::uint32_t frame = engine->frameCount;
-    if (EngineClock::IsDeterministic() && TaskScheduler::InTask()) {
+    const bool task = TaskScheduler::InTask();
+    if (EngineClock::IsDeterministic() && task) {
         // In step with the frames: released at the start of the next frame.
-        TaskScheduler::Park([engine, frame] {
-            return engine->frameCount != frame || SystemEngine::gameState != Running;
-        });
-        return;
+        TaskScheduler::Park([engine, frame] { return engine->frameCount != frame || !InFrames(true); });
+    } else {
+        while (InFrames(task)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (engine->frameCount != frame) return;
+        }
     }
-    while (SystemEngine::gameState == Running) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (engine->frameCount != frame) break;
-    }
+    // Outside the frames the call returns at once; a short pause keeps a task that
+    // loops on it until its object is destroyed from taking a whole core meanwhile.
+    if (task && !InFrames(true)) std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 std::list<GameObject*>& Behaviour::GetRootChildrens()

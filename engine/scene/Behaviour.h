@@ -61,8 +61,11 @@ protected:
     // counter. Nothing while the editor runs.
     void ToggleCursor(bool show);
     // Blocks the calling task until the next frame has begun, or returns as soon as
-    // the state leaves Running. For tasks only: on the main thread it would wait for
-    // ever while the game runs.
+    // the state leaves Running (a task started while a level loads waits for the
+    // first frame of that level). Outside the frames it returns at once, so a task
+    // may loop on it until its object's OnDestroy sets a flag: a level change runs
+    // OnDestroy before it joins the tasks. For tasks only: on the main thread it
+    // would wait for ever while the game runs.
     void WaitForEndOfFrame();
     // The top-level objects of this behaviour's level.
     std::list<GameObject*>& GetRootChildrens();

@@ -29,6 +29,16 @@ std::unordered_set<const GameObject*> liveObjects;
 // a queued ancestor).
 std::vector<GameObject*> destroyBatch;
 
+// Memory kept while releases are held, in the order it was released (a component
+// always before its object).
+struct HeldRelease {
+    Component* component = nullptr;
+    GameObject* object = nullptr;
+};
+std::mutex heldMutex;
+bool holding = false;
+std::vector<HeldRelease> held;
+
 bool AwakeState()
 {
     GameState state = SystemEngine::gameState;
@@ -310,7 +320,7 @@ void GameObject::RemoveComponent(Component* component)
     if (found == components.end()) return;
     components.erase(found);
     component->ComponentDestroy();
-    delete component;
+    Release(component);
 }
 
 Component* GameObject::GetComponent(const std::string& typeName) const
@@ -553,7 +563,7 @@ void GameObject::OnDestroy()
         Component* component = components.back();
         components.pop_back();
         component->ComponentDestroy();
-        delete component;
+        Release(component);
     }
     for (;;) {
         GameObject* child = nullptr;
@@ -577,7 +587,7 @@ void GameObject::DestroyNow(GameObject* object)
         if (!object->unlisted && object->parent && object->parent != object) object->parent->childrens.remove(object);
         object->unlisted = true;
     }
-    delete object;
+    Release(object);
 }
 
 void GameObject::DestroyQueued()
@@ -603,4 +613,50 @@ void GameObject::DestroyQueued()
     }
     std::lock_guard<std::recursive_mutex> lock(engine->objectsMutex);
     destroyBatch.clear();
+}
+
+// ----------------------------------------------------------------------------- held releases
+
+void GameObject::HoldReleases()
+{
+    std::lock_guard<std::mutex> lock(heldMutex);
+    holding = true;
+}
+
+void GameObject::ReleaseHeld()
+{
+    std::vector<HeldRelease> releases;
+    {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        holding = false;
+        releases.swap(held);
+    }
+    for (const HeldRelease& release : releases) {
+        delete release.component;
+        delete release.object;
+    }
+}
+
+void GameObject::Release(Component* component)
+{
+    {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        if (holding) {
+            held.push_back({component, nullptr});
+            return;
+        }
+    }
+    delete component;
+}
+
+void GameObject::Release(GameObject* object)
+{
+    {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        if (holding) {
+            held.push_back({nullptr, object});
+            return;
+        }
+    }
+    delete object;
 }

@@ -137,6 +137,15 @@ private:
     static void DestroyNow(GameObject* object);
     // End of the game frame: destroys every queued object, last queued first.
     static void DestroyQueued();
+    // While held, objects and components that are destroyed have their hooks run and
+    // leave their lists as usual, but their memory is kept until ReleaseHeld: a level
+    // change runs every destruction hook, joins the tasks (which may still read the
+    // objects, for instance a flag set by OnDestroy), and only then frees them.
+    static void HoldReleases();
+    // Frees what was kept, components before their objects, and stops holding.
+    static void ReleaseHeld();
+    static void Release(Component* component);
+    static void Release(GameObject* object);
 
     Level* level = nullptr;
     GameObject* parent = nullptr;

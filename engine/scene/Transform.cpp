@@ -163,8 +163,12 @@ void Transform::ApplyWorldScale(const Vector3& scale, const Vector3& parentScale
             if (child != gameObject && child->transform) child->transform->FollowScale();
 }
 
-// A descendant keeps its local value and takes the new world value that follows from
-// its parent's; its own descendants follow in turn.
+// A descendant takes the world value that follows from its parent's new one and its
+// local value, and its own descendants follow in turn. Rotation and scale then derive
+// the local value again from the world value kept, as setting the world value does: a
+// child at 20 degrees under a parent turned to 350 is at 10 in the world and -340
+// locally. A local offset is kept as it is, so descendants move by exactly the
+// parent's offset.
 
 void Transform::FollowPosition()
 {
@@ -178,7 +182,9 @@ void Transform::FollowPosition()
 void Transform::FollowRotation()
 {
     const Transform* parent = ParentTransform();
-    worldRotation = Remainder360((parent ? parent->worldRotation : kOrigin) + localRotation);
+    const Vector3 parentRotation = parent ? parent->worldRotation : kOrigin;
+    worldRotation = Remainder360(parentRotation + localRotation);
+    localRotation = Remainder360(worldRotation - parentRotation);
     ComputeMatrix();
     for (GameObject* child : gameObject->childrens)
         if (child != gameObject && child->transform) child->transform->FollowRotation();
@@ -187,7 +193,9 @@ void Transform::FollowRotation()
 void Transform::FollowScale()
 {
     const Transform* parent = ParentTransform();
-    worldScale = NonZero((parent ? parent->worldScale : kUnit) * localScale);
+    const Vector3 parentScale = parent ? parent->worldScale : kUnit;
+    worldScale = NonZero(parentScale * localScale);
+    localScale = worldScale / parentScale;
     ComputeMatrix();
     for (GameObject* child : gameObject->childrens)
         if (child != gameObject && child->transform) child->transform->FollowScale();

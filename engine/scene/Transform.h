@@ -11,8 +11,10 @@
 //
 // Setting a world value recomputes the local one against the parent; setting a local
 // value sets the world one to parent + local (scale: parent x local). Descendants
-// keep their local values and follow. World rotations are kept in (-360, 360) and
-// world scale components are never 0 (0 becomes 0.001).
+// follow: each takes parent + local as its world value, then its local rotation and
+// scale are derived from that world value again (so they can change by a full turn
+// or by the rounding of a scale); local positions are kept. World rotations are kept
+// in (-360, 360) and world scale components are never 0 (0 becomes 0.001).
 class LUMORA_API Transform : public Component {
     LUMORA_OBJECT(Transform, "Transform")
 

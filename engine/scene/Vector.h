@@ -68,9 +68,16 @@ public:
 
     float LengthSquare() const { return x * x + y * y; }
     float Length() const { return std::sqrt(LengthSquare()); }
-    Vector2& NormaliseIt() { return *this /= Length(); }
+    // A zero vector is left unchanged.
+    Vector2& NormaliseIt()
+    {
+        float length = Length();
+        if (length != 0.0f) *this /= length;
+        return *this;
+    }
 
-    static Vector2 Normalise(const Vector2& v) { return v / v.Length(); }
+    // The zero vector for a zero vector.
+    static Vector2 Normalise(const Vector2& v) { return Vector2(v).NormaliseIt(); }
     static float DotProduct(const Vector2& a, const Vector2& b) { return a.x * b.x + a.y * b.y; }
     static float Determinant(const Vector2& a, const Vector2& b) { return a.x * b.y - a.y * b.x; }
     static Vector2 Clamp(const Vector2& value, const Vector2& min, const Vector2& max);
@@ -142,7 +149,8 @@ public:
         return *this;
     }
 
-    static Vector3 Normalise(const Vector3& v) { return v / v.Length(); }
+    // The zero vector for a zero vector.
+    static Vector3 Normalise(const Vector3& v) { return Vector3(v).NormaliseIt(); }
     static float DotProduct(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
     static Vector3 CrossProduct(const Vector3& a, const Vector3& b)
     {
@@ -213,9 +221,16 @@ public:
 
     float LengthSquare() const { return x * x + y * y + z * z + w * w; }
     float Length() const { return std::sqrt(LengthSquare()); }
-    Vector4& NormaliseIt() { return *this /= Length(); }
+    // A zero vector is left unchanged.
+    Vector4& NormaliseIt()
+    {
+        float length = Length();
+        if (length != 0.0f) *this /= length;
+        return *this;
+    }
 
-    static Vector4 Normalise(const Vector4& v) { return v / v.Length(); }
+    // The zero vector for a zero vector.
+    static Vector4 Normalise(const Vector4& v) { return Vector4(v).NormaliseIt(); }
     static float DotProduct(const Vector4& a, const Vector4& b)
     {
         return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 
 using namespace AudioTesting;
 using AudioTest::Sine;
@@ -316,4 +317,44 @@ TEST_F(EngineTest, WithoutAnyDeviceTheGameRunsSilently)
     AudioSource::StopAllAudio();
     LoadLevel("empty.lumora", {});
     EXPECT_EQ(SystemEngine::gameState, Running);
+}
+
+// Game tasks play, change and stop sounds while the frames refresh the channel table
+// and the output is mixed (run in the ThreadSanitizer build too).
+TEST_F(EngineTest, TasksPlaySoundsWhileFramesRun)
+{
+    Start();
+    const std::string other = WriteClip("other.wav", Constant(2400, 0.25f));
+    LoadLevel("tasks.lumora", {{"A", sinePath}, {"B", sinePath}, {"C", sinePath}});
+    const std::size_t clipsBefore = Engine().clips.size();
+    constexpr int kRounds = 150;
+    std::atomic<int> rounds{0};
+    for (const char* name : {"A", "B", "C"}) {
+        AudioSource* source = SourceOf(name);
+        ASSERT_NE(source, nullptr);
+        SystemEngine::system->StartTask("Test::Player", [&rounds, source, other, this] {
+            for (int k = 0; k < kRounds && SystemEngine::gameState == Running; ++k) {
+                source->ChangeClip(k % 2 ? other : sinePath);
+                source->Play(k % 4 == 0);
+                source->PlayOneShot(sinePath, 0.1f);
+                source->SetVolume(0.5f);
+                if (k % 3 == 0) source->Stop();
+                if (k % 5 == 0) source->FadeOut(0.01f);
+                ++rounds;
+            }
+        });
+    }
+    for (int frame = 0; frame < 100000 && rounds.load() < 3 * kRounds; ++frame) {
+        Frames(1);
+        Render(64);
+    }
+    SystemEngine::system->SweepTasks(true);
+    EXPECT_EQ(rounds.load(), 3 * kRounds);
+    // Three tasks asked for the new clip at once: it was loaded and cached once.
+    EXPECT_EQ(Engine().clips.size(), clipsBefore + 1);
+    // Everything stopped, the next frame frees every slot.
+    AudioSource::StopAllAudio();
+    Frames(1);
+    EXPECT_EQ(SlotsInUse(), 0u);
+    EXPECT_EQ(CountLogged("Audio File"), 0u);
 }

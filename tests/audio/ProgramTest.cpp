@@ -115,3 +115,37 @@ TEST(AudioProgram, PlayOnAwakeLoopIsHeardThroughTheDeviceAndNothingIsLogged)
     EXPECT_NEAR(peak, 0.5f, 0.01f);
     EXPECT_LT(channelDifference, 1e-6f);
 }
+
+// Without a usable sound device the game runs silently and says so in one line of its
+// own; the sound system's raw error lines ("ALSA lib ...") stay off the console.
+TEST(AudioProgram, WithoutASoundDeviceTheConsoleShowsOneLineOfOurs)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the game program needs a display (run under xvfb-run)";
+    const std::filesystem::path data = TestSupport::MakeDataFolder("no_device_data");
+    TestSupport::WriteGameConfig(data, 320, 180);
+    const std::filesystem::path level = data / "Assets/Levels/Quiet.lumora";
+    TestSupport::WriteFile(level, LevelDocument("Quiet", {{"Main Camera", "", 1.0f, false, false, true}}));
+    // A driver that does not exist fails on every machine; ALSA fails on a machine
+    // without a sound card (this one) and opens on one with a card.
+    const struct {
+        const char* driver;
+        bool alwaysFails;
+    } cases[] = {{"no-such-driver", true}, {"alsa", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        TestSupport::RunResult result;
+        {
+            ScopedVariable driver("SDL_AUDIODRIVER", c.driver);
+            result = TestSupport::RunGame({"--data", data.string(), "--level", level.string(), "--frames", "3"});
+        }
+        ASSERT_EQ(result.status, 0) << result.output;
+        EXPECT_EQ(TestSupport::CountOccurrences(result.output, "ALSA lib"), 0u) << result.output;
+        const std::size_t ours = TestSupport::CountOccurrences(result.output, "running without sound");
+        if (c.alwaysFails) EXPECT_EQ(ours, 1u) << result.output;
+        else EXPECT_LE(ours, 1u) << result.output;
+        if (ours == 1) {
+            EXPECT_NE(result.output.find("LumoraEngine: no sound device could be opened"), std::string::npos)
+                << result.output;
+        }
+    }
+}

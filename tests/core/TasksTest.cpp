@@ -124,10 +124,16 @@ TEST_F(EngineTest, DeterministicTasksAdvanceOneStepPerFrame)
 
 TEST_F(EngineTest, WaitForSecondsReturnsAtOnceForNothing)
 {
-    auto start = std::chrono::steady_clock::now();
-    WaitForSeconds(0.0f);
-    WaitForSeconds(-1.0f);
+    using Clock = std::chrono::steady_clock;
+    for (float seconds : {0.0f, -1.0f, -0.0f}) {
+        const auto start = Clock::now();
+        WaitForSeconds(seconds);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2)) << seconds;
+    }
+    const auto start = Clock::now();
     WaitForSeconds(0.02f);
-    auto elapsed = std::chrono::steady_clock::now() - start;
+    const auto elapsed = Clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(20));
+    // Generous for a loaded machine, far below a wait that went wrong.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(250));
 }

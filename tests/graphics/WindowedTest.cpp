@@ -5,6 +5,7 @@
 #include "graphics/GraphicEngine.h"
 #include "graphics/SpriteRenderer.h"
 #include "reflection/Serialiser.h"
+#include "scene/LevelManager.h"
 #include "support/TestSupport.h"
 
 #include <GL/glew.h>
@@ -345,4 +346,36 @@ TEST_F(WindowedTest, SeeThroughCameraKeepsTheImageBeneath)
     EXPECT_EQ(Pixel(image, 80, 60), (std::array<int, 4>{255, 255, 0, 255})); // the dot, centred
     // "Over" shows the dot at half scale at the centre of its half: (120, 60).
     EXPECT_EQ(Pixel(image, 120, 60), (std::array<int, 4>{255, 255, 0, 255}));
+}
+
+// A task loads a level additively (its renderers awaken on the task's thread): the
+// sprite's image is decoded there, uploaded on the thread of the OpenGL context, and
+// drawn in the next frame.
+TEST_F(WindowedTest, AsynchronousAdditiveLoadDrawsItsSprites)
+{
+    Image red(4, 4, 4);
+    red.Fill(0, 0, 4, 4, {255, 0, 0, 255});
+    ASSERT_TRUE(WritePNG("Assets/Sprites/Red.png", red));
+    WriteText("Assets/Sprites/Red.png.data", SpriteDescription(1, 1, 4)); // one unit: 100 pixels
+    WriteText("Assets/Levels/Extra.lumora",
+              LevelDocument("Extra", {SpriteObject("Red", {0.0f, 0.0f, 0.0f}, "Assets/Sprites/Red.png")}));
+    LoadLevel({CameraObject("Camera", 0x0000FFFFu)});
+    Frame();
+    EXPECT_EQ(Pixel(ReadBackBuffer(), 80, 60), (std::array<int, 4>{0, 0, 255, 255}));
+    while (glGetError() != GL_NO_ERROR) {
+    } // what earlier tests left
+
+    LevelManager::LoadLevelAsyncAdditive("Assets/Levels/Extra.lumora");
+    for (int i = 0; i < 2000 && (!LevelManager::GetLevelByName("Extra") || SystemEngine::system->TaskCount() > 0); ++i)
+        Frame();
+    ASSERT_NE(LevelManager::GetLevelByName("Extra"), nullptr);
+    Frame();
+
+    const Image frame = ReadBackBuffer();
+    EXPECT_EQ(Pixel(frame, 80, 60), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(frame, 5, 5), (std::array<int, 4>{0, 0, 255, 255}));
+    Sprite* sprite = Graphics().LoadSprite("Assets/Sprites/Red.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(glIsTexture(sprite->GetTextureID()), GL_TRUE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -32,11 +32,29 @@ TEST(Vector, ClampTreatsTheVectorAsAWhole)
     }
 }
 
+// Velocities that can be zero are normalised: a zero vector stays zero (no NaN),
+// every other vector gets length 1.
+template <class V> void CheckNormalise(const V& nonZero, const V& unit)
+{
+    V zero;
+    EXPECT_TRUE(V::Normalise(zero).Equal(V()));
+    zero.NormaliseIt();
+    EXPECT_TRUE(zero.Equal(V()));
+    V copy = nonZero;
+    EXPECT_TRUE(copy.NormaliseIt() == unit);
+    EXPECT_TRUE(V::Normalise(nonZero) == unit);
+    EXPECT_FLOAT_EQ(V::Normalise(nonZero).Length(), 1.0f);
+}
+
+TEST(Vector, NormalisingTheZeroVectorGivesTheZeroVector)
+{
+    CheckNormalise(Vector2(3, 4), Vector2(0.6f, 0.8f));
+    CheckNormalise(Vector3(0, 3, 4), Vector3(0, 0.6f, 0.8f));
+    CheckNormalise(Vector4(0, 0, 3, 4), Vector4(0, 0, 0.6f, 0.8f));
+}
+
 TEST(Vector, ArithmeticAndConstructors)
 {
-    Vector3 zero;
-    zero.NormaliseIt();
-    EXPECT_TRUE(zero.Equal(Vector3(0, 0, 0)));
     EXPECT_TRUE(Vector2::Lerp(Vector2(1, 1), Vector2(2, 3), 2).Equal(Vector2(3, 5)));
     EXPECT_TRUE((Vector3(7.5f, -7.5f, 2) % 2).Equal(Vector3(1.5f, -1.5f, 0)));
     EXPECT_TRUE(Vector3(2, Vector3::Z).Equal(Vector3(0, 0, 2)));

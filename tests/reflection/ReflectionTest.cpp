@@ -140,3 +140,25 @@ TEST(Enum, SplitTwiceAppendsAgainAndIndexSelectsByPosition)
     EXPECT_EQ(kind.GetTypeName(), "Enum");
     EXPECT_EQ(Reflection::TypeNameOf<BodyKind>(), "Undefined");
 }
+
+// The engine registers the types documents and the editor create by name, and only
+// those.
+TEST(Reflection, TheEngineRegistersItsDocumentTypes)
+{
+    for (const char* name :
+         {"unsigned char", "unsigned int", "unsigned long", "bool", "char", "int", "long", "float", "double",
+          "std::string", "Reflection::Enum", "Vector2", "Vector3", "Vector4", "GameConfig", "Splash", "AnimationState",
+          "Animation", "Color", "Component", "Debug", "GameObject", "Level", "Sprite", "Shader", "Material", "Font",
+          "Audio", "AudioListener", "AudioSource", "Behaviour", "Camera", "Collider", "ParticleEffect", "Renderer",
+          "Rigidbody", "SpriteCollider", "SpriteRenderer", "Transform", "Text", "UIButton", "FontShader",
+          "SpriteShader"})
+        EXPECT_EQ(Reflection::typeTable.count(name), 1u) << name;
+    for (const char* name : {"Particle", "BehaviorTree", "EngineConfig", "PhysicEngine", "Editor"})
+        EXPECT_EQ(Reflection::typeTable.count(name), 0u) << name;
+    // A game configuration document names its type and reads through the registry.
+    Reflection::Type::Value* kind = Reflection::typeTable.at("GameConfig").GetValue();
+    ASSERT_NE(kind, nullptr);
+    void* config = kind->New();
+    ASSERT_NE(config, nullptr);
+    kind->Delete(config);
+}

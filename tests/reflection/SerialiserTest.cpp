@@ -193,6 +193,93 @@ TEST_F(SerialiserTest, ReadingAListReplacesItsEntries)
     node.bits = {true, true, true};
     Read("<Serialiser type=\"TestNode\">\n<Bits> </Bits>\n</Serialiser>", node);
     EXPECT_TRUE(node.bits.empty());
+
+    // Objects the list held are destroyed with the entries they were (the fixture
+    // checks that nothing is left behind); an object listed twice goes once.
+    Node* held = new Node();
+    node.children = {held, new Node(), held};
+    const std::size_t before = Reflection::LiveObjectCount();
+    Read("<Serialiser type=\"TestNode\">\n<Children>\n<Item type=\"TestNode\">\n<Name type=\"std::string\">new</Name>\n"
+         "</Item>\n</Children>\n</Serialiser>",
+         node);
+    ASSERT_EQ(node.children.size(), 1u);
+    EXPECT_EQ(node.children.front()->name, "new");
+    EXPECT_EQ(Reflection::LiveObjectCount(), before - 2 + 1);
+    for (Node* child : node.children) Free(child);
+}
+
+// A skipped object element keeps its reference number, so the back-references after
+// it still find their objects; references to the skipped element read as null.
+TEST_F(SerialiserTest, ReferencesAfterASkippedElementFindTheirObjects)
+{
+    enum class Skip { UnknownType, UnsuitableType, TooDeep };
+    const struct Case {
+        const char* what;
+        Skip skip;
+    } cases[] = {{"an unknown type", Skip::UnknownType},
+                 {"a type that is not a node", Skip::UnsuitableType},
+                 {"an object nested too deep", Skip::TooDeep}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* root = new Node();
+        root->name = "root";
+        Node* a = new Node();
+        a->name = "a";
+        Node* x = new Node();
+        x->name = "x";
+        Node* b = new Node();
+        b->name = "b";
+        root->children = {a, x, b};
+        Node* skipped = x;
+        if (c.skip == Skip::TooDeep) {
+            // Read at nesting depth 200, the 200th node of the chain below the root
+            // is the first one the reader leaves out.
+            for (int i = 1; i < 200; ++i) {
+                Node* next = new Node();
+                next->name = "deep" + std::to_string(i);
+                skipped->children.push_back(next);
+                skipped = next;
+            }
+        }
+        root->link = b;
+        root->other = skipped;
+        b->link = a;
+        b->other = root;
+        std::string text = Write(root);
+        Free(root);
+        if (c.skip != Skip::TooDeep) {
+            const std::string from = "<Item type=\"TestNode\">\n<Name type=\"std::string\">x</Name>";
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, from.size(),
+                         std::string("<Item type=\"") + (c.skip == Skip::UnknownType ? "NoSuchClass" : "Vector2") +
+                             "\">\n<Name type=\"std::string\">x</Name>");
+        }
+
+        Node* back = nullptr;
+        Read(text, back);
+        ASSERT_NE(back, nullptr);
+        std::vector<Node*> children(back->children.begin(), back->children.end());
+        ASSERT_EQ(children.size(), c.skip == Skip::TooDeep ? 3u : 2u);
+        Node* readA = children.front();
+        Node* readB = children.back();
+        EXPECT_EQ(readA->name, "a");
+        EXPECT_EQ(readB->name, "b");
+        EXPECT_EQ(back->link, readB);
+        EXPECT_EQ(back->other, nullptr);
+        EXPECT_EQ(readB->link, readA);
+        EXPECT_EQ(readB->other, back);
+        if (c.skip == Skip::TooDeep) {
+            Node* last = children[1];
+            int depth = 0;
+            while (!last->children.empty()) {
+                last = last->children.front();
+                ++depth;
+            }
+            EXPECT_EQ(depth, 198);
+        }
+        Free(back);
+    }
 }
 
 TEST_F(SerialiserTest, ValueTextRules)

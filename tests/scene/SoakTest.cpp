@@ -48,7 +48,9 @@ private:
         while (SystemEngine::gameState == Loading) std::this_thread::yield();
         while (SystemEngine::gameState == Running) {
             WaitForEndOfFrame();
-            if (!GameObject::Find("S5")) ++misses;
+            // A level change empties the name index before it joins the tasks: a
+            // miss counts only while the level is still running.
+            if (!GameObject::Find("S5") && SystemEngine::gameState == Running) ++misses;
         }
     }
 

@@ -1,5 +1,7 @@
 #include "SceneFixture.h"
 
+#include "support/TestSupport.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -23,6 +25,34 @@ public:
 protected:
     void Start() override { ++spinnerStarts; }
     void Update() override { ++spinnerUpdates; }
+};
+
+std::atomic<int> watchersEnded{0};
+std::atomic<int> watchersSawTheirObject{0};
+
+// Written the way game scripts write their sequences: the behaviour's task goes round
+// until the behaviour's OnDestroy sets its flag, then reads its own object once more.
+class Watcher : public Behaviour {
+    LUMORA_OBJECT(Watcher, "TestWatcher")
+
+public:
+    Watcher() = default;
+    Watcher(const Watcher& other) : Behaviour(other) {}
+
+protected:
+    void Start() override { SystemEngine::system->StartTask("Watcher::Watch", &Watcher::Watch, this); }
+    void OnDestroy() override { destroyed = true; }
+
+private:
+    void Watch()
+    {
+        while (!destroyed) WaitForEndOfFrame();
+        // The object is still in memory: it is freed only after the tasks are joined.
+        if (gameObject && !gameObject->GetName().empty()) ++watchersSawTheirObject;
+        ++watchersEnded;
+    }
+
+    std::atomic<bool> destroyed{false};
 };
 
 class TaskTest : public SceneTest {
@@ -52,6 +82,71 @@ protected:
 LUMORA_OBJECT_IMPL(Spinner)
 void Spinner::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 void Spinner::InitReflection(Reflection::Type&) {}
+LUMORA_OBJECT_IMPL(Watcher)
+void Watcher::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
+void Watcher::InitReflection(Reflection::Type&) {}
+
+namespace {
+
+// Real-time and virtual clocks.
+class TaskShutdownTest : public TaskTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        Reflection::RegisterType<Watcher>("TestWatcher");
+        TaskTest::SetUp();
+        EngineClock::SetDeterministic(GetParam());
+        watchersEnded = 0;
+        watchersSawTheirObject = 0;
+    }
+};
+
+} // namespace
+
+// A task that ends only when its behaviour's OnDestroy has run does not hold up a
+// level change, a restart or the shutdown after a quit, and reads its object safely
+// until it ends.
+TEST_P(TaskShutdownTest, TasksWaitingForTheirObjectsDestructionEndAtEveryUnload)
+{
+    WriteLevel(folder / "a.lumora", "A", {Node("WatchA", {"TestWatcher"}), Node("Other", {"TestSpinner"})});
+    WriteLevel(folder / "b.lumora", "B", {Node("Holder", {}, {Node("WatchB", {"TestWatcher"})})});
+    {
+        TestSupport::Watchdog watchdog(std::chrono::seconds(60), "loading the first level");
+        Load(folder / "a.lumora");
+        Frames(3);
+    }
+    EXPECT_EQ(SystemEngine::system->TaskCount(), 1u);
+    EXPECT_EQ(watchersEnded.load(), 0);
+    {
+        TestSupport::Watchdog watchdog(std::chrono::seconds(60), "a level change with a task waiting for OnDestroy");
+        Load(folder / "b.lumora");
+    }
+    EXPECT_EQ(watchersEnded.load(), 1);
+    ASSERT_NE(GameObject::Find("WatchB"), nullptr);
+    Frames(2);
+    EXPECT_EQ(SystemEngine::system->TaskCount(), 1u);
+    {
+        TestSupport::Watchdog watchdog(std::chrono::seconds(60), "a restart with a task waiting for OnDestroy");
+        LevelManager::Restart();
+        Frames(3);
+    }
+    EXPECT_EQ(watchersEnded.load(), 2);
+    EXPECT_EQ(SystemEngine::system->TaskCount(), 1u);
+    {
+        TestSupport::Watchdog watchdog(std::chrono::seconds(60), "quitting with a task waiting for OnDestroy");
+        LevelManager::Quit();
+        Frames(3);
+        delete SystemEngine::system;
+        SystemEngine::system = nullptr;
+    }
+    EXPECT_EQ(watchersEnded.load(), 3);
+    EXPECT_EQ(watchersSawTheirObject.load(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, TaskShutdownTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Deterministic" : "RealTime";
+                         });
 
 TEST_F(TaskTest, WaitForEndOfFrameReturnsOnceTheNextFrameHasBegun)
 {

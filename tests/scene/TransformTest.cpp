@@ -1,5 +1,9 @@
 #include "SceneFixture.h"
 
+#include "reflection/Serialiser.h"
+
+#include <cmath>
+
 using namespace SceneTesting;
 
 namespace {
@@ -50,7 +54,10 @@ TEST_F(TransformTest, WorldRotationIsKeptBelowAFullTurn)
     C().SetWorldRotation(0, 0, 30);
     P().SetWorldRotation(0, 0, 350);
     EXPECT_FLOAT_EQ(C().GetWorldRotation().z, 20.0f); // 350 + 30 wraps
-    EXPECT_FLOAT_EQ(C().GetLocalRotation().z, 30.0f);
+    // The local value is derived again from the world one: 20 - 350.
+    EXPECT_FLOAT_EQ(C().GetLocalRotation().z, -330.0f);
+    EXPECT_FLOAT_EQ(G().GetWorldRotation().z, 20.0f);
+    EXPECT_FLOAT_EQ(G().GetLocalRotation().z, 0.0f);
 }
 
 TEST_F(TransformTest, ParentRotationDoesNotMoveChildren)
@@ -132,4 +139,115 @@ TEST_F(TransformTest, RotateTurnsTheObjectAndOrbitsItsDescendants)
     ExpectNear(C().GetWorldPosition(), Vector3(7, 1, 1), "translate");
     parent->Scale(Vector3(3, 1, 1));
     EXPECT_FLOAT_EQ(C().GetWorldScale().x, 3.0f);
+}
+
+namespace {
+
+float Remainder360(float degrees) { return std::fmod(degrees, 360.0f); }
+
+// The level as its document, read back into a new level.
+Level* SavedAndReadBack(Level& level)
+{
+    Serialisation::Serialiser writer;
+    Level* live = &level;
+    writer.Element("Serialiser", live);
+    Serialisation::Serialiser reader(writer.GetText());
+    Level* copy = nullptr;
+    reader.Element("Serialiser", copy);
+    return copy;
+}
+
+} // namespace
+
+// A parent turned past a full turn: the child's stored local rotation is the one that
+// follows from its world rotation, and a saved level stores that value.
+TEST_F(TransformTest, ChildrenOfATurnedParentStoreTheLocalRotationOfTheirWorldRotation)
+{
+    C().SetLocalRotation(0, 0, 20);
+    C().SetLocalScale(3, 3, 3);
+    P().SetWorldRotation(0, 0, 350);
+    P().SetWorldScale(0, 1, 1);
+    EXPECT_FLOAT_EQ(C().GetWorldRotation().z, 10.0f);
+    EXPECT_FLOAT_EQ(C().GetLocalRotation().z, -340.0f);
+    EXPECT_EQ(C().GetLocalScale().x, C().GetWorldScale().x / 0.001f);
+    Level* copy = SavedAndReadBack(*SystemEngine::system->lastLoadedLevel);
+    ASSERT_NE(copy, nullptr);
+    GameObject* saved = copy->GetRoot()->FindInChildren("Child", true);
+    ASSERT_NE(saved, nullptr);
+    Transform* savedTransform = saved->GetComponent<Transform>();
+    ASSERT_NE(savedTransform, nullptr);
+    EXPECT_FLOAT_EQ(savedTransform->GetLocalRotation().z, -340.0f);
+    EXPECT_FLOAT_EQ(savedTransform->GetWorldRotation().z, 10.0f);
+    delete copy;
+}
+
+// The game turns a book's pages by turning their spine half a turn about y, a step
+// per frame: every page and what lies on it turns and orbits with the spine, and
+// every stored pair of values stays consistent (local = world - parent's world,
+// within a turn), also in the saved level.
+TEST_F(TransformTest, PageFlipsTurnWholePagesUnderTheSpine)
+{
+    GameObject* spine = parent;
+    GameObject* pageA = child;
+    GameObject* picture = grandChild;
+    GameObject* pageB = GameObject::InstantiateEmpty("PageB");
+    spine->AddChildren(pageB);
+    spine->transform->SetWorldPosition(2, 0, 0);
+    pageA->transform->SetLocalPosition(1, 0, 0);
+    pageA->transform->SetLocalRotation(0, 20, 0);
+    picture->transform->SetLocalPosition(0.5f, 0.25f, 0);
+    picture->transform->SetLocalRotation(0, -30, 0);
+    pageB->transform->SetLocalPosition(-1, 0, 0);
+    pageB->transform->SetLocalRotation(0, 180, 0);
+    // The book lies open at 350 degrees.
+    spine->transform->SetWorldRotation(0, 350, 0);
+
+    struct Pair {
+        GameObject* object;
+        GameObject* parent;
+        float turn; // the object's rotation relative to its parent, in degrees
+    };
+    const Pair pairs[] = {{pageA, spine, 20}, {picture, pageA, -30}, {pageB, spine, 180}};
+    auto expectConsistent = [&](const std::string& when) {
+        for (const Pair& pair : pairs) {
+            const float world = pair.object->transform->GetWorldRotation().y;
+            const float parentWorld = pair.parent->transform->GetWorldRotation().y;
+            const float local = pair.object->transform->GetLocalRotation().y;
+            const std::string what = when + ", " + pair.object->GetName();
+            EXPECT_EQ(local, Remainder360(world - parentWorld)) << what;
+            // Same direction as parent + turn.
+            EXPECT_NEAR(std::remainder(world - parentWorld - pair.turn, 360.0f), 0.0f, 1e-3f) << what;
+            EXPECT_LT(std::fabs(world), 360.0f) << what;
+        }
+    };
+    expectConsistent("open");
+    EXPECT_FLOAT_EQ(pageA->transform->GetLocalRotation().y, -340.0f);
+    EXPECT_FLOAT_EQ(pageB->transform->GetLocalRotation().y, -180.0f);
+
+    for (int step = 1; step <= 12; ++step) {
+        spine->Rotate(-15, Vector3::Y, false);
+        expectConsistent("step " + std::to_string(step));
+    }
+    EXPECT_FLOAT_EQ(spine->transform->GetWorldRotation().y, 170.0f);
+    EXPECT_FLOAT_EQ(pageA->transform->GetWorldRotation().y, -170.0f);
+    EXPECT_FLOAT_EQ(picture->transform->GetWorldRotation().y, 160.0f); // -200 wraps
+    EXPECT_FLOAT_EQ(pageB->transform->GetWorldRotation().y, -10.0f);
+    // Half a turn about y mirrors the pages' offsets across the spine.
+    ExpectNear(pageA->transform->GetWorldPosition(), Vector3(1, 0, 0), "page A");
+    ExpectNear(picture->transform->GetWorldPosition(), Vector3(0.5f, 0.25f, 0), "picture");
+    ExpectNear(pageB->transform->GetWorldPosition(), Vector3(3, 0, 0), "page B");
+
+    // The saved level holds the same values and reloads into the same turned book.
+    Level* copy = SavedAndReadBack(*SystemEngine::system->lastLoadedLevel);
+    ASSERT_NE(copy, nullptr);
+    for (GameObject* object : {spine, pageA, picture, pageB}) {
+        GameObject* saved = copy->GetRoot()->FindInChildren(object->GetName(), true);
+        ASSERT_NE(saved, nullptr) << object->GetName();
+        const Transform* savedTransform = saved->GetComponent<Transform>();
+        ASSERT_NE(savedTransform, nullptr);
+        EXPECT_TRUE(savedTransform->GetWorldRotation().Equal(object->transform->GetWorldRotation())) << object->GetName();
+        EXPECT_TRUE(savedTransform->GetLocalRotation().Equal(object->transform->GetLocalRotation())) << object->GetName();
+        ExpectNear(savedTransform->GetWorldPosition(), object->transform->GetWorldPosition(), "saved position");
+    }
+    delete copy;
 }

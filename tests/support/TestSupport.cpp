@@ -31,6 +31,14 @@ std::filesystem::path FreshFolder(const std::string& name)
 std::filesystem::path SourceDir() { return LUMORA_SOURCE_DIR; }
 std::filesystem::path RuntimeDir() { return LUMORA_RUNTIME_DIR; }
 
+std::size_t CountOccurrences(const std::string& text, const std::string& part)
+{
+    if (part.empty()) return 0;
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 } // namespace TestSupport
 
 #include <array>
@@ -90,6 +98,34 @@ void WriteGameConfig(const std::filesystem::path& dataFolder, int width, int hei
          << "<FPS type=\"float\">" << fps << "</FPS>\n<DefaultLevel type=\"std::string\">" << defaultLevel
          << "</DefaultLevel>\n<GameIcon type=\"std::string\"></GameIcon>\n</Serialiser>";
     WriteFile(dataFolder / "LumoraLib/GameConfig.config", text.str());
+}
+
+} // namespace TestSupport
+
+#include <cstdlib>
+
+namespace TestSupport {
+
+Watchdog::Watchdog(std::chrono::seconds limit, std::string what)
+{
+    thread = std::thread([this, limit, what = std::move(what)] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (disarmed.wait_for(lock, limit, [this] { return done; })) return;
+        std::fprintf(stderr, "FAILED: still waiting after %lld s: %s\n", static_cast<long long>(limit.count()),
+                     what.c_str());
+        std::fflush(stderr);
+        std::_Exit(3);
+    });
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    disarmed.notify_all();
+    thread.join();
 }
 
 } // namespace TestSupport

@@ -2,8 +2,12 @@
 
 // Helpers shared by the unit tests.
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace TestSupport {
@@ -16,6 +20,8 @@ std::filesystem::path FreshFolder(const std::string& name);
 // The project's source folder and the folder holding the built program and data.
 std::filesystem::path SourceDir();
 std::filesystem::path RuntimeDir();
+// Non-overlapping occurrences of `part` in `text` (0 for an empty part).
+std::size_t CountOccurrences(const std::string& text, const std::string& part);
 
 } // namespace TestSupport
 
@@ -38,5 +44,26 @@ std::filesystem::path MakeDataFolder(const std::string& name);
 // Writes a GameConfig.config into a data folder.
 void WriteGameConfig(const std::filesystem::path& dataFolder, int width, int height, const std::string& defaultLevel = "",
                      float frameTime = 1.0f / 60.0f);
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+// Ends the test program with a message when it is still alive after `limit`: a test
+// of something that used to hang fails at once instead of running into the suite's
+// time limit.
+class Watchdog {
+public:
+    Watchdog(std::chrono::seconds limit, std::string what);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable disarmed;
+    bool done = false;
+    std::thread thread;
+};
 
 } // namespace TestSupport

@@ -610,6 +610,12 @@ std::string System::getDriverName() const
     return state->device.DriverName();
 }
 
+std::string System::getFallbackReason() const
+{
+    Guard guard(state->mixer.lock);
+    return state->device.FallbackReason();
+}
+
 std::string System::getLastError() const
 {
     Guard guard(state->mixer.lock);

@@ -208,6 +208,9 @@ public:
     // Name of the audio driver in use ("offline" for offline output, "" before it is
     // known).
     std::string getDriverName() const;
+    // Why the drivers tried before the one in use did not open ("" when the first
+    // one did, or before a device was opened).
+    std::string getFallbackReason() const;
     // Reason for the last failed createSound or init.
     std::string getLastError() const;
     // Closes the device, frees every sound and the system itself.
