@@ -1,0 +1,44 @@
+// Soak: turning every page of the real first book and restarting it, again and again,
+// leaves no object behind.
+#include "GameFixture.h"
+
+#include "books/BookManager.h"
+#include "scene/LevelManager.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+
+namespace GameTesting {
+namespace {
+
+using SoakTest = GameTest;
+
+TEST_F(SoakTest, FlippingBookOneToTheEndAndRestartingLeavesNoObjects)
+{
+    std::filesystem::copy(TestSupport::SourceDir() / "data/Assets", "Assets",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const std::size_t before = Reflection::LiveObjectCount();
+    LevelManager::LoadLevel("Assets/Levels/Book 01.lumora");
+    Step(1);
+    ASSERT_EQ(SystemEngine::gameState, Running);
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        BookManager* book = Get<BookManager>("Game Logic");
+        ASSERT_NE(book, nullptr);
+        const std::size_t pages = book->pages.size();
+        while (book->currentPage + 1 < pages) {
+            ASSERT_TRUE(StepUntil([&] { return !book->turning; }, 2000)) << "cycle " << cycle;
+            book->TurnPage();
+            Step(1);
+        }
+        ASSERT_TRUE(StepUntil([&] { return !book->turning; }, 2000));
+        ASSERT_TRUE(Find("End Menu")->GetIsActive()) << "cycle " << cycle;
+        LevelManager::Restart();
+        Step(1);
+        ASSERT_EQ(SystemEngine::gameState, Running);
+    }
+    SystemEngine::system->UnloadAll();
+    EXPECT_EQ(Reflection::LiveObjectCount(), before);
+}
+
+} // namespace
+} // namespace GameTesting
