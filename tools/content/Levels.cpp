@@ -26,6 +26,7 @@
 #include "ui/UIManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -156,12 +157,21 @@ void BuildUICanvas(const Art& art)
 
 // ------------------------------------------------------------------------ books
 
-// One play page: the ground and ledges the player stands on, hint zones, decorations,
-// and the portal to the next page. Coordinates are page-local: the page is 24 x 13.5
-// units around its centre.
-struct Ground {
+// The page: 24 x 13.5 units around its centre; its floor (the top of the bottom strip)
+// at y = -5.75. Everything below is page-local.
+constexpr float PageWidth = 24.0f;
+constexpr float PageHeight = 13.5f;
+constexpr float Floor = -5.75f;
+constexpr float LeafDepth = 0.05f;
+// Distance from the camera to a page so that the whole page fills the view (45 degree
+// vertical field of view).
+constexpr float PageDistance = 16.3f;
+
+// A solid block from `bottom` (the floor by default) up to `top`.
+struct Block {
     float left, right, top;
 };
+// A thin ledge the player jumps up through and drops down through.
 struct Ledge {
     float left, right, top;
 };
@@ -171,52 +181,61 @@ struct Hint {
     bool portalMarker = false;
 };
 struct Decoration {
-    std::string image;
-    Vector3 at;
+    int kind; // index into the book's decorations
+    float x;
+    float onTopOf = Floor;
 };
 struct PagePlan {
     std::string name;
     std::string background;
-    Vector3 player{};  // page-local start ((0, 0, 0): no play)
+    float start = 0.0f;      // the player's x (it walks in from 1.5 units to the left)
+    float startTop = Floor;  // the height of what it stands on there
+    bool play = true;
     std::string music; // "" keeps the music
-    std::vector<Ground> ground;
+    std::vector<Block> blocks;
     std::vector<Ledge> ledges;
     std::vector<Hint> hints;
     std::vector<Decoration> decorations;
-    Vector3 portal{};
-    bool hasPortal = false;
+    float portalX = 10.4f;
+    float portalTop = Floor; // the portal stands on this height
 };
-
-constexpr float PageWidth = 24.0f;
-constexpr float PageHeight = 13.5f;
-constexpr float LeafDepth = 0.05f;
-// Distance from the camera to a page so that the whole page fills the view (45 degree
-// vertical field of view).
-constexpr float PageDistance = 16.3f;
-constexpr float PlayerHalfHeight = 0.8f;
 
 class BookBuilder {
 public:
-    BookBuilder(LevelBuilder& builder, int bookNumber) : b(builder), book(bookNumber) {}
+    BookBuilder(LevelBuilder& builder, int bookNumber, const Paths::BookArt& bookArt)
+        : b(builder), book(bookNumber), art(bookArt)
+    {
+    }
 
-    void Build(const std::vector<PagePlan>& plans);
+    // The entries in order; the last one is never played (the end menu shows over it).
+    // `backEndpaper` is the image under the last leaf.
+    void Build(const std::vector<PagePlan>& plans, const std::string& backEndpaper);
 
 private:
+    std::string Art(const std::string& name) const { return std::string(art.folder) + "/" + name; }
     void Content(GameObject* page, const PagePlan& plan, bool back);
-    GameObject* Child(GameObject* page, const std::string& name, Vector3 at, bool back)
+    // A child placed as it will be seen once its page is open: a back page is turned
+    // away at load, so its children sit mirrored behind it and come round to their
+    // places when the leaf turns.
+    GameObject* Child(GameObject* parent, const std::string& name, Vector3 at, bool back)
     {
-        // A back page is turned away at load: its children sit mirrored behind it and
-        // come round to their places when the leaf turns.
-        GameObject* object = b.Object(name, page);
+        GameObject* object = b.Object(name, parent);
         object->transform->SetLocalRotation(Vector3(0.0f, 0.0f, 0.0f));
         object->transform->SetLocalPosition(back ? Vector3(-at.x, at.y, -at.z) : at);
         return object;
+    }
+    GameObject* Tile(GameObject* parent, const std::string& image, Vector3 at, bool back, Vector3 scale = {1, 1, 1})
+    {
+        GameObject* tile = Child(parent, "Tile", at, back);
+        b.Sprite(tile, image);
+        b.SetScale(tile, scale);
+        return tile;
     }
     void MakePlayer();
 
     LevelBuilder& b;
     int book;
-    GameObject* spine = nullptr;
+    const Paths::BookArt& art;
 };
 
 void BookBuilder::MakePlayer()
@@ -241,7 +260,7 @@ void BookBuilder::MakePlayer()
     b.Sprite(image, Paths::SpeechBubble);
     panel->SetActive(false);
 
-    GameObject* guide = b.Object("Direction Guide", player, Vector3(0.0f, 1.2f, 0.0f));
+    GameObject* guide = b.Object("Direction Guide", player, Vector3(0.0f, 1.25f, 0.0f));
     b.Sprite(guide, Paths::DirectionArrow);
     b.Add<DirectionGuide>(guide);
     guide->SetActive(false);
@@ -250,78 +269,82 @@ void BookBuilder::MakePlayer()
 
 void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back)
 {
-    for (const Decoration& decoration : plan.decorations) {
-        GameObject* object = Child(page, "Decoration", decoration.at, back);
-        b.Sprite(object, decoration.image);
+    // Walls at the page's edges keep the player on its page.
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject* edge = Child(page, "Page Edge", Vector3(side * (PageWidth / 2.0f + 0.5f), 0.0f, 0.0f), back);
+        b.Box(edge, Vector2(1.0f, PageHeight * 2.0f));
     }
-    for (const Ground& ground : plan.ground) {
-        const float width = ground.right - ground.left;
-        const float bottom = -PageHeight / 2.0f;
-        const float height = ground.top - bottom;
-        GameObject* platform =
-            Child(page, "Platform", Vector3((ground.left + ground.right) / 2.0f, ground.top - 0.5f, 0.0f), back);
-        // The collider runs from the top of the ground to the bottom of the page.
+    // Blocks first, so that the floor strip is drawn over their feet.
+    const Vector2 column = SizeOf(b.art, Art("Props/Block 1x3.png"), Vector2(1.0f, 3.0f));
+    const Vector2 cap = SizeOf(b.art, Art("Props/Block 1x1.png"));
+    for (const Block& block : plan.blocks) {
+        const float width = block.right - block.left, height = block.top - Floor;
+        const float cx = (block.left + block.right) / 2.0f;
+        GameObject* platform = Child(page, "Platform", Vector3(cx, block.top - 0.5f, 0.0f), back);
         b.Box(platform, Vector2(width, height), Vector3(0.0f, 0.5f - height / 2.0f, 0.0f));
-        // The visible ground: earth below, then strips along the top (drawn later, so
-        // on top).
-        if (height > 1.2f) {
-            const Vector2 fill = SizeOf(b.art, Paths::GroundFill);
-            GameObject* earth = b.Object("Earth", platform);
-            earth->transform->SetLocalRotation(Vector3(0.0f, 0.0f, 0.0f));
-            earth->transform->SetLocalPosition(Vector3(0.0f, 0.5f - height / 2.0f - 0.3f, 0.0f));
-            b.Sprite(earth, Paths::GroundFill);
-            b.SetScale(earth, Vector3(width / fill.x, (height - 0.6f) / fill.y, 1.0f));
+        // Stone courses: 1 x 3 columns, then 1 x 1 caps up to the top.
+        for (float x = block.left; x < block.right - 0.01f; x += column.x) {
+            const float local = std::min(x + column.x / 2.0f, block.right - column.x / 2.0f) - cx;
+            float y = Floor;
+            while (y < block.top - 0.01f) {
+                const bool tall = block.top - y >= column.y - 0.01f;
+                const Vector2 piece = tall ? column : cap;
+                const float centre = std::min(y + piece.y / 2.0f, block.top - piece.y / 2.0f);
+                Tile(platform, Art(tall ? "Props/Block 1x3.png" : "Props/Block 1x1.png"),
+                     Vector3(local, centre - (block.top - 0.5f), 0.0f), back);
+                y += piece.y;
+            }
         }
-        const Vector2 strip = SizeOf(b.art, Paths::GroundStrip, Vector2(4.0f, 1.0f));
-        for (float x = ground.left; x < ground.right - 0.01f; x += strip.x) {
-            const float centre = std::min(x + strip.x / 2.0f, ground.right - strip.x / 2.0f);
-            GameObject* tile = b.Object("Ground", platform);
-            tile->transform->SetLocalRotation(Vector3(0.0f, 0.0f, 0.0f));
-            const float local = centre - (ground.left + ground.right) / 2.0f;
-            tile->transform->SetLocalPosition(Vector3(back ? -local : local, 0.5f - strip.y / 2.0f, 0.0f));
-            b.Sprite(tile, Paths::GroundStrip);
-        }
+    }
+    // The floor along the bottom of the page.
+    {
+        GameObject* ground = Child(page, "Platform", Vector3(0.0f, Floor - 0.5f, 0.0f), back);
+        b.Box(ground, Vector2(PageWidth, 1.0f));
+        const Vector2 strip = SizeOf(b.art, Art("Props/Platform 12.png"), Vector2(12.0f, 1.0f));
+        for (float x : {-6.0f, 6.0f}) Tile(ground, Art("Props/Platform 12.png"), Vector3(x, 0.5f - strip.y / 2.0f, 0.0f), back);
     }
     for (const Ledge& ledge : plan.ledges) {
         const float width = ledge.right - ledge.left;
-        const Vector2 image = SizeOf(b.art, Paths::Ledge, Vector2(3.0f, 0.35f));
-        GameObject* platform =
-            Child(page, "Drop-through Platform", Vector3((ledge.left + ledge.right) / 2.0f, ledge.top - image.y / 2.0f, 0.0f),
-                  back);
-        b.Sprite(platform, Paths::Ledge);
-        b.SetScale(platform, Vector3(width / image.x, 1.0f, 1.0f));
+        const Vector2 image = SizeOf(b.art, Art("Props/Ledge.png"), Vector2(3.0f, 0.35f));
+        const float cx = (ledge.left + ledge.right) / 2.0f;
+        GameObject* platform = Child(page, "Drop-through Platform", Vector3(cx, ledge.top - image.y / 2.0f, 0.0f), back);
         // A solid top and, just below it, the ghost that lets the player pass.
-        b.Box(platform, Vector2(image.x, 0.2f), Vector3(0.0f, image.y / 2.0f - 0.1f, 0.0f));
-        b.Box(platform, Vector2(image.x, 0.6f), Vector3(0.0f, image.y / 2.0f - 0.2f - 0.3f, 0.0f), true);
+        b.Box(platform, Vector2(width, 0.2f), Vector3(0.0f, image.y / 2.0f - 0.1f, 0.0f));
+        b.Box(platform, Vector2(width, 0.6f), Vector3(0.0f, image.y / 2.0f - 0.5f, 0.0f), true);
         b.Add<Platform>(platform);
+        const int pieces = std::max(1, static_cast<int>(std::lround(width / image.x)));
+        const float piece = width / static_cast<float>(pieces);
+        for (int i = 0; i < pieces; ++i)
+            Tile(platform, Art("Props/Ledge.png"), Vector3(-width / 2.0f + piece * (static_cast<float>(i) + 0.5f), 0.0f, 0.0f),
+                 back, Vector3(piece / image.x, 1.0f, 1.0f));
+    }
+    for (const Decoration& decoration : plan.decorations) {
+        const std::string image = Art(art.decorations[decoration.kind]);
+        const Vector2 size = SizeOf(b.art, image);
+        GameObject* object = Child(page, "Decoration", Vector3(decoration.x, decoration.onTopOf + size.y / 2.0f, 0.0f), back);
+        b.Sprite(object, image);
     }
     for (const Hint& hint : plan.hints) {
-        GameObject* zone =
-            Child(page, "Camera Zone", Vector3((hint.left + hint.right) / 2.0f, 0.0f, 0.0f), back);
+        GameObject* zone = Child(page, "Camera Zone", Vector3((hint.left + hint.right) / 2.0f, 0.0f, 0.0f), back);
         b.Box(zone, Vector2(hint.right - hint.left, PageHeight), Vector3(), true);
         CameraZone* behaviour = b.Add<CameraZone>(zone);
         behaviour->instruction = hint.text;
         behaviour->hasInstruction = !hint.text.empty();
-        behaviour->displayOnce = false;
-        if (hint.portalMarker && plan.hasPortal) {
-            GameObject* marker = b.Object("D.Portal", zone);
-            marker->transform->SetLocalRotation(Vector3(0.0f, 0.0f, 0.0f));
-            const float dx = plan.portal.x - (hint.left + hint.right) / 2.0f;
-            marker->transform->SetLocalPosition(Vector3(back ? -dx : dx, plan.portal.y, 0.0f));
+        if (hint.portalMarker) {
+            const float dx = plan.portalX - (hint.left + hint.right) / 2.0f;
+            Child(zone, "D.Portal", Vector3(dx, plan.portalTop + 1.0f, 0.0f), back);
         }
     }
-    if (plan.hasPortal) {
-        GameObject* portal = Child(page, "Portal", plan.portal, back);
-        b.Sprite(portal, Paths::Portal);
-        b.Audio(portal, "Assets/Audios/SFX - Portal.ogg", 0.8f);
-        b.Box(portal, Vector2(0.8f, 1.8f), Vector3(), true);
-        Portal* behaviour = b.Add<Portal>(portal);
-        behaviour->moveToNextPage = true;
-        behaviour->requiresFlip = true;
-    }
+    GameObject* portal = Child(page, "Portal", Vector3(plan.portalX, plan.portalTop + 1.0f, 0.0f), back);
+    b.Sprite(portal, Art("Props/Portal.png"));
+    b.Audio(portal, "Assets/Audios/SFX - Portal.ogg", 0.8f);
+    b.Box(portal, Vector2(0.7f, 1.8f), Vector3(), true);
+    Portal* behaviour = b.Add<Portal>(portal);
+    behaviour->moveToNextPage = true;
+    behaviour->requiresFlip = true;
 }
 
-void BookBuilder::Build(const std::vector<PagePlan>& plans)
+void BookBuilder::Build(const std::vector<PagePlan>& plans, const std::string& backEndpaper)
 {
     GameObject* logic = b.Object("Game Logic", nullptr, Vector3(0.0f, 0.0f, -36.0f));
     BookManager* manager = b.Add<BookManager>(logic);
@@ -335,24 +358,29 @@ void BookBuilder::Build(const std::vector<PagePlan>& plans)
 
     MakePlayer();
 
-    spine = b.Object("Spine", nullptr, Vector3(0.0f, 0.0f, 0.0f));
+    GameObject* spine = b.Object("Spine", nullptr, Vector3(0.0f, 0.0f, 0.0f));
+    // The book's boards behind the pages, and the endpaper under the last leaf.
     GameObject* board = b.Object("Book Board", spine, Vector3(0.0f, 0.0f, 0.6f));
-    b.Sprite(board, Paths::BookBoard);
+    b.Sprite(board, Art("Pages/Board.png"));
+    const std::size_t leaves = (plans.size() + 1) / 2;
+    GameObject* endpaper = b.Object("Endpaper", spine,
+                                    Vector3(PageWidth / 2.0f, 0.0f, LeafDepth * static_cast<float>(leaves)));
+    b.Sprite(endpaper, backEndpaper);
 
     for (std::size_t i = 0; i < plans.size(); ++i) {
         const PagePlan& plan = plans[i];
-        const std::size_t leaf = i / 2;
         const bool back = i % 2 == 1;
-        const Vector3 at(PageWidth / 2.0f, 0.0f, LeafDepth * static_cast<float>(leaf));
+        const Vector3 at(PageWidth / 2.0f, 0.0f, LeafDepth * static_cast<float>(i / 2));
         GameObject* page = b.Object(plan.name, spine, at);
         b.Sprite(page, plan.background);
         if (back) page->transform->SetLocalRotation(Vector3(0.0f, 180.0f, 0.0f));
-        Content(page, plan, back);
+        if (plan.play) Content(page, plan, back);
         page->SetActive(i == 0);
 
         Page entry;
         entry.page = page;
-        entry.playerPosition = plan.player;
+        entry.playerPosition =
+            plan.play ? Vector3(plan.start, plan.startTop + Paths::PlayerFeet + 0.02f, 0.0f) : Vector3();
         // Where the page lies once it is open: right-hand pages stay, left-hand ones
         // have turned over the spine.
         const float x = back ? -PageWidth / 2.0f : PageWidth / 2.0f;
@@ -364,98 +392,135 @@ void BookBuilder::Build(const std::vector<PagePlan>& plans)
     Save(b, "Book 0" + std::to_string(book));
 }
 
-Vector3 Stand(float x, float groundTop) { return Vector3(x, groundTop + PlayerHalfHeight + 0.02f, 0.0f); }
+PagePlan Picture(const std::string& name, const std::string& image)
+{
+    PagePlan plan;
+    plan.name = name;
+    plan.background = image;
+    plan.play = false;
+    return plan;
+}
 
 void BuildBook01(const Art& art)
 {
     LevelBuilder b(art, "Book 01");
-    BookBuilder book(b, 1);
-    std::vector<PagePlan> pages;
+    BookBuilder book(b, 1, Paths::Book01);
+    const std::string pages = "Assets/Book 01/Pages/";
+    std::vector<PagePlan> plans;
+    plans.push_back(Picture("Cover Page", pages + "Cover.png"));
 
-    PagePlan cover;
-    cover.name = "Cover Page";
-    cover.background = Paths::Book01Cover;
-    pages.push_back(cover);
+    // Spread 1: walking and jumping at the forest's edge.
+    PagePlan p1;
+    p1.name = "Page 1";
+    p1.background = pages + "Page 1 - Left.png";
+    p1.start = -9.5f;
+    p1.music = Paths::Book01.music;
+    p1.blocks = {{-3.0f, -2.0f, -4.75f}, {3.0f, 5.0f, -3.75f}};
+    p1.hints = {{-12.0f, -5.0f, "Left and Right arrows to walk"},
+                {-5.0f, 6.0f, "Space to jump"},
+                {6.0f, 12.0f, "Walk into the portal to turn the page", true}};
+    p1.decorations = {{0, -7.0f}, {1, 0.5f}, {2, 8.0f}};
+    plans.push_back(p1);
 
-    PagePlan first;
-    first.name = "Page 1";
-    first.background = Paths::Book01Pages[0];
-    first.player = Stand(-9.0f, -5.0f);
-    first.music = Paths::Book01Music1;
-    first.ground = {{-12.0f, 12.0f, -5.0f}};
-    first.ledges = {{1.0f, 5.0f, -2.4f}};
-    first.hints = {{-12.0f, -4.0f, "Left and Right arrows to walk"},
-                   {-4.0f, 1.0f, "Space to jump"},
-                   {1.0f, 7.0f, "Hold Down and press Space to drop through"},
-                   {7.0f, 12.0f, "Step into the portal to turn the page", true}};
-    first.hasPortal = true;
-    first.portal = Vector3(10.4f, -4.05f, 0.0f);
-    pages.push_back(first);
+    PagePlan p2;
+    p2.name = "Page 2";
+    p2.background = pages + "Page 1 - Right.png";
+    p2.start = -9.5f;
+    p2.ledges = {{-7.0f, -3.0f, -3.5f}, {-2.0f, 2.0f, -1.5f}, {3.0f, 7.0f, 0.5f}};
+    p2.blocks = {{8.0f, 12.0f, 0.0f}};
+    p2.hints = {{-12.0f, -3.0f, "Thin ledges: jump up through them"},
+                {-3.0f, 12.0f, "Climb to the portal", true}};
+    p2.decorations = {{1, -10.5f}, {0, -1.0f}, {2, 10.5f, 0.0f}};
+    p2.portalX = 10.0f;
+    p2.portalTop = 0.0f;
+    plans.push_back(p2);
 
-    PagePlan second;
-    second.name = "Page 2";
-    second.background = Paths::Book01Pages[1];
-    second.player = Stand(-9.5f, -5.0f);
-    second.ground = {{-12.0f, -5.0f, -5.0f}, {-5.0f, -1.0f, -3.6f}, {-1.0f, 12.0f, -5.0f}};
-    second.ledges = {{1.5f, 5.5f, -2.6f}, {6.5f, 9.5f, -0.6f}};
-    second.hints = {{-12.0f, -5.0f, "Roots and rocks: jump onto them"},
-                    {-5.0f, 6.0f, ""},
-                    {6.0f, 12.0f, "Follow the arrow to the portal", true}};
-    second.hasPortal = true;
-    second.portal = Vector3(8.0f, 0.35f, 0.0f);
-    pages.push_back(second);
+    // Spread 2: under the great trees.
+    PagePlan p3;
+    p3.name = "Page 3";
+    p3.background = pages + "Page 2 - Left.png";
+    p3.start = -9.5f;
+    p3.startTop = -1.75f;
+    p3.music = Paths::Book01.otherMusic;
+    p3.blocks = {{-12.0f, -6.5f, -1.75f}};
+    p3.ledges = {{-6.5f, 12.0f, -1.75f}};
+    p3.hints = {{-12.0f, -2.0f, "A bridge of twigs..."},
+                {-2.0f, 12.0f, "Hold Down and press Space to drop through", true}};
+    p3.decorations = {{0, -3.0f}, {2, 4.0f}, {1, -10.0f, -1.75f}};
+    plans.push_back(p3);
 
-    PagePlan third;
-    third.name = "Page 3";
-    third.background = Paths::Book01Pages[2];
-    third.player = Stand(-9.5f, -5.0f);
-    third.music = Paths::Book01Music3;
-    third.ground = {{-12.0f, 12.0f, -5.0f}};
-    third.ledges = {{-6.5f, -2.5f, -3.0f}, {-1.5f, 2.5f, -1.0f}, {3.5f, 7.5f, 1.0f}, {8.0f, 12.0f, 2.6f}};
-    third.hints = {{-12.0f, -2.0f, "Thin ledges: jump up through them"},
-                   {-2.0f, 12.0f, "Climb to the top of the tree", true}};
-    third.hasPortal = true;
-    third.portal = Vector3(10.4f, 3.55f, 0.0f);
-    pages.push_back(third);
+    PagePlan p4;
+    p4.name = "Page 4";
+    p4.background = pages + "Page 2 - Right.png";
+    p4.start = -9.5f;
+    p4.blocks = {{-6.0f, -4.0f, -4.25f}, {-3.0f, -1.0f, -2.75f}, {0.0f, 2.0f, -1.25f}};
+    p4.ledges = {{3.5f, 7.0f, 0.25f}, {8.5f, 11.5f, 1.75f}};
+    p4.hints = {{-12.0f, -4.0f, "Up the old stones"}, {-4.0f, 12.0f, "One more jump to the portal", true}};
+    p4.decorations = {{2, -8.0f}, {0, 5.0f}, {1, 9.5f}};
+    p4.portalX = 10.0f;
+    p4.portalTop = 1.75f;
+    plans.push_back(p4);
 
-    PagePlan end;
-    end.name = "End Page";
-    end.background = Paths::Book01End;
-    pages.push_back(end);
+    // Spread 3: the clearing.
+    PagePlan p5;
+    p5.name = "Page 5";
+    p5.background = pages + "Page 3 - Left.png";
+    p5.start = -9.5f;
+    p5.blocks = {{-1.0f, 1.0f, 0.25f}};
+    p5.ledges = {{-7.0f, -3.0f, -3.75f}, {-5.5f, -1.5f, -1.75f}, {1.5f, 5.5f, -1.75f}, {3.0f, 7.0f, -3.75f}};
+    p5.hints = {{-12.0f, -2.0f, "A tree stump blocks the way: climb over it"},
+                {-2.0f, 12.0f, "", true}};
+    p5.decorations = {{1, -10.0f}, {2, 9.0f}, {0, 0.0f, 0.25f}};
+    plans.push_back(p5);
 
-    book.Build(pages);
+    PagePlan p6;
+    p6.name = "Page 6";
+    p6.background = pages + "Page 3 - Right.png";
+    p6.start = -9.5f;
+    p6.blocks = {{-6.0f, -5.0f, -4.75f}, {-1.5f, 0.5f, -3.75f}, {4.0f, 5.0f, -4.25f}};
+    p6.ledges = {{-1.0f, 3.0f, -1.25f}};
+    p6.hints = {{-12.0f, 0.0f, "Nearly through the forest"}, {0.0f, 12.0f, "The last portal of the book", true}};
+    p6.decorations = {{0, -8.5f}, {2, 2.5f}, {1, 7.5f}};
+    plans.push_back(p6);
+
+    plans.push_back(Picture("End Page", pages + "End Page - Left.png"));
+    book.Build(plans, pages + "End Page - Right.png");
 }
 
 void BuildBook02(const Art& art)
 {
     LevelBuilder b(art, "Book 02");
-    BookBuilder book(b, 2);
-    std::vector<PagePlan> pages;
+    BookBuilder book(b, 2, Paths::Book02);
+    const std::string pages = "Assets/Book 02/Pages/";
+    std::vector<PagePlan> plans;
+    plans.push_back(Picture("Cover Page", pages + "Cover.png"));
 
-    PagePlan cover;
-    cover.name = "Cover Page";
-    cover.background = Paths::Book02Cover;
-    pages.push_back(cover);
+    PagePlan p1;
+    p1.name = "Page 1";
+    p1.background = pages + "Page 1 - Left.png";
+    p1.start = -9.5f;
+    p1.music = Paths::Book02.music;
+    p1.blocks = {{-4.0f, -2.0f, -4.25f}, {2.0f, 3.0f, -3.75f}};
+    p1.ledges = {{4.5f, 8.5f, -2.75f}};
+    p1.hints = {{-12.0f, -2.0f, "The citadel's gears are still... for now"},
+                {-2.0f, 12.0f, "Find the portal", true}};
+    p1.decorations = {{2, -8.0f}, {1, 0.0f}, {0, 6.5f}};
+    plans.push_back(p1);
 
-    PagePlan first;
-    first.name = "Page 1";
-    first.background = Paths::Book02Pages[0];
-    first.player = Stand(-9.5f, -5.0f);
-    first.music = Paths::Book02Music;
-    first.ground = {{-12.0f, -2.0f, -5.0f}, {-2.0f, 3.0f, -3.8f}, {3.0f, 12.0f, -5.0f}};
-    first.ledges = {{4.5f, 8.5f, -2.4f}};
-    first.hints = {{-12.0f, -2.0f, "The citadel's gears are still for now"},
-                   {-2.0f, 12.0f, "The portal leads deeper in", true}};
-    first.hasPortal = true;
-    first.portal = Vector3(10.4f, -4.05f, 0.0f);
-    pages.push_back(first);
+    PagePlan p2;
+    p2.name = "Page 2";
+    p2.background = pages + "Page 1 - Right.png";
+    p2.start = -9.5f;
+    p2.ledges = {{-6.0f, -2.0f, -3.25f}, {-1.0f, 3.0f, -1.0f}, {4.0f, 8.0f, 1.25f}};
+    p2.blocks = {{9.0f, 12.0f, 0.75f}};
+    p2.hints = {{-12.0f, -1.0f, "Up through the walkways"}, {-1.0f, 12.0f, "", true}};
+    p2.decorations = {{0, -9.5f}, {2, 1.0f}, {1, 10.5f, 0.75f}};
+    p2.portalX = 10.5f;
+    p2.portalTop = 0.75f;
+    plans.push_back(p2);
 
-    PagePlan end;
-    end.name = "End Page";
-    end.background = Paths::Book02End;
-    pages.push_back(end);
-
-    book.Build(pages);
+    plans.push_back(Picture("End Page", pages + "End Page - Left.png"));
+    book.Build(plans, pages + "End Page - Right.png");
 }
 
 // ------------------------------------------------------------------------ main menu
@@ -533,9 +598,9 @@ void BuildMainMenu(const Art& art)
     GameObject* prompt = b.Object("prompt_Quit", nullptr, Vector3(0.0f, 0.0f, 0.0f));
     b.Sprite(prompt, Paths::QuitPrompt);
     GameObject* yes = b.Object("yes_Sprite", prompt, Vector3(-1.017f, 0.0f, 0.0f));
-    b.Button(yes, Paths::YesButton, Hover);
+    b.Button(yes, Paths::QuitYes, Hover);
     GameObject* no = b.Object("no_sprite", prompt, Vector3(1.007f, 0.0f, 0.0f));
-    b.Button(no, Paths::NoButton, Hover);
+    b.Button(no, Paths::QuitNo, Hover);
     GameObject* quitBox = b.Object("Button_selectBoxQuit", prompt, Vector3(-1.0f, 0.0f, 0.0f));
     b.Sprite(quitBox, Paths::QuitSelectFrame);
     prompt->SetActive(false);
