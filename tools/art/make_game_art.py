@@ -1496,8 +1496,16 @@ def hud_images():
         y = h - 8 + rng.uniform(-1, 3)
         pad.stroke([(x, y), (x + rng.uniform(30, 90), y + rng.uniform(-0.6, 0.6))], rng.uniform(0.8, 1.6), rng,
                    color=INK, taper=0.5)
-    out.append(("Assets/UI/Cinematic Bar.png", pad.result(),
+    bar = pad.result()
+    out.append(("Assets/UI/Cinematic Bar.png", bar,
                 "black bar, brushed edge at the bottom (flip Y for the lower bar)"))
+    # The bars as the HUD shows them: one image turned a quarter round in the level, so
+    # that its X scale (1 in, 1.5 out) slides both bars in and out of the screen at once.
+    frame = Image.new("RGBA", (px(10.0), bar.width), (0, 0, 0, 0))
+    frame.alpha_composite(bar.rotate(90, expand=True), (0, 0))
+    frame.alpha_composite(bar.rotate(-90, expand=True), (frame.width - bar.height, 0))
+    out.append(("Assets/UI/Cinematic Frame.png", frame,
+                "both cinematic bars on a 10 x 18 frame, shown turned by 90 degrees (bars at its left and right)"))
 
     rng = seeded("GodMode")
     w, h = px(1.7), px(0.5)

@@ -60,23 +60,23 @@ Vector2 SizeOf(const Art& art, const std::string& path, Vector2 fallback = Vecto
 // A menu panel with its title and buttons in one row; `containers` puts each button
 // alone in a container named after it (without " Button").
 GameObject* Menu(LevelBuilder& b, const std::string& name, GameObject* parent, const std::string& panel,
-                 const std::vector<std::pair<std::string, std::string>>& buttons, bool containers, float titleY)
+                 const std::vector<std::pair<std::string, std::string>>& buttons, bool containers, float titleY,
+                 float spacing, float buttonY)
 {
     GameObject* menu = b.Object(name, parent);
     GameObject* back = b.Object("Panel", menu);
     b.Sprite(back, panel);
     GameObject* title = b.Object("Title Text", menu, Vector3(0.0f, titleY, 0.0f));
     b.Label(title, name, 60, Ink, Paths::SerifFont);
-    const float spacing = 2.9f;
     float x = -spacing * static_cast<float>(buttons.size() - 1) / 2.0f;
     for (const auto& [buttonName, image] : buttons) {
         GameObject* holder = menu;
         if (containers) {
-            holder = b.Object(buttonName.substr(0, buttonName.find(' ')), menu, Vector3(x, -1.1f, 0.0f));
+            holder = b.Object(buttonName.substr(0, buttonName.find(' ')), menu, Vector3(x, buttonY, 0.0f));
             GameObject* button = b.Object(buttonName, holder);
             b.Button(button, image, Hover);
         } else {
-            GameObject* button = b.Object(buttonName, menu, Vector3(x, -1.1f, 0.0f));
+            GameObject* button = b.Object(buttonName, menu, Vector3(x, buttonY, 0.0f));
             b.Button(button, image, Hover);
         }
         x += spacing;
@@ -93,6 +93,7 @@ void BuildUICanvas(const Art& art)
     GameObject* canvas = b.Object("Canvas", nullptr, origin);
     b.Add<UIManager>(canvas);
 
+    // Shown by the book on its play pages.
     GameObject* ui = b.Object("UI", canvas);
     b.Audio(ui, "", 1.0f);
     // Bars: the overlay's right edge stays at the anchor while it grows leftwards; the
@@ -107,14 +108,16 @@ void BuildUICanvas(const Art& art)
     b.Sprite(inkBar, Paths::InkBar);
     GameObject* inkDamaged = b.Object("Ink Damaged", inkBar, Vector3(UIManager::InkAnchor - 1.08f, 0.0f, 0.0f));
     b.Sprite(inkDamaged, Paths::InkDamaged);
-    GameObject* inkFull = b.Object("Ink Full", ui, Vector3(-5.15f, 3.6f, 0.0f));
+    GameObject* inkFull = b.Object("Ink Full", ui, Vector3(-6.45f + 1.0f, 3.55f + 0.25f, 0.0f));
     b.Sprite(inkFull, Paths::InkFull);
 
-    GameObject* hint = b.Object("Instructions", ui, Vector3(0.0f, -3.9f, 0.0f));
+    GameObject* hint = b.Object("Instructions", ui, Vector3(1.2f, 4.2f, 0.0f));
     b.Sprite(hint, Paths::InstructionPanel);
     GameObject* hintText = b.Object("Text", hint, Vector3(0.25f, 0.0f, 0.0f));
     b.Label(hintText, "", 34, Ink, Paths::SerifFont);
     hint->SetActive(false);
+
+    ui->SetActive(false);
 
     GameObject* bars = b.Object("CinematicEffect", canvas);
     b.Sprite(bars, Paths::CinematicFrame);
@@ -131,7 +134,7 @@ void BuildUICanvas(const Art& art)
     GameObject* pause = Menu(b, "Pause Menu", canvas, Paths::PausePanel,
                              {{"How Button", Paths::HowButton}, {"Resume Button", Paths::ResumeButton},
                               {"Quit Button", Paths::QuitButton}},
-                             false, 1.2f);
+                             false, 1.55f, 2.7f, -1.15f);
     PauseMenu* pauseMenu = b.Add<PauseMenu>(pause);
     pauseMenu->circularCol = true;
 
@@ -141,11 +144,12 @@ void BuildUICanvas(const Art& art)
 
     GameObject* respawn = Menu(b, "Respawn Menu", canvas, Paths::RespawnPanel,
                                {{"Respawn Button", Paths::RespawnButton}, {"Menu Button", Paths::MenuButton}}, false,
-                               1.2f);
+                               1.4f, 2.9f, -1.1f);
     b.Add<RespawnMenu>(respawn)->circularCol = true;
 
     GameObject* end = Menu(b, "End Menu", canvas, Paths::EndPanel,
-                           {{"Yes Button", Paths::YesButton}, {"No Button", Paths::NoButton}}, true, 1.2f);
+                           {{"Yes Button", Paths::YesButton}, {"No Button", Paths::NoButton}}, true, 1.4f, 2.9f,
+                           -1.15f);
     b.Add<EndGameMenu>(end)->circularCol = true;
 
     // The HUD's own camera: orthographic, see-through, far from the book.
@@ -213,7 +217,7 @@ public:
 
 private:
     std::string Art(const std::string& name) const { return std::string(art.folder) + "/" + name; }
-    void Content(GameObject* page, const PagePlan& plan, bool back);
+    void Content(GameObject* page, const PagePlan& plan, bool back, Vector3 camera);
     // A child placed as it will be seen once its page is open: a back page is turned
     // away at load, so its children sit mirrored behind it and come round to their
     // places when the leaf turns.
@@ -267,7 +271,7 @@ void BookBuilder::MakePlayer()
     player->SetActive(false);
 }
 
-void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back)
+void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vector3 camera)
 {
     // Walls at the page's edges keep the player on its page.
     for (float side : {-1.0f, 1.0f}) {
@@ -328,14 +332,16 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back)
         GameObject* zone = Child(page, "Camera Zone", Vector3((hint.left + hint.right) / 2.0f, 0.0f, 0.0f), back);
         b.Box(zone, Vector2(hint.right - hint.left, PageHeight), Vector3(), true);
         CameraZone* behaviour = b.Add<CameraZone>(zone);
+        // The zones keep the camera on the whole page.
+        behaviour->cameraTranslation = camera;
         behaviour->instruction = hint.text;
         behaviour->hasInstruction = !hint.text.empty();
         if (hint.portalMarker) {
             const float dx = plan.portalX - (hint.left + hint.right) / 2.0f;
-            Child(zone, "D.Portal", Vector3(dx, plan.portalTop + 1.0f, 0.0f), back);
+            Child(zone, "D.Portal", Vector3(dx, plan.portalTop + 0.9f, 0.0f), back);
         }
     }
-    GameObject* portal = Child(page, "Portal", Vector3(plan.portalX, plan.portalTop + 1.0f, 0.0f), back);
+    GameObject* portal = Child(page, "Portal", Vector3(plan.portalX, plan.portalTop + 0.9f, 0.0f), back);
     b.Sprite(portal, Art("Props/Portal.png"));
     b.Audio(portal, "Assets/Audios/SFX - Portal.ogg", 0.8f);
     b.Box(portal, Vector2(0.7f, 1.8f), Vector3(), true);
@@ -374,18 +380,19 @@ void BookBuilder::Build(const std::vector<PagePlan>& plans, const std::string& b
         GameObject* page = b.Object(plan.name, spine, at);
         b.Sprite(page, plan.background);
         if (back) page->transform->SetLocalRotation(Vector3(0.0f, 180.0f, 0.0f));
-        if (plan.play) Content(page, plan, back);
+        // Where the page lies once it is open: right-hand pages stay, left-hand ones
+        // have turned over the spine.
+        const float x = back ? -PageWidth / 2.0f : PageWidth / 2.0f;
+        const float z = back ? -at.z : at.z;
+        const Vector3 camera(x, 0.0f, z - PageDistance);
+        if (plan.play) Content(page, plan, back, camera);
         page->SetActive(i == 0);
 
         Page entry;
         entry.page = page;
         entry.playerPosition =
             plan.play ? Vector3(plan.start, plan.startTop + Paths::PlayerFeet + 0.02f, 0.0f) : Vector3();
-        // Where the page lies once it is open: right-hand pages stay, left-hand ones
-        // have turned over the spine.
-        const float x = back ? -PageWidth / 2.0f : PageWidth / 2.0f;
-        const float z = back ? -at.z : at.z;
-        entry.cameraPosition = Vector3(x, 0.0f, z - PageDistance);
+        entry.cameraPosition = camera;
         entry.audioPath = plan.music;
         manager->pages.push_back(entry);
     }
@@ -426,13 +433,13 @@ void BuildBook01(const Art& art)
     p2.name = "Page 2";
     p2.background = pages + "Page 1 - Right.png";
     p2.start = -9.5f;
-    p2.ledges = {{-7.0f, -3.0f, -3.5f}, {-2.0f, 2.0f, -1.5f}, {3.0f, 7.0f, 0.5f}};
-    p2.blocks = {{8.0f, 12.0f, 0.0f}};
+    p2.ledges = {{-7.0f, -3.0f, -3.75f}, {-2.0f, 2.0f, -1.75f}, {3.0f, 7.0f, 0.25f}};
+    p2.blocks = {{8.0f, 12.0f, -0.25f}};
     p2.hints = {{-12.0f, -3.0f, "Thin ledges: jump up through them"},
                 {-3.0f, 12.0f, "Climb to the portal", true}};
     p2.decorations = {{1, -10.5f}, {0, -1.0f}, {2, 10.5f, 0.0f}};
     p2.portalX = 10.0f;
-    p2.portalTop = 0.0f;
+    p2.portalTop = -0.25f;
     plans.push_back(p2);
 
     // Spread 2: under the great trees.
@@ -467,7 +474,7 @@ void BuildBook01(const Art& art)
     p5.background = pages + "Page 3 - Left.png";
     p5.start = -9.5f;
     p5.blocks = {{-1.0f, 1.0f, 0.25f}};
-    p5.ledges = {{-7.0f, -3.0f, -3.75f}, {-5.5f, -1.5f, -1.75f}, {1.5f, 5.5f, -1.75f}, {3.0f, 7.0f, -3.75f}};
+    p5.ledges = {{-8.0f, -4.0f, -3.75f}, {-5.0f, -1.5f, -1.75f}, {1.5f, 5.0f, -1.75f}, {4.5f, 8.0f, -3.75f}};
     p5.hints = {{-12.0f, -2.0f, "A tree stump blocks the way: climb over it"},
                 {-2.0f, 12.0f, "", true}};
     p5.decorations = {{1, -10.0f}, {2, 9.0f}, {0, 0.0f, 0.25f}};
@@ -484,7 +491,7 @@ void BuildBook01(const Art& art)
     plans.push_back(p6);
 
     plans.push_back(Picture("End Page", pages + "End Page - Left.png"));
-    book.Build(plans, pages + "End Page - Right.png");
+    book.Build(plans, pages + "Blank Page - Right.png");
 }
 
 void BuildBook02(const Art& art)
@@ -501,7 +508,7 @@ void BuildBook02(const Art& art)
     p1.start = -9.5f;
     p1.music = Paths::Book02.music;
     p1.blocks = {{-4.0f, -2.0f, -4.25f}, {2.0f, 3.0f, -3.75f}};
-    p1.ledges = {{4.5f, 8.5f, -2.75f}};
+    p1.ledges = {{4.5f, 8.5f, -3.75f}};
     p1.hints = {{-12.0f, -2.0f, "The citadel's gears are still... for now"},
                 {-2.0f, 12.0f, "Find the portal", true}};
     p1.decorations = {{2, -8.0f}, {1, 0.0f}, {0, 6.5f}};
@@ -511,16 +518,16 @@ void BuildBook02(const Art& art)
     p2.name = "Page 2";
     p2.background = pages + "Page 1 - Right.png";
     p2.start = -9.5f;
-    p2.ledges = {{-6.0f, -2.0f, -3.25f}, {-1.0f, 3.0f, -1.0f}, {4.0f, 8.0f, 1.25f}};
-    p2.blocks = {{9.0f, 12.0f, 0.75f}};
+    p2.ledges = {{-6.0f, -2.0f, -3.75f}, {-1.0f, 3.0f, -1.75f}, {4.0f, 8.0f, 0.25f}};
+    p2.blocks = {{9.0f, 12.0f, -0.25f}};
     p2.hints = {{-12.0f, -1.0f, "Up through the walkways"}, {-1.0f, 12.0f, "", true}};
     p2.decorations = {{0, -9.5f}, {2, 1.0f}, {1, 10.5f, 0.75f}};
     p2.portalX = 10.5f;
-    p2.portalTop = 0.75f;
+    p2.portalTop = -0.25f;
     plans.push_back(p2);
 
     plans.push_back(Picture("End Page", pages + "End Page - Left.png"));
-    book.Build(plans, pages + "End Page - Right.png");
+    book.Build(plans, pages + "Blank Page - Right.png");
 }
 
 // ------------------------------------------------------------------------ main menu
@@ -542,7 +549,7 @@ void BuildMainMenu(const Art& art)
     GameObject* click = b.Object("ClickAudio");
     b.Audio(click, Paths::ClickSound, 0.8f);
 
-    GameObject* protagonist = b.Object("Protagonist", nullptr, Vector3(4.6f, -2.2f, 0.0f));
+    GameObject* protagonist = b.Object("Protagonist", nullptr, Vector3(5.0f, -1.12f, 0.0f));
     b.Sprite(protagonist, Paths::Protagonist);
 
     const char* mainNames[] = {"newGame_button", "instruction_button", "settingGame_button", "credits_button",
@@ -563,45 +570,45 @@ void BuildMainMenu(const Art& art)
     b.Button(book2, Paths::Book02Button, Hover);
     GameObject* levelBox = b.Object("Button_selectBoxLevel", nullptr, Vector3(16.82f, -0.6f, 0.0f));
     b.Sprite(levelBox, Paths::BookSelectFrame);
-    GameObject* backLS = b.Object("back_buttonLS", nullptr, Vector3(Paths::SelectX - 7.0f, -4.1f, 0.0f));
+    GameObject* backLS = b.Object("back_buttonLS", nullptr, Vector3(Paths::SelectX - 6.9f, -3.9f, 0.0f));
     b.Button(backLS, Paths::BackButton, Hover);
 
     // Instructions, to the left.
     GameObject* layout = b.Object("UI Layout", nullptr, Vector3(-Paths::SelectX, 0.0f, 0.0f));
     b.Sprite(layout, Paths::InstructionsScreen);
-    GameObject* back = b.Object("back_button", nullptr, Vector3(-Paths::SelectX - 7.0f, -4.1f, 0.0f));
+    GameObject* back = b.Object("back_button", nullptr, Vector3(-Paths::SelectX - 6.9f, -3.9f, 0.0f));
     b.Button(back, Paths::BackButton, Hover);
 
     // Settings, above.
     GameObject* settings = b.Object("SettingsScreen", nullptr, Vector3(0.0f, 11.0f, 0.0f));
     b.Sprite(settings, Paths::SettingsScreen);
-    GameObject* minus = b.Object("minus_button", nullptr, Vector3(-2.4f, 11.6f, 0.0f));
+    GameObject* minus = b.Object("minus_button", nullptr, Vector3(-1.9f, 12.0f, 0.0f));
     b.Button(minus, Paths::MinusButton, Hover);
-    GameObject* volume = b.Object("volume_sprite", nullptr, Vector3(0.8f, 11.6f, 0.0f));
+    GameObject* volume = b.Object("volume_sprite", nullptr, Vector3(0.6f, 12.0f, 0.0f));
     b.Sprite(volume, Paths::VolumeSheet, White, false);
-    GameObject* plus = b.Object("plus_button", nullptr, Vector3(4.0f, 11.6f, 0.0f));
+    GameObject* plus = b.Object("plus_button", nullptr, Vector3(3.1f, 12.0f, 0.0f));
     b.Button(plus, Paths::PlusButton, Hover);
-    GameObject* fs = b.Object("fs_button", nullptr, Vector3(-1.2f, 9.6f, 0.0f));
+    GameObject* fs = b.Object("fs_button", nullptr, Vector3(0.2f, 10.2f, 0.0f));
     b.Button(fs, Paths::FullScreenButton, Hover);
-    GameObject* tick = b.Object("fs_tick", nullptr, Vector3(2.4f, 9.6f, 0.0f));
+    GameObject* tick = b.Object("fs_tick", nullptr, Vector3(2.4f, 10.2f, 0.0f));
     b.Sprite(tick, MainMenu_New::TickOff);
-    GameObject* backSS = b.Object("back_buttonSS", nullptr, Vector3(-7.0f, 6.9f, 0.0f));
+    GameObject* backSS = b.Object("back_buttonSS", nullptr, Vector3(-6.9f, 7.1f, 0.0f));
     b.Button(backSS, Paths::BackButton, Hover);
 
     // Credits, below.
     GameObject* credits = b.Object("CreditsScreen", nullptr, Vector3(0.0f, -11.0f, 0.0f));
     b.Sprite(credits, Paths::CreditsScreen);
-    GameObject* backCS = b.Object("back_buttonCS", nullptr, Vector3(-7.0f, -15.1f, 0.0f));
+    GameObject* backCS = b.Object("back_buttonCS", nullptr, Vector3(-6.9f, -14.9f, 0.0f));
     b.Button(backCS, Paths::BackButton, Hover);
 
     // The quit prompt over the title.
-    GameObject* prompt = b.Object("prompt_Quit", nullptr, Vector3(0.0f, 0.0f, 0.0f));
+    GameObject* prompt = b.Object("prompt_Quit", nullptr, Vector3(0.0f, 0.55f, 0.0f));
     b.Sprite(prompt, Paths::QuitPrompt);
-    GameObject* yes = b.Object("yes_Sprite", prompt, Vector3(-1.017f, 0.0f, 0.0f));
+    GameObject* yes = b.Object("yes_Sprite", prompt, Vector3(-1.017f, -0.55f, 0.0f));
     b.Button(yes, Paths::QuitYes, Hover);
-    GameObject* no = b.Object("no_sprite", prompt, Vector3(1.007f, 0.0f, 0.0f));
+    GameObject* no = b.Object("no_sprite", prompt, Vector3(1.007f, -0.55f, 0.0f));
     b.Button(no, Paths::QuitNo, Hover);
-    GameObject* quitBox = b.Object("Button_selectBoxQuit", prompt, Vector3(-1.0f, 0.0f, 0.0f));
+    GameObject* quitBox = b.Object("Button_selectBoxQuit", prompt, Vector3(-1.0f, -0.55f, 0.0f));
     b.Sprite(quitBox, Paths::QuitSelectFrame);
     prompt->SetActive(false);
 

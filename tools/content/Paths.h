@@ -15,10 +15,10 @@ constexpr const char* SerifFont = "Assets/Fonts/DejaVuSerif-Bold.ttf";
 
 // Player (frames of 1.28 x 1.6 units, feet at the bottom of the frame).
 constexpr const char* PlayerSheet = "Assets/Player/Player.png";
-inline const Vector2 PlayerCollider{0.5f, 1.2f};
+inline const Vector2 PlayerCollider{0.5f, 1.08f};
 inline const Vector3 PlayerColliderOffset{0.0f, -0.18f, 0.0f};
 // Half the player's height below its centre to its feet (the collider's bottom).
-constexpr float PlayerFeet = 0.78f;
+constexpr float PlayerFeet = 0.72f;
 constexpr float JumpPower = 430.0f;
 constexpr const char* HitEffect = "Assets/Player/Hit Effect.png";
 constexpr const char* SpeechBubble = "Assets/Player/Speech Bubble.png";
@@ -68,7 +68,7 @@ inline const BookArt Book02{"Assets/Book 02",
                             0x1F1A2BFFu};
 
 // Main menu.
-constexpr float SelectX = 19.3f;
+constexpr float SelectX = 19.295f;
 constexpr const char* TitleScreen = "Assets/Main Menu/Title Background.png";
 constexpr const char* Protagonist = "Assets/Main Menu/Protagonist.png";
 constexpr const char* MainButtons[] = {"Assets/Main Menu/New Game.png", "Assets/Main Menu/How to Play.png",
