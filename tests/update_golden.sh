@@ -8,6 +8,7 @@
 #   golden   tests/golden/level_*.png        a level through two cameras
 #   splash   tests/splash/*.png              the splash screen
 #   text_ui  tests/golden/text_*, particles_*, button_*.png
+#   playthrough  tests/e2e/playthrough/*.png   Book 01 played by tests/game/book01.input
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${LUMORA_BUILD:-$root/build}"
@@ -21,7 +22,8 @@ for program in "${programs[@]}"; do
     splash) filter='*'; images=("$root"/tests/splash/*.png) ;;
     text_ui) filter='GoldenUi.*'; images=("$root"/tests/golden/text_*.png "$root"/tests/golden/particles_*.png
                                           "$root"/tests/golden/button_*.png) ;;
-    *) echo "unknown test program: $program (golden, splash or text_ui)" >&2; exit 2 ;;
+    playthrough) program=e2e; filter='Playthrough.*'; images=("$root"/tests/e2e/playthrough/*.png) ;;
+    *) echo "unknown test program: $program (golden, splash, text_ui or playthrough)" >&2; exit 2 ;;
   esac
   cmake --build "$build" -j2 --target Talvenne "tests_$program"
   mkdir -p "$build/tests/work_$program"

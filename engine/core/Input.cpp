@@ -65,6 +65,31 @@ void InputEngine::UpdateGamepad(const Host::GamepadState& pad)
         currentButtons[id] = (gamepadState.buttons & ButtonMasks[id]) != 0;
         pressedButtons[id] = currentButtons[id] && !previousButtons[id];
     }
+    // The pad also works every key-driven control: the d-pad presses the arrow keys, A
+    // presses Space and Enter, B and Start press Escape. A key the pad pressed is
+    // released when the pad lets go of it (a held keyboard key is left alone).
+    struct Mapping {
+        int button;
+        Input::Key key;
+    };
+    static constexpr Mapping mappings[] = {
+        {XINPUT_DPAD_UP, Input::Up},     {XINPUT_DPAD_DOWN, Input::Down}, {XINPUT_DPAD_LEFT, Input::Left},
+        {XINPUT_DPAD_RIGHT, Input::Right}, {XINPUT_A, Input::Space},     {XINPUT_A, Input::Return},
+        {XINPUT_B, Input::Escape},       {XINPUT_START, Input::Escape},
+    };
+    bool wanted[KeyCount] = {};
+    for (const Mapping& mapping : mappings)
+        if (currentButtons[mapping.button]) wanted[mapping.key] = true;
+    for (const Mapping& mapping : mappings) {
+        const int key = mapping.key;
+        if (wanted[key] && !padKeys[key]) {
+            padKeys[key] = true;
+            currentKeys[key] = true;
+        } else if (!wanted[key] && padKeys[key]) {
+            padKeys[key] = false;
+            currentKeys[key] = false;
+        }
+    }
 }
 
 void InputEngine::EndFrame()

@@ -71,6 +71,8 @@ public:
     bool previousButtons[ButtonCount] = {};
     bool currentButtons[ButtonCount] = {};
     bool pressedButtons[ButtonCount] = {};
+    // Keys held down by the gamepad's buttons (see UpdateGamepad).
+    bool padKeys[KeyCount] = {};
     std::list<UIButton*> buttons;
 };
 

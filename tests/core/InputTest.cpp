@@ -82,6 +82,37 @@ TEST_F(EngineTest, GamepadAtRestAndItsDeadZones)
     EXPECT_FALSE(Input::IsButtonUp(XINPUT_A));
 }
 
+TEST_F(EngineTest, GamepadButtonsPressTheKeysOfTheMenusAndThePlayer)
+{
+    InputEngine& input = SystemEngine::system->input;
+    Host::GamepadState pad;
+    pad.connected = true;
+    struct Case {
+        XINPUT_BUTTONID button;
+        std::vector<Input::Key> keys;
+    };
+    const Case cases[] = {{XINPUT_DPAD_LEFT, {Input::Left}}, {XINPUT_DPAD_UP, {Input::Up}},
+                          {XINPUT_A, {Input::Space, Input::Return}}, {XINPUT_B, {Input::Escape}},
+                          {XINPUT_START, {Input::Escape}}};
+    for (const Case& c : cases) {
+        pad.buttons = InputEngine::ButtonMasks[c.button];
+        input.UpdateGamepad(pad);
+        for (Input::Key key : c.keys) EXPECT_TRUE(Input::IsKeyDown(key)) << c.button << " " << int(key);
+        input.EndFrame();
+        input.UpdateGamepad(pad);
+        for (Input::Key key : c.keys) EXPECT_TRUE(Input::IsKeyHold(key)) << c.button;
+        input.EndFrame();
+        pad.buttons = 0;
+        input.UpdateGamepad(pad);
+        for (Input::Key key : c.keys) EXPECT_TRUE(Input::IsKeyUp(key)) << c.button;
+        input.EndFrame();
+    }
+    // A key held on the keyboard is not released by the pad.
+    input.currentKeys[Input::Right] = true;
+    input.UpdateGamepad(pad);
+    EXPECT_TRUE(input.currentKeys[Input::Right]);
+}
+
 TEST(StartOptions, ParsesTheAutomationOptions)
 {
     const char* argv[] = {"Talvenne", "--frames", "3", "--deterministic", "--screenshot", "2:out.png",

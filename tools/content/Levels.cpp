@@ -114,7 +114,7 @@ void BuildUICanvas(const Art& art)
     GameObject* hint = b.Object("Instructions", ui, Vector3(1.2f, 4.2f, 0.0f));
     b.Sprite(hint, Paths::InstructionPanel);
     GameObject* hintText = b.Object("Text", hint, Vector3(0.25f, 0.0f, 0.0f));
-    b.Label(hintText, "", 34, Ink, Paths::SerifFont);
+    b.Label(hintText, "", 30, Ink, Paths::SerifFont);
     hint->SetActive(false);
 
     ui->SetActive(false);
@@ -425,7 +425,7 @@ void BuildBook01(const Art& art)
     p1.blocks = {{-3.0f, -2.0f, -4.75f}, {3.0f, 5.0f, -3.75f}};
     p1.hints = {{-12.0f, -5.0f, "Left and Right arrows to walk"},
                 {-5.0f, 6.0f, "Space to jump"},
-                {6.0f, 12.0f, "Walk into the portal to turn the page", true}};
+                {6.0f, 12.0f, "Walk into the portal", true}};
     p1.decorations = {{0, -7.0f}, {1, 0.5f}, {2, 8.0f}};
     plans.push_back(p1);
 
@@ -452,7 +452,7 @@ void BuildBook01(const Art& art)
     p3.blocks = {{-12.0f, -6.5f, -1.75f}};
     p3.ledges = {{-6.5f, 12.0f, -1.75f}};
     p3.hints = {{-12.0f, -2.0f, "A bridge of twigs..."},
-                {-2.0f, 12.0f, "Hold Down and press Space to drop through", true}};
+                {-2.0f, 12.0f, "Down + Space: drop through", true}};
     p3.decorations = {{0, -3.0f}, {2, 4.0f}, {1, -10.0f, -1.75f}};
     plans.push_back(p3);
 
@@ -475,7 +475,7 @@ void BuildBook01(const Art& art)
     p5.start = -9.5f;
     p5.blocks = {{-1.0f, 1.0f, 0.25f}};
     p5.ledges = {{-8.0f, -4.0f, -3.75f}, {-5.0f, -1.5f, -1.75f}, {1.5f, 5.0f, -1.75f}, {4.5f, 8.0f, -3.75f}};
-    p5.hints = {{-12.0f, -2.0f, "A tree stump blocks the way: climb over it"},
+    p5.hints = {{-12.0f, -2.0f, "Climb over the old stump"},
                 {-2.0f, 12.0f, "", true}};
     p5.decorations = {{1, -10.0f}, {2, 9.0f}, {0, 0.0f, 0.25f}};
     plans.push_back(p5);
@@ -509,7 +509,7 @@ void BuildBook02(const Art& art)
     p1.music = Paths::Book02.music;
     p1.blocks = {{-4.0f, -2.0f, -4.25f}, {2.0f, 3.0f, -3.75f}};
     p1.ledges = {{4.5f, 8.5f, -3.75f}};
-    p1.hints = {{-12.0f, -2.0f, "The citadel's gears are still... for now"},
+    p1.hints = {{-12.0f, -2.0f, "The gears are still... for now"},
                 {-2.0f, 12.0f, "Find the portal", true}};
     p1.decorations = {{2, -8.0f}, {1, 0.0f}, {0, 6.5f}};
     plans.push_back(p1);
