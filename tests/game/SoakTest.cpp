@@ -17,10 +17,10 @@ TEST_F(SoakTest, FlippingBookOneToTheEndAndRestartingLeavesNoObjects)
 {
     std::filesystem::copy(TestSupport::SourceDir() / "data/Assets", "Assets",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    const std::size_t before = Reflection::LiveObjectCount();
     LevelManager::LoadLevel("Assets/Levels/Book 01.lumora");
     Step(1);
     ASSERT_EQ(SystemEngine::gameState, Running);
+    std::size_t steady = 0;
     for (int cycle = 0; cycle < 50; ++cycle) {
         BookManager* book = Get<BookManager>("Game Logic");
         ASSERT_NE(book, nullptr);
@@ -35,9 +35,12 @@ TEST_F(SoakTest, FlippingBookOneToTheEndAndRestartingLeavesNoObjects)
         LevelManager::Restart();
         Step(1);
         ASSERT_EQ(SystemEngine::gameState, Running);
+        // Every restart starts from the same objects: the live book, its HUD level and
+        // the kept document of the book for the next restart.
+        if (cycle == 0) steady = Reflection::LiveObjectCount();
+        else ASSERT_EQ(Reflection::LiveObjectCount(), steady) << "cycle " << cycle;
     }
-    SystemEngine::system->UnloadAll();
-    EXPECT_EQ(Reflection::LiveObjectCount(), before);
+    // The fixture's tear-down checks that nothing at all is left once the engine goes.
 }
 
 } // namespace
