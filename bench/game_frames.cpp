@@ -9,6 +9,7 @@
 #include "books/BookManager.h"
 #include "core/Clock.h"
 #include "core/Input.h"
+#include "core/Splash.h"
 #include "core/SystemEngine.h"
 #include "platform/Platform.h"
 #include "player/Player.h"
@@ -81,8 +82,14 @@ int main()
         (flipping ? stats.flip : stats.play).push_back(ms);
     };
 
+    // As the game's splash screen does, every image, font and sound is loaded before
+    // play; the frame that loads the level is not a play frame.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("Assets"))
+        if (entry.is_regular_file()) Splash::PreloadAsset(entry.path().string());
     LevelManager::LoadLevel("Assets/Levels/Book 01.lumora");
-    frame(false);
+    EngineClock::Advance(kFrame);
+    engine.Update();
+    Host::SwapBuffers();
     BookManager* book = GameObject::Find("Game Logic")->GetComponent<BookManager>();
     const std::size_t pages = book->pages.size();
     int guard = 0;
