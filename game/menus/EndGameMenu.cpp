@@ -2,6 +2,7 @@
 
 #include "books/BookManager.h"
 #include "graphics/UIButton.h"
+#include "menus/PauseMenu.h"
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
 #include "scene/LevelManager.h"
@@ -47,7 +48,11 @@ void EndGameMenu::Start()
 
 void EndGameMenu::ShowEnd()
 {
-    if (GameObject* pause = GameObject::Find("Pause Menu")) pause->SetActive(false);
+    // A pause menu closed in the middle of its fade must not keep Escape waiting for it.
+    if (GameObject* pause = GameObject::Find("Pause Menu")) {
+        if (PauseMenu* menu = pause->GetComponent<PauseMenu>()) menu->Hide();
+        else pause->SetActive(false);
+    }
     if (BookManager::currentBook == 1)
         Open(true, "Open Book " + std::to_string(BookManager::currentBook + 1) + "?");
     else

@@ -78,6 +78,14 @@ void MenuButtonSystem::Open(bool show, const std::string& title)
     GetGameObject()->SetActive(true);
 }
 
+void MenuButtonSystem::Hide()
+{
+    GetGameObject()->SetActive(false);
+    transitioning = false;
+    fade = 0.0f;
+    fadeDirection = 0;
+}
+
 UIButton* MenuButtonSystem::Selected() const
 {
     const int row = static_cast<int>(selection.y), column = static_cast<int>(selection.x);

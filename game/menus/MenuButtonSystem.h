@@ -33,6 +33,8 @@ public:
     void OnHoverExit();
     // Starts fading in (with `title` on the "Title Text" descendant) or out.
     void Open(bool show, const std::string& title);
+    // Hides the menu at once, ending any fade (so that it can be opened again).
+    void Hide();
     // Sets every descendant sprite's alpha from the fade level.
     void ApplyFade();
     // The selected button, or null.

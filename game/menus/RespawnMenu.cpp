@@ -3,6 +3,7 @@
 #include "books/BookManager.h"
 #include "common/GameCommon.h"
 #include "graphics/UIButton.h"
+#include "menus/PauseMenu.h"
 #include "player/Player.h"
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
@@ -36,7 +37,11 @@ void RespawnMenu::Start()
 
 void RespawnMenu::Show(int amount)
 {
-    if (GameObject* pause = GameObject::Find("Pause Menu")) pause->SetActive(false);
+    // A pause menu closed in the middle of its fade must not keep Escape waiting for it.
+    if (GameObject* pause = GameObject::Find("Pause Menu")) {
+        if (PauseMenu* menu = pause->GetComponent<PauseMenu>()) menu->Hide();
+        else pause->SetActive(false);
+    }
     if (GameObject* player = GameObject::Find("Player")) player->SetActive(false);
     respawnAmount = static_cast<float>(amount);
     Open(true, "Game Over!");

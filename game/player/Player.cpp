@@ -46,6 +46,7 @@ void Player::Start()
 {
     GameObject* self = GetGameObject();
     uiManager = Game::FindComponent<UIManager>("Canvas");
+    pauseMenu = GameObject::Find("Pause Menu");
     rigidbody = self->GetComponent<Rigidbody>();
     spriteRenderer = self->GetComponent<SpriteRenderer>();
     collider = self->GetComponent<SpriteCollider>();
@@ -353,7 +354,7 @@ void Player::WalkIn(CameraController* camera)
     self->SetActive(true);
     if (rigidbody) rigidbody->velocity.x = 3.0f;
 
-    GameObject* pauseMenu = GameObject::Find("Pause Menu");
+    if (!pauseMenu) pauseMenu = GameObject::Find("Pause Menu");
     float t = 1.5f;
     while (!Game::TaskCancelled(destroyed)) {
         WaitForSeconds(Time::GetTime().GetDeltaTime());

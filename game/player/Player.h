@@ -58,6 +58,8 @@ public:
     float jumpPower = 0.0f;
 
     UIManager* uiManager = nullptr;
+    // "Pause Menu", looked up in Start (the walk-in task reads it).
+    GameObject* pauseMenu = nullptr;
     std::atomic<bool> godMode{false};
     std::atomic<bool> destroyed{false};
     std::atomic<bool> frozen{false};

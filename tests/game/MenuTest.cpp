@@ -126,6 +126,20 @@ TEST_F(MenuTest, ThawLogsAMissingObjectAndRestoresTheRest)
     EXPECT_EQ(SceneTesting::CountLogged(logMark, "Missing GameObject : Main Camera"), 1u);
 }
 
+TEST_F(MenuTest, APauseMenuClosedMidFadeByADeathLetsEscapeWorkAgain)
+{
+    LoadMenus();
+    Tap(Input::Escape);
+    ASSERT_TRUE(pause->transitioning);
+    // The player dies while the pause menu fades in; the respawn closes it at once.
+    Get<RespawnMenu>("Respawn Menu")->Show(10);
+    EXPECT_FALSE(Find("Pause Menu")->GetIsActive());
+    EXPECT_FALSE(pause->transitioning);
+    Get<RespawnMenu>("Respawn Menu")->Click(0);
+    Tap(Input::Escape);
+    EXPECT_TRUE(Find("Pause Menu")->GetIsActive());
+}
+
 TEST_F(MenuTest, RespawnGivesTheTruncatedAmountCappedByThePlayer)
 {
     LoadMenus();
