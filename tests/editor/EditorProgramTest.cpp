@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
-    return count;
-}
-
 // Scripted input written frame by frame: each step starts on the frame after the
 // previous one ended.
 class InputScript {
@@ -137,11 +130,11 @@ TEST(EditorProgram, MouseAndKeyboardCreateRenameUndoRedoSaveAndLoad)
     ASSERT_EQ(result.status, 0) << result.output;
 
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
-    EXPECT_EQ(Count(log, "\"Undo String Value Change\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Redo String Value Change\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Level saved: Assets/Levels/Room.lumora\""), 2u) << log;
-    EXPECT_EQ(Count(log, "\"Load File Time: 0.000000 Sec\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Memory Leaks: 0\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Undo String Value Change\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Redo String Value Change\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level saved: Assets/Levels/Room.lumora\""), 2u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Load File Time: 0.000000 Sec\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Memory Leaks: 0\""), 1u) << log;
 
     const fs::path room = data / "Assets/Levels/Room.lumora";
     const std::string saved = TestSupport::ReadFile(room);
@@ -165,9 +158,9 @@ TEST(EditorProgram, CommandScriptEditsSavesAndLoadsInsideAssetsOnly)
     using namespace SceneText;
     auto data = TestSupport::MakeDataFolder("editor_script");
     TestSupport::WriteGameConfig(data, 1280, 720, "Assets/Levels/Start.lumora");
-    ObjectSpec camera("Main Camera", {0.0f, 0.0f, -10.0f});
-    camera.camera = CameraSpec{};
-    WriteText(data / "Assets/Levels/Start.lumora", LevelDocument("Start", {camera, ObjectSpec("Floor")}));
+    ObjectDesc camera("Main Camera", {0.0f, 0.0f, -10.0f});
+    camera.camera = CameraDesc{};
+    WriteText(data / "Assets/Levels/Start.lumora", LevelDocument("Start", {camera, ObjectDesc("Floor")}));
     fs::create_directories(data / "Outside");
     fs::create_directory_symlink(data / "Outside", data / "Assets/Linked");
 
@@ -196,16 +189,16 @@ TEST(EditorProgram, CommandScriptEditsSavesAndLoadsInsideAssetsOnly)
     ASSERT_EQ(result.status, 0) << result.output;
 
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
-    EXPECT_EQ(Count(log, "\"Editor script: "), 17u) << log;
-    EXPECT_EQ(Count(log, "\"Level file not in the root folder\""), 4u) << log;
-    EXPECT_EQ(Count(log, "\"Undo String Value Change\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Undo Create Empty GameObject\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Redo Create Empty GameObject\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Level saved: Assets/Levels/Start.lumora\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Level saved: Assets/Levels/Copy.lumora\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Editor script: "), 17u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level file not in the root folder\""), 4u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Undo String Value Change\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Undo Create Empty GameObject\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Redo Create Empty GameObject\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level saved: Assets/Levels/Start.lumora\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level saved: Assets/Levels/Copy.lumora\""), 1u) << log;
     // The start-up load and the script's reload.
-    EXPECT_EQ(Count(log, "\"Load File Time: 0.000000 Sec\""), 2u) << log;
-    EXPECT_EQ(Count(log, "Editor script line"), 4u) << "each refused command is reported";
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Load File Time: 0.000000 Sec\""), 2u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Editor script line"), 4u) << "each refused command is reported";
 
     ReadBack start = ReadLevel(data / "Assets/Levels/Start.lumora");
     EXPECT_EQ(start.objects, (std::vector<std::string>{"Main Camera", "Ground", "GameObject"}));
@@ -225,7 +218,7 @@ TEST(EditorProgram, MalformedCommandScriptStopsBeforeTheWindowOpens)
                                         "--frames", "3"});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.output.find("line 2"), std::string::npos) << result.output;
-    EXPECT_EQ(Count(TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log"), "Closing Window..."), 0u);
+    EXPECT_EQ(TestSupport::CountOccurrences(TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log"), "Closing Window..."), 0u);
 }
 
 // Every panel open at once over a level with a sprite and a box collider, while the
@@ -236,10 +229,10 @@ TEST(EditorProgram, AllPanelsOverAPlayedLevel)
     using namespace SceneText;
     auto data = TestSupport::MakeDataFolder("editor_panels");
     TestSupport::WriteGameConfig(data, 1280, 720, "Assets/Levels/Box.lumora");
-    ObjectSpec camera("Main Camera", {0.0f, 0.0f, -10.0f});
-    camera.camera = CameraSpec{};
-    ObjectSpec box("Box", {1.0f, 0.5f, 0.0f});
-    box.sprites.push_back(SpriteSpec{});
+    ObjectDesc camera("Main Camera", {0.0f, 0.0f, -10.0f});
+    camera.camera = CameraDesc{};
+    ObjectDesc box("Box", {1.0f, 0.5f, 0.0f});
+    box.sprites.push_back(SpriteDesc{});
     box.sprites[0].path = "Assets/Sprites/Box.png";
     box.components.push_back("SpriteCollider");
     WriteText(data / "Assets/Levels/Box.lumora", LevelDocument("Box", {camera, box}));
@@ -261,9 +254,9 @@ TEST(EditorProgram, AllPanelsOverAPlayedLevel)
                                         std::to_string(frame - 1) + ":" + shot.string()});
     ASSERT_EQ(result.status, 0) << result.output;
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
-    EXPECT_EQ(Count(log, "\"System Error\" : \"\""), Count(log, "\"Log\" : ")) << "an error was logged:\n" << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"System Error\" : \"\""), TestSupport::CountOccurrences(log, "\"Log\" : ")) << "an error was logged:\n" << log;
     // Playing loaded the level's copy once (and started its behaviours).
-    EXPECT_EQ(Count(log, "\"Level Load Time: 0.000000 Sec\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Memory Leaks: 0\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level Load Time: 0.000000 Sec\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Memory Leaks: 0\""), 1u) << log;
     EXPECT_EQ(ReadRGB(shot).width, 1280);
 }
