@@ -1,3 +1,6 @@
+// WaitForSeconds, declared in core/LumoraEngine.h: the timed wait of tasks, on the
+// steady clock or, in deterministic runs, on the virtual clock of core/Clock.h.
+
 #include "core/LumoraEngine.h"
 
 #include "core/Clock.h"
