@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite under a virtual display, first in a
 # Release build (with the benchmarks compiled), then in an AddressSanitizer +
-# UndefinedBehaviorSanitizer build. Exits non-zero on any failure.
+# UndefinedBehaviorSanitizer build, then the tests of code that runs on several
+# threads (tasks, audio, asynchronous loads, tasks started by physics callbacks) in a
+# ThreadSanitizer build. Exits non-zero on any failure, and when a build finds no
+# tests to run.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
@@ -11,7 +14,7 @@ jobs="$(nproc)"
 export SDL_AUDIODRIVER=dummy
 run_suite() {
   local dir="$1"
-  xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$dir" --output-on-failure
+  xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$dir" --output-on-failure --no-tests=error
 }
 
 echo "== Release build"
@@ -25,4 +28,10 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_suite build-asan
+
+echo "== ThreadSanitizer build (threaded tests)"
+# Only the threaded tests are registered in this build (tests/CMakeLists.txt).
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_TESTS=ON -DLUMORA_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$jobs"
+run_suite build-tsan
 echo "All tests passed."

@@ -60,14 +60,14 @@ extern "C" SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int iscaptu
     using Open = SDL_AudioDeviceID (*)(const char*, int, const SDL_AudioSpec*, SDL_AudioSpec*, int);
     static Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "SDL_OpenAudioDevice"));
     if (!real) return 0;
-    SDL_AudioSpec spec = *desired;
+    SDL_AudioSpec wanted = *desired;
     if (captureMixer) {
-        mixerCallback = spec.callback;
-        mixerUserData = spec.userdata;
-        spec.callback = &SilentCallback;
-        spec.userdata = nullptr;
+        mixerCallback = wanted.callback;
+        mixerUserData = wanted.userdata;
+        wanted.callback = &SilentCallback;
+        wanted.userdata = nullptr;
     }
-    return real(device, iscapture, &spec, obtained, allowed_changes);
+    return real(device, iscapture, &wanted, obtained, allowed_changes);
 }
 
 namespace {

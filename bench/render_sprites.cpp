@@ -132,17 +132,17 @@ Image ReadFramebuffer()
 
 std::string LevelFor(const std::vector<Quad>& quads)
 {
-    std::vector<ObjectSpec> objects;
-    ObjectSpec camera("Main Camera", {0.0f, 0.0f, -10.0f});
-    camera.camera = CameraSpec{};
+    std::vector<ObjectDesc> objects;
+    ObjectDesc camera("Main Camera", {0.0f, 0.0f, -10.0f});
+    camera.camera = CameraDesc{};
     camera.camera->viewSize = 1.8f; // 360 pixels = 3.6 units: 100 pixels per unit
     camera.camera->background = 0x102030FFu;
     objects.push_back(camera);
     for (std::size_t i = 0; i < quads.size(); ++i) {
         const Quad& q = quads[i];
-        ObjectSpec object("Sprite", {(static_cast<float>(q.x) + 8.0f - kWidth / 2.0f) / 100.0f,
+        ObjectDesc object("Sprite", {(static_cast<float>(q.x) + 8.0f - kWidth / 2.0f) / 100.0f,
                                      (kHeight / 2.0f - static_cast<float>(q.y) - 8.0f) / 100.0f, 0.0f});
-        SpriteSpec sprite;
+        SpriteDesc sprite;
         sprite.path = TexturePath(q.texture);
         sprite.color = (static_cast<std::uint32_t>(q.r) << 24) | (static_cast<std::uint32_t>(q.g) << 16) |
                        (static_cast<std::uint32_t>(q.b) << 8) | q.a;

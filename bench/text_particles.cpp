@@ -57,15 +57,15 @@ double Median(std::vector<double> values)
 }
 
 // The camera shows 17.8 x 10 units (36 pixels per unit).
-ObjectSpec MainCamera() { return CameraObject("Main Camera", {0, 0, -10}, 5.0f, 0x203040FFu); }
+ObjectDesc MainCamera() { return CameraObject("Main Camera", {0, 0, -10}, 5.0f, 0x203040FFu); }
 
-std::vector<ObjectSpec> SpriteScene(int count)
+std::vector<ObjectDesc> SpriteScene(int count)
 {
-    std::vector<ObjectSpec> objects = {MainCamera()};
+    std::vector<ObjectDesc> objects = {MainCamera()};
     for (int i = 0; i < count; ++i) {
-        ObjectSpec object("Sprite " + std::to_string(i),
+        ObjectDesc object("Sprite " + std::to_string(i),
                         {-8.5f + 0.34f * static_cast<float>(i % 50), -4.6f + 0.23f * static_cast<float>(i / 50), 0});
-        SpriteSpec sprite;
+        SpriteDesc sprite;
         sprite.path = "Assets/Sprites/Tile.png";
         sprite.color = 0xFFFFFFC0u;
         object.items.push_back(SpriteItem(sprite));
@@ -75,38 +75,38 @@ std::vector<ObjectSpec> SpriteScene(int count)
 }
 
 // 40 lines of 50 characters at size 22 (lines 0.22 units apart).
-void AddText(std::vector<ObjectSpec>& objects)
+void AddText(std::vector<ObjectDesc>& objects)
 {
     const std::string letters = "The quick brown fox jumps over the lazy dog 0123456789 LUMORA";
     for (int line = 0; line < 40; ++line) {
         std::string text;
         for (int c = 0; c < 50; ++c) text += letters[static_cast<std::size_t>((line * 7 + c) % static_cast<int>(letters.size()))];
-        ObjectSpec object("Line " + std::to_string(line), {-8.6f, 4.7f - 0.235f * static_cast<float>(line), 0});
-        TextSpec spec;
-        spec.text = text;
-        spec.size = 22;
-        spec.color = 0xF0F0F0FFu;
-        object.items.push_back(TextItem(spec));
+        ObjectDesc object("Line " + std::to_string(line), {-8.6f, 4.7f - 0.235f * static_cast<float>(line), 0});
+        TextDesc desc;
+        desc.text = text;
+        desc.size = 22;
+        desc.color = 0xF0F0F0FFu;
+        object.items.push_back(TextItem(desc));
         objects.push_back(object);
     }
 }
 
 // 20 rings of 300 particles that live for the whole run (the ring bursts in the first
 // frame; a full pool emits no more).
-void AddParticles(std::vector<ObjectSpec>& objects)
+void AddParticles(std::vector<ObjectDesc>& objects)
 {
     for (int i = 0; i < 20; ++i) {
-        ObjectSpec object("Effect " + std::to_string(i),
+        ObjectDesc object("Effect " + std::to_string(i),
                         {-7.0f + 3.5f * static_cast<float>(i % 5), -3.0f + 2.0f * static_cast<float>(i / 5), 0});
-        ParticleSpec spec;
-        spec.spritePath = "Assets/Sprites/Dot.png";
-        spec.patternType = 1;
-        spec.emitThreshold = 0.001f;
-        spec.speed = 0.02f;
-        spec.lifeTime = 100000.0f;
-        spec.particleSize = 0.08f;
-        spec.color = 0xFFA040C0u;
-        object.items.push_back(ParticleItem(spec));
+        ParticleDesc desc;
+        desc.spritePath = "Assets/Sprites/Dot.png";
+        desc.patternType = 1;
+        desc.emitThreshold = 0.001f;
+        desc.speed = 0.02f;
+        desc.lifeTime = 100000.0f;
+        desc.particleSize = 0.08f;
+        desc.color = 0xFFA040C0u;
+        object.items.push_back(ParticleItem(desc));
         objects.push_back(object);
     }
 }
@@ -120,7 +120,7 @@ struct Measured {
     int rendererDraws = 0;
 };
 
-Measured Run(const std::string& name, int items, const std::vector<ObjectSpec>& objects, bool batching)
+Measured Run(const std::string& name, int items, const std::vector<ObjectDesc>& objects, bool batching)
 {
     SystemEngine& engine = *SystemEngine::system;
     WriteText("Assets/Levels/Bench.lumora", LevelDocument("Bench", objects));
@@ -192,11 +192,11 @@ int main()
     engine.config.WindowSize = Vector2(kWidth, kHeight);
     engine.config.ClientSize = Vector2(kWidth, kHeight);
 
-    std::vector<ObjectSpec> text = {MainCamera()};
+    std::vector<ObjectDesc> text = {MainCamera()};
     AddText(text);
-    std::vector<ObjectSpec> particles = {MainCamera()};
+    std::vector<ObjectDesc> particles = {MainCamera()};
     AddParticles(particles);
-    std::vector<ObjectSpec> screen = {MainCamera()};
+    std::vector<ObjectDesc> screen = {MainCamera()};
     AddText(screen);
     AddParticles(screen);
 

@@ -42,6 +42,7 @@ std::condition_variable changed;
 int running = 0;
 int parked = 0;
 bool draining = false;
+bool holding = false;
 std::list<Waiter*> waiters;
 thread_local bool taskThread = false;
 
@@ -66,7 +67,7 @@ void MarkTaskThread() { taskThread = true; }
 void Park(const std::function<bool()>& ready)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    if (draining || ready()) {
+    if (draining || (!holding && ready())) {
         // A task going round without parking wakes the main thread, which may be
         // waiting for it while the game leaves the frames.
         changed.notify_all();
@@ -86,6 +87,8 @@ void Park(const std::function<bool()>& ready)
 void SettleTasks(const std::function<bool()>& inStep)
 {
     std::unique_lock<std::mutex> lock(mutex);
+    // Held tasks stay where they are until the level change releases them.
+    if (holding) return;
     for (auto it = waiters.begin(); it != waiters.end();) {
         if ((*(*it)->ready)()) {
             (*it)->released = true;
@@ -104,7 +107,28 @@ void SetDraining(bool value)
 {
     std::lock_guard<std::mutex> lock(mutex);
     draining = value;
+    if (value) holding = false;
     changed.notify_all();
+}
+
+void HoldPoint()
+{
+    static const std::function<bool()> always = [] { return true; };
+    Park(always);
+}
+
+bool Nap(std::chrono::nanoseconds duration)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, duration, [] { return holding || draining; });
+}
+
+void HoldTasks(std::chrono::milliseconds limit)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    holding = true;
+    changed.notify_all();
+    changed.wait_for(lock, limit, [] { return parked >= running || draining; });
 }
 
 } // namespace TaskScheduler

@@ -1,3 +1,6 @@
+// The frame steps shared by the game's loop (core/LumoraEngine.cpp) and the editor's
+// (editor/EditorWindow.cpp): frame input, screenshots and pacing (FrameLoopInternal.h).
+
 #include "core/FrameLoopInternal.h"
 
 #include "core/Clock.h"

@@ -123,11 +123,16 @@ void SystemEngine::UnloadAll()
     }
     // Every destruction hook runs before the tasks are joined: a task that waits for
     // its object's OnDestroy (a flag it sets) ends instead of holding the level change
-    // for ever. The memory of the destroyed objects is kept until the tasks have been
-    // joined, so no task reads freed memory.
+    // for ever. Meanwhile the tasks stand still in their engine waits (a task that
+    // reaches none within the limit is not waited for), and the memory of the
+    // destroyed objects is kept until the tasks have been joined, so no task reads
+    // freed memory. The join releases the tasks: their waits return at once.
+    TaskScheduler::HoldTasks(std::chrono::milliseconds(250));
     GameObject::HoldReleases();
     std::vector<Level*> levels = DestroyLevels();
     SweepTasks(true);
+    // Levels a task added while the others were destroyed.
+    for (Level* level : DestroyLevels()) levels.push_back(level);
     GameObject::ReleaseHeld();
     for (Level* level : levels) delete level;
     {

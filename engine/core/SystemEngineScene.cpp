@@ -1,3 +1,6 @@
+// SystemEngine, second file: the scene half of the frame (logic pass, level load and
+// start pass, deferred destruction, level teardown). The rest is in SystemEngine.cpp.
+
 #include "core/SystemEngine.h"
 
 #include "scene/Behaviour.h"

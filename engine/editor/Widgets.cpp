@@ -1,3 +1,6 @@
+// The editor's property widgets declared in reflection/Widgets.h: how each reflected
+// value kind is drawn and edited with Dear ImGui (kept here with the editor's other UI).
+
 #include "reflection/Enum.h"
 #include "reflection/Reflection.h"
 #include "reflection/Widgets.h"

@@ -5,7 +5,7 @@
 #include "graphics/Asset.h"
 #include "graphics/Camera.h"
 #include "graphics/Font.h"
-#include "graphics/GraphicsBackend.h"
+#include "graphics/GraphicsBackendInternal.h"
 #include "graphics/Renderer.h"
 #include "graphics/SpriteRenderer.h"
 #include "graphics/Text.h"

@@ -1,4 +1,7 @@
-#include "graphics/GraphicsBackend.h"
+// The OpenGL objects behind the graphic engine (graphics/GraphicsBackendInternal.h):
+// vertex arrays, the sprite-record batch and the per-program uniform cache.
+
+#include "graphics/GraphicsBackendInternal.h"
 
 #include "graphics/Camera.h"
 #include "graphics/Mesh.h"

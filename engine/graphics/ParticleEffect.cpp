@@ -5,7 +5,7 @@
 #include "graphics/Asset.h"
 #include "graphics/Camera.h"
 #include "graphics/GraphicEngine.h"
-#include "graphics/GraphicsBackend.h"
+#include "graphics/GraphicsBackendInternal.h"
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
 #include "scene/Transform.h"

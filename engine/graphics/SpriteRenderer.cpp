@@ -3,7 +3,7 @@
 #include "core/SystemEngine.h"
 #include "graphics/Asset.h"
 #include "graphics/GraphicEngine.h"
-#include "graphics/GraphicsBackend.h"
+#include "graphics/GraphicsBackendInternal.h"
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
 

@@ -236,8 +236,8 @@ bool DecodeWav(const unsigned char* bytes, std::size_t size, std::vector<float>&
         error = SDL_GetError();
         return false;
     }
-    SDL_AudioSpec spec;
-    SDL_zero(spec);
+    SDL_AudioSpec format;
+    SDL_zero(format);
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     SDL_AudioSpec* loaded;
@@ -245,7 +245,7 @@ bool DecodeWav(const unsigned char* bytes, std::size_t size, std::vector<float>&
         // A file whose chunks are cut short is refused instead of decoded in part.
         std::lock_guard<std::mutex> lock(HintMutex());
         SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_OVERRIDE);
-        loaded = SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length);
+        loaded = SDL_LoadWAV_RW(source, 1, &format, &buffer, &length);
         SDL_ResetHint(SDL_HINT_WAVE_TRUNCATION);
     }
     if (!loaded) {
@@ -253,13 +253,13 @@ bool DecodeWav(const unsigned char* bytes, std::size_t size, std::vector<float>&
         return false;
     }
     bool ok;
-    if (spec.format == AUDIO_F32SYS && spec.channels == AudioChannels && spec.freq == AudioSampleRate) {
+    if (format.format == AUDIO_F32SYS && format.channels == AudioChannels && format.freq == AudioSampleRate) {
         std::size_t at = out.size();
         out.resize(at + length / sizeof(float));
         std::memcpy(out.data() + at, buffer, (length / sizeof(float)) * sizeof(float));
         ok = true;
     } else {
-        ok = Convert(spec.format, spec.channels, spec.freq, buffer, length, out, error);
+        ok = Convert(format.format, format.channels, format.freq, buffer, length, out, error);
     }
     SDL_FreeWAV(buffer);
     return ok;

@@ -1,3 +1,6 @@
+// Platform (platform/Platform.h), events: SDL events turned into the engine's window
+// and input events (Windows virtual-key codes), and scripted input replayed by frame.
+
 #include "platform/PlatformInternal.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Platform (platform/Platform.h), files: appending to a file (the log) and the
+// folder of the running program.
+
 #include "platform/Platform.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// Platform (platform/Platform.h), gamepads: SDL game controllers mapped onto the
+// engine's input.
+
 #include "platform/PlatformInternal.h"
 
 #include <algorithm>

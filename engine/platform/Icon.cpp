@@ -1,3 +1,6 @@
+// Platform (platform/Platform.h), window icon: the configured image (or the built-in
+// one) read and set on the game window.
+
 #include "platform/PlatformInternal.h"
 
 #include <stb_image.h>

@@ -1,3 +1,6 @@
+// Platform (platform/Platform.h), scripted input: parsing of the --input files the
+// tests and tools replay.
+
 #include "platform/Platform.h"
 
 #include <cctype>

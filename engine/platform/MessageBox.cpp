@@ -1,3 +1,6 @@
+// Platform (platform/Platform.h), message boxes (SDL's dialog, or one line on the
+// console in automated runs and without a display) and the cursor display counter.
+
 #include "platform/PlatformInternal.h"
 
 #include <cstdio>

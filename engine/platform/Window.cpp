@@ -1,3 +1,6 @@
+// Platform (platform/Platform.h), window: SDL start-up and shutdown, the game window,
+// its OpenGL context, full screen, buffer swaps and screenshots.
+
 #include "platform/PlatformInternal.h"
 
 #include <GL/glew.h>

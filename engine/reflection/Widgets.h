@@ -1,5 +1,8 @@
 #pragma once
 
+// The editor's property widgets for reflected values (implemented with the editor's
+// other Dear ImGui code, in editor/Widgets.cpp).
+
 #include "reflection/Reflection.h"
 
 #include <functional>

@@ -78,6 +78,8 @@ void Behaviour::WaitForEndOfFrame()
             std::this_thread::sleep_for(std::chrono::microseconds(100));
             if (engine->frameCount != frame) return;
         }
+        // A level change holds the tasks here while it destroys the old levels.
+        if (task) TaskScheduler::HoldPoint();
     }
     // Outside the frames the call returns at once; a short pause keeps a task that
     // loops on it until its object is destroyed from taking a whole core meanwhile.

@@ -1,3 +1,6 @@
+// Level, and LevelManager (scene/LevelManager.h, which has no source of its own):
+// level documents, live copies, level changes and additive loads.
+
 #include "scene/Level.h"
 
 #include "core/Clock.h"

@@ -8,7 +8,8 @@ class Level;
 
 // Level changes. LoadLevel parses a level file into the engine's pending level and
 // asks the next frame to unload every live level and load a fresh copy of it;
-// LoadLevelAdditive adds a level at once.
+// LoadLevelAdditive adds a level at once. (Implemented with Level, in
+// scene/Level.cpp.)
 class LUMORA_API LevelManager {
 public:
     // Throws "Serialisation File Not Found: " + path for a missing file (the pending

@@ -1,16 +1,10 @@
 // Hello Lumora: the smallest game on the engine. One behaviour, one level
 // (Assets/Levels/Hello.lumora): an orange square that runs between two walls; the
-// arrow keys send it left or right. Build it like any game: link the LumoraEngine
-// library, register your behaviours, then hand control to LumoraEngine::Start.
+// arrow keys send it left or right. Build it like any game: include "Lumora.h", link
+// the LumoraEngine library, register your behaviours, then hand control to
+// LumoraEngine::Start.
 
-#include "core/Debug.h"
-#include "core/Input.h"
-#include "core/LumoraEngine.h"
-#include "core/Time.h"
-#include "reflection/Serialiser.h"
-#include "scene/Behaviour.h"
-#include "scene/GameObject.h"
-#include "scene/Transform.h"
+#include "Lumora.h"
 
 #include <cmath>
 #include <string>

@@ -133,20 +133,11 @@ std::string AudioEngineTest::WriteClip(const std::string& name, const std::vecto
     return path.string();
 }
 
-std::vector<std::string> AudioEngineTest::Logged() const
-{
-    std::vector<std::string> messages;
-    std::vector<Debug> records = Debug::GetRecords();
-    for (std::size_t i = logMark; i < records.size(); ++i) messages.push_back(records[i].GetMessage());
-    return messages;
-}
+std::vector<std::string> AudioEngineTest::Logged() const { return TestSupport::LogSince(logMark); }
 
 std::size_t AudioEngineTest::CountLogged(const std::string& fragment) const
 {
-    std::size_t count = 0;
-    for (const std::string& message : Logged())
-        if (message.find(fragment) != std::string::npos) ++count;
-    return count;
+    return TestSupport::CountLogged(logMark, fragment);
 }
 
 float MaxError(const std::vector<float>& out, std::size_t from, const std::vector<float>& expected,

@@ -17,42 +17,7 @@ TEST_F(EngineTest, MissingEngineConfigIsWrittenWithDefaults)
     for (unsigned row = 0; row < 4; ++row) EXPECT_EQ(back.Physic.collisionMatrix[row], std::vector<bool>(4 - row, true));
 }
 
-TEST_F(EngineTest, EngineConfigReplacesTheCollisionMatrix)
-{
-    PhysicEngine custom;
-    custom.SetLayersCollide(1, 2, false);
-    EngineConfig config(custom);
-    Serialisation::WriteDocumentFile(EngineConfig::Path, config);
-    delete SystemEngine::system;
-    SystemEngine::system = new SystemEngine();
-    const PhysicEngine& physics = SystemEngine::system->physics;
-    EXPECT_FALSE(physics.LayersCollide(1, 2));
-    EXPECT_FALSE(physics.LayersCollide(2, 1));
-    EXPECT_TRUE(physics.LayersCollide(1, 1));
-    EXPECT_FALSE(physics.collisionMatrix[1][1]);  // row 1, bit layerCount - 1 - 2
-}
-
-TEST_F(EngineTest, MatrixRowsOfTheWrongLengthArePaddedOrCut)
-{
-    std::string document = "<Serialiser type=\"EngineConfig\">\n<Physic type=\"PhysicEngine\">\n"
-                           "<Number Of Layers type=\"unsigned int\">4</Number Of Layers>\n"
-                           "<Collision Matrix Row>\n<Item type=\"bool\">0</Item>\n</Collision Matrix Row>\n"
-                           "<Collision Matrix Row>\n<Item type=\"bool\">0</Item>\n<Item type=\"bool\">0</Item>\n"
-                           "<Item type=\"bool\">0</Item>\n<Item type=\"bool\">0</Item>\n<Item type=\"bool\">0</Item>\n"
-                           "</Collision Matrix Row>\n"
-                           "</Physic>\n</Serialiser>";
-    EngineConfig config;
-    Serialisation::Serialiser reader(document);
-    reader.Element("Serialiser", config);
-    const auto& matrix = config.Physic.collisionMatrix;
-    ASSERT_EQ(matrix.size(), 4u);
-    EXPECT_EQ(matrix[0], (std::vector<bool>{false, true, true, true}));
-    EXPECT_EQ(matrix[1], (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(matrix[2], (std::vector<bool>{true, true}));
-    EXPECT_EQ(matrix[3], (std::vector<bool>{true}));
-    EXPECT_FALSE(config.Physic.LayersCollide(0, 3));
-    EXPECT_FALSE(config.Physic.LayersCollide(0, 9));  // outside the table: never
-}
+// Reading the engine configuration into the physics: tests/physics/ConfigTest.cpp.
 
 TEST_F(EngineTest, GameConfigRoundTripKeepsPersistedFieldsOnly)
 {

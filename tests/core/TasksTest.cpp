@@ -5,17 +5,6 @@
 #include <atomic>
 #include <thread>
 
-namespace {
-
-std::size_t CountInLog(const std::string& log, const std::string& text)
-{
-    std::size_t count = 0;
-    for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; at += text.size()) ++count;
-    return count;
-}
-
-} // namespace
-
 TEST_F(EngineTest, TasksStartAtOnceAndAreSweptWhenFinished)
 {
     SystemEngine::gameState = Running;
@@ -58,9 +47,9 @@ TEST_F(EngineTest, WarningFromTheFifthRegisteredTask)
     release = true;
     SystemEngine::system->SweepTasks(true);
     std::string log = Log();
-    EXPECT_EQ(CountInLog(log, "WARNING 4 Threads are running"), 0u);
-    EXPECT_EQ(CountInLog(log, "WARNING 5 Threads are running"), 1u);
-    EXPECT_EQ(CountInLog(log, "WARNING 6 Threads are running"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "WARNING 4 Threads are running"), 0u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "WARNING 5 Threads are running"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "WARNING 6 Threads are running"), 1u);
 }
 
 TEST_F(EngineTest, TaskExceptionsAreLoggedOnceAtTheSweep)
@@ -70,10 +59,10 @@ TEST_F(EngineTest, TaskExceptionsAreLoggedOnceAtTheSweep)
     SystemEngine::system->StartTask("Test::ThrowOther", [] { throw 42; });
     SystemEngine::system->SweepTasks(true);
     std::string log = Log();
-    EXPECT_EQ(CountInLog(log, "task failed badly"), 1u);
-    EXPECT_EQ(CountInLog(log, "Unhandled Thread Exception"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "task failed badly"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Unhandled Thread Exception"), 1u);
     SystemEngine::system->SweepTasks(true);
-    EXPECT_EQ(CountInLog(Log(), "task failed badly"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(Log(), "task failed badly"), 1u);
 }
 
 TEST_F(EngineTest, FrameCounterWrapsBeforeItsMaximum)

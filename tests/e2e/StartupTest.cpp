@@ -12,13 +12,6 @@ using TestSupport::MakeDataFolder;
 using TestSupport::ReadFile;
 using TestSupport::RunGame;
 
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
-    return count;
-}
-
 } // namespace
 
 TEST(Startup, ScriptedRunClosesAfterItsFramesAndSavesAScreenshot)
@@ -38,12 +31,12 @@ TEST(Startup, ScriptedRunClosesAfterItsFramesAndSavesAScreenshot)
     stbi_image_free(pixels);
 
     std::string log = ReadFile(data / "LumoraLib/LumoraEngine.log");
-    EXPECT_EQ(Count(log, "Level Unload Time: 0.000000 Sec"), 1u);
-    EXPECT_EQ(Count(log, "Level Load Time: 0.000000 Sec"), 1u);
-    EXPECT_EQ(Count(log, "Behaviour Load Time: 0.000000 Sec"), 1u);
-    EXPECT_EQ(Count(log, "Closing Window..."), 1u);
-    EXPECT_EQ(Count(log, "\"Log\" : \"Memory Leaks: 0\""), 1u);
-    EXPECT_EQ(Count(log, "Release Mode: \r\n"), Count(log, "\r\n") / 2);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Level Unload Time: 0.000000 Sec"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Level Load Time: 0.000000 Sec"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Behaviour Load Time: 0.000000 Sec"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Closing Window..."), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Log\" : \"Memory Leaks: 0\""), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Release Mode: \r\n"), TestSupport::CountOccurrences(log, "\r\n") / 2);
     // The engine configuration was missing and is written with its defaults.
     EXPECT_NE(ReadFile(data / "LumoraLib/EngineConfig.config").find("Number Of Layers"), std::string::npos);
 }
@@ -77,8 +70,8 @@ TEST(Startup, MissingOrMalformedGameConfigEndsTheRun)
         EXPECT_NE(result.status, 0) << c.name;
         EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
         std::string log = ReadFile(data / "LumoraLib/LumoraEngine.log");
-        EXPECT_EQ(Count(log, c.message), 1u) << log;
-        EXPECT_EQ(Count(log, "Closing Window..."), 0u);
+        EXPECT_EQ(TestSupport::CountOccurrences(log, c.message), 1u) << log;
+        EXPECT_EQ(TestSupport::CountOccurrences(log, "Closing Window..."), 0u);
     }
 }
 
@@ -92,8 +85,8 @@ TEST(Startup, MalformedInputScriptStopsBeforeTheFirstFrame)
     EXPECT_NE(result.output.find("line 3"), std::string::npos) << result.output;
     // Nothing ran: no level was loaded (the log holds only the leak report).
     std::string log = ReadFile(data / "LumoraLib/LumoraEngine.log");
-    EXPECT_EQ(Count(log, "Level Load Time"), 0u);
-    EXPECT_EQ(Count(log, "Closing Window..."), 0u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Level Load Time"), 0u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Closing Window..."), 0u);
 }
 
 TEST(Startup, MissingFirstLevelEndsTheRunWithTheReason)

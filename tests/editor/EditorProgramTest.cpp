@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,13 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
-    return count;
-}
 
 // Scripted input written frame by frame: each step starts on the frame after the
 // previous one ended.
@@ -137,11 +131,11 @@ TEST(EditorProgram, MouseAndKeyboardCreateRenameUndoRedoSaveAndLoad)
     ASSERT_EQ(result.status, 0) << result.output;
 
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
-    EXPECT_EQ(Count(log, "\"Undo String Value Change\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Redo String Value Change\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Level saved: Assets/Levels/Room.lumora\""), 2u) << log;
-    EXPECT_EQ(Count(log, "\"Load File Time: 0.000000 Sec\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Memory Leaks: 0\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Undo String Value Change\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Redo String Value Change\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level saved: Assets/Levels/Room.lumora\""), 2u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Load File Time: 0.000000 Sec\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Memory Leaks: 0\""), 1u) << log;
 
     const fs::path room = data / "Assets/Levels/Room.lumora";
     const std::string saved = TestSupport::ReadFile(room);
@@ -165,9 +159,9 @@ TEST(EditorProgram, CommandScriptEditsSavesAndLoadsInsideAssetsOnly)
     using namespace SceneText;
     auto data = TestSupport::MakeDataFolder("editor_script");
     TestSupport::WriteGameConfig(data, 1280, 720, "Assets/Levels/Start.lumora");
-    ObjectSpec camera("Main Camera", {0.0f, 0.0f, -10.0f});
-    camera.camera = CameraSpec{};
-    WriteText(data / "Assets/Levels/Start.lumora", LevelDocument("Start", {camera, ObjectSpec("Floor")}));
+    ObjectDesc camera("Main Camera", {0.0f, 0.0f, -10.0f});
+    camera.camera = CameraDesc{};
+    WriteText(data / "Assets/Levels/Start.lumora", LevelDocument("Start", {camera, ObjectDesc("Floor")}));
     fs::create_directories(data / "Outside");
     fs::create_directory_symlink(data / "Outside", data / "Assets/Linked");
 
@@ -196,16 +190,16 @@ TEST(EditorProgram, CommandScriptEditsSavesAndLoadsInsideAssetsOnly)
     ASSERT_EQ(result.status, 0) << result.output;
 
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
-    EXPECT_EQ(Count(log, "\"Editor script: "), 17u) << log;
-    EXPECT_EQ(Count(log, "\"Level file not in the root folder\""), 4u) << log;
-    EXPECT_EQ(Count(log, "\"Undo String Value Change\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Undo Create Empty GameObject\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Redo Create Empty GameObject\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Level saved: Assets/Levels/Start.lumora\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Level saved: Assets/Levels/Copy.lumora\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Editor script: "), 17u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level file not in the root folder\""), 4u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Undo String Value Change\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Undo Create Empty GameObject\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Redo Create Empty GameObject\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level saved: Assets/Levels/Start.lumora\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level saved: Assets/Levels/Copy.lumora\""), 1u) << log;
     // The start-up load and the script's reload.
-    EXPECT_EQ(Count(log, "\"Load File Time: 0.000000 Sec\""), 2u) << log;
-    EXPECT_EQ(Count(log, "Editor script line"), 4u) << "each refused command is reported";
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Load File Time: 0.000000 Sec\""), 2u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Editor script line"), 4u) << "each refused command is reported";
 
     ReadBack start = ReadLevel(data / "Assets/Levels/Start.lumora");
     EXPECT_EQ(start.objects, (std::vector<std::string>{"Main Camera", "Ground", "GameObject"}));
@@ -225,21 +219,24 @@ TEST(EditorProgram, MalformedCommandScriptStopsBeforeTheWindowOpens)
                                         "--frames", "3"});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.output.find("line 2"), std::string::npos) << result.output;
-    EXPECT_EQ(Count(TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log"), "Closing Window..."), 0u);
+    EXPECT_EQ(TestSupport::CountOccurrences(TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log"), "Closing Window..."), 0u);
 }
 
 // Every panel open at once over a level with a sprite and a box collider, while the
 // game is played, paused, stepped, muted and stopped: the editor keeps running and
-// logs no error.
+// logs no error. Each panel opened on demand appears: the picture changes inside its
+// rectangle (centred in the window) between the frame before it opens and the frame
+// it opens in. (Console and Project are open from the start; the Loader shows only
+// while assets load.)
 TEST(EditorProgram, AllPanelsOverAPlayedLevel)
 {
     using namespace SceneText;
     auto data = TestSupport::MakeDataFolder("editor_panels");
     TestSupport::WriteGameConfig(data, 1280, 720, "Assets/Levels/Box.lumora");
-    ObjectSpec camera("Main Camera", {0.0f, 0.0f, -10.0f});
-    camera.camera = CameraSpec{};
-    ObjectSpec box("Box", {1.0f, 0.5f, 0.0f});
-    box.sprites.push_back(SpriteSpec{});
+    ObjectDesc camera("Main Camera", {0.0f, 0.0f, -10.0f});
+    camera.camera = CameraDesc{};
+    ObjectDesc box("Box", {1.0f, 0.5f, 0.0f});
+    box.sprites.push_back(SpriteDesc{});
     box.sprites[0].path = "Assets/Sprites/Box.png";
     box.components.push_back("SpriteCollider");
     WriteText(data / "Assets/Levels/Box.lumora", LevelDocument("Box", {camera, box}));
@@ -247,23 +244,58 @@ TEST(EditorProgram, AllPanelsOverAPlayedLevel)
     image.Fill(0, 0, 16, 16, {40, 90, 200});
     ASSERT_TRUE(WritePNG(data / "Assets/Sprites/Box.png", image));
 
+    // The panels' sizes where they first appear, centred in the 1280 x 720 window.
+    const struct Panel {
+        const char* name;
+        int width, height;
+    } panels[] = {{"History", 360, 300},          {"Setting", 420, 240},      {"Physic Layers", 380, 300},
+                  {"Animation Editor", 520, 300}, {"Sprite Editor", 420, 420}, {"Profiler", 300, 200}};
     std::string script = "2 select Box\n";
-    unsigned frame = 3;
-    for (const char* window : {"Profiler", "History", "Setting", "Physic Layers", "Animation Editor", "Sprite Editor",
-                               "Loader", "Console", "Project"})
-        script += std::to_string(frame++) + " open " + window + "\n";
+    std::vector<std::string> arguments = {"--data", data.string(), "--editor-script", (data / "script.txt").string(),
+                                          "--deterministic"};
+    auto shot = [&](unsigned frame) {
+        arguments.push_back("--screenshot");
+        arguments.push_back(std::to_string(frame) + ":" + (data / ("panels" + std::to_string(frame) + ".png")).string());
+    };
+    unsigned frame = 4;
+    shot(frame - 1);
+    for (const Panel& panel : panels) {
+        script += std::to_string(frame) + " open " + panel.name + "\n";
+        shot(frame);
+        frame += 2;
+        shot(frame - 1);
+    }
+    for (const char* window : {"Loader", "Console", "Project"}) script += std::to_string(frame++) + " open " + window + "\n";
     for (const char* command : {"play", "mute", "pause", "next-frame", "pause", "mute", "stop", "create-empty", "undo"})
         script += std::to_string(frame += 3) + " " + command + "\n";
     TestSupport::WriteFile(data / "script.txt", script);
-    const fs::path shot = data / "panels.png";
-    auto result = TestSupport::RunGame({"--data", data.string(), "--editor-script", (data / "script.txt").string(),
-                                        "--deterministic", "--frames", std::to_string(frame + 3), "--screenshot",
-                                        std::to_string(frame - 1) + ":" + shot.string()});
+    shot(frame - 1);
+    arguments.push_back("--frames");
+    arguments.push_back(std::to_string(frame + 3));
+    auto result = TestSupport::RunGame(arguments);
     ASSERT_EQ(result.status, 0) << result.output;
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
-    EXPECT_EQ(Count(log, "\"System Error\" : \"\""), Count(log, "\"Log\" : ")) << "an error was logged:\n" << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"System Error\" : \"\""), TestSupport::CountOccurrences(log, "\"Log\" : "))
+        << "an error was logged:\n" << log;
     // Playing loaded the level's copy once (and started its behaviours).
-    EXPECT_EQ(Count(log, "\"Level Load Time: 0.000000 Sec\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Memory Leaks: 0\""), 1u) << log;
-    EXPECT_EQ(ReadRGB(shot).width, 1280);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level Load Time: 0.000000 Sec\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Memory Leaks: 0\""), 1u) << log;
+    EXPECT_EQ(ReadRGB(data / ("panels" + std::to_string(frame - 1) + ".png")).width, 1280);
+
+    frame = 4;
+    for (const Panel& panel : panels) {
+        const Image before = ReadRGB(data / ("panels" + std::to_string(frame - 1) + ".png"));
+        const Image after = ReadRGB(data / ("panels" + std::to_string(frame) + ".png"));
+        frame += 2;
+        ASSERT_EQ(before.width, 1280) << panel.name;
+        ASSERT_EQ(after.width, 1280) << panel.name;
+        long changed = 0;
+        const int left = 640 - panel.width / 2, top = 360 - panel.height / 2;
+        for (int y = top; y < top + panel.height; ++y)
+            for (int x = left; x < left + panel.width; ++x)
+                if (std::memcmp(before.At(x, y), after.At(x, y), 3) != 0) ++changed;
+        // At least a tenth of its rectangle: its frame, title bar and contents.
+        EXPECT_GT(changed, static_cast<long>(panel.width) * panel.height / 10)
+            << panel.name << " did not appear: " << changed << " pixels changed";
+    }
 }

@@ -48,13 +48,6 @@ public:
     TestForgery(const TestForgery&) = default;
 };
 
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
-    return count;
-}
-
 } // namespace
 
 LUMORA_OBJECT_IMPL(TestWalker)
@@ -175,8 +168,8 @@ TEST_F(EditorTest, CreateRenameUndoRedoWalkTheHistory)
     EXPECT_EQ(editor->GetHistoryCount(), 2u);
     EXPECT_FALSE(editor->Redo());
     const std::string log = Logged();
-    EXPECT_EQ(Count(log, "Undo String Value Change"), 2u) << log;
-    EXPECT_EQ(Count(log, "Redo String Value Change"), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Undo String Value Change"), 2u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Redo String Value Change"), 1u) << log;
 }
 
 TEST_F(EditorTest, HistoryKeepsTheLatestHundredEntries)
@@ -222,7 +215,7 @@ TEST_F(EditorTest, SaveWritesWhatTheDocumentWriterWritesAndLoadReadsItBack)
     EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Main Camera", "GameObject", "Lamp"}));
     EXPECT_EQ(editor->GetLevelDocument(), saved);
     EXPECT_EQ(editor->GetHistory().back().label, "Load Assets/Levels/Room.lumora");
-    EXPECT_EQ(Count(Logged(), "Load File Time: 0.000000 Sec"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(Logged(), "Load File Time: 0.000000 Sec"), 1u);
 
     // Save Level on a level with a file writes it without asking.
     EXPECT_FALSE(editor->RenameSelected("Unused")) << "a load leaves nothing selected";
@@ -285,7 +278,7 @@ TEST_F(EditorTest, PickedPathsMustStayInsideAssets)
     EXPECT_FALSE(editor->LoadPickedLevel("Assets/Shortcut.lumora"));
     EXPECT_FALSE(editor->LoadPickedLevel("../Outside/Secret.lumora"));
     EXPECT_EQ(editor->GetHistoryCount(), entries);
-    EXPECT_EQ(Count(Logged(), "Level file not in the root folder"), 5u) << Logged();
+    EXPECT_EQ(TestSupport::CountOccurrences(Logged(), "Level file not in the root folder"), 5u) << Logged();
     EXPECT_EQ(TestSupport::ReadFile(folder / "Outside" / "Secret.lumora"), "not a level");
 }
 
@@ -303,7 +296,7 @@ TEST_F(EditorTest, LevelFromOutsideAssetsIsNotWrittenBack)
     editor->SaveLevel();
     EXPECT_EQ(TestSupport::ReadFile(folder / "Elsewhere/Base.lumora"), before);
     EXPECT_TRUE(editor->HasUnsavedChanges());
-    EXPECT_EQ(Count(Logged(), "Level file not in the root folder"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(Logged(), "Level file not in the root folder"), 1u);
 }
 
 TEST_F(EditorTest, SaveIntoAMissingFolderIsReportedNotRecorded)
@@ -313,7 +306,7 @@ TEST_F(EditorTest, SaveIntoAMissingFolderIsReportedNotRecorded)
     EXPECT_FALSE(fs::exists(folder / "Assets/NoSuchFolder/Level.lumora"));
     EXPECT_EQ(editor->GetHistoryCount(), entries);
     EXPECT_EQ(editor->GetLevelPath(), "");
-    EXPECT_EQ(Count(Logged(), "Level could not be saved: Assets/NoSuchFolder/Level.lumora"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(Logged(), "Level could not be saved: Assets/NoSuchFolder/Level.lumora"), 1u);
 }
 
 TEST_F(EditorTest, LoadWithUnsavedChangesAsksFirst)
@@ -332,14 +325,14 @@ TEST_F(EditorTest, LoadWithUnsavedChangesAsksFirst)
     ASSERT_TRUE(editor->AnswerConfirmation(false));
     EXPECT_EQ(TopLevelNames().back(), "Unsaved");
     const std::string first = TestSupport::ReadFile(folder / "Assets/Levels/First.lumora");
-    EXPECT_EQ(Count(first, "<Item type=\"GameObject\">"), 2u);
+    EXPECT_EQ(TestSupport::CountOccurrences(first, "<Item type=\"GameObject\">"), 2u);
 
     // Yes: the level is saved first.
     editor->CreateEmpty();
     editor->LoadLevel("Assets/Levels/First.lumora");
     ASSERT_TRUE(editor->AnswerConfirmation(true));
     EXPECT_EQ(TopLevelNames().size(), 2u);
-    EXPECT_EQ(Count(TestSupport::ReadFile(folder / "Assets/Levels/Second.lumora"), "<Item type=\"GameObject\">"), 4u);
+    EXPECT_EQ(TestSupport::CountOccurrences(TestSupport::ReadFile(folder / "Assets/Levels/Second.lumora"), "<Item type=\"GameObject\">"), 4u);
     EXPECT_FALSE(editor->AnswerConfirmation(true));
 }
 

@@ -18,38 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
-    return count;
-}
-
-TestSupport::RunResult RunProgram(const fs::path& program, const std::vector<std::string>& arguments)
-{
-    std::ostringstream command;
-    auto quote = [&command](const std::string& word) {
-        command << '\'';
-        for (char c : word) {
-            if (c == '\'') command << "'\\''";
-            else command << c;
-        }
-        command << "' ";
-    };
-    quote(program.string());
-    for (const std::string& argument : arguments) quote(argument);
-    command << "2>&1";
-    TestSupport::RunResult result;
-    FILE* pipe = popen(command.str().c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer;
-    std::size_t count;
-    while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), count);
-    const int status = pclose(pipe);
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    return result;
-}
-
 // Mean column of the square's orange pixels in a screenshot (-1 when there are none).
 double SquareColumn(const fs::path& shot)
 {
@@ -90,14 +58,14 @@ TEST(ExampleGame, HelloLumoraRunsItsBehaviourAndFollowsTheKeys)
     for (int frame : {10, 80, 120, 140})
         arguments.insert(arguments.end(), {"--screenshot", std::to_string(frame) + ":" +
                                                                (data / ("frame" + std::to_string(frame) + ".png")).string()});
-    auto result = RunProgram(built / "HelloLumora", arguments);
+    auto result = TestSupport::RunProgram(built / "HelloLumora", arguments);
     ASSERT_EQ(result.status, 0) << result.output;
 
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
-    EXPECT_EQ(Count(log, "\"Bouncer: hello from Ball\""), 1u) << log;
-    EXPECT_EQ(Count(log, "\"Bouncer: bounce 1\""), 1u) << log;
-    EXPECT_EQ(Count(log, "Bouncer: bounce 2"), 0u) << log;
-    EXPECT_EQ(Count(log, "\"Memory Leaks: 0\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Bouncer: hello from Ball\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Bouncer: bounce 1\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Bouncer: bounce 2"), 0u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Memory Leaks: 0\""), 1u) << log;
 
     const double at10 = SquareColumn(data / "frame10.png"), at80 = SquareColumn(data / "frame80.png"),
                  at120 = SquareColumn(data / "frame120.png"), at140 = SquareColumn(data / "frame140.png");

@@ -27,5 +27,10 @@ int main(int argc, char** argv)
         }
     }
     std::printf("replayed %d inputs\n", count);
+    // A corpus that is missing or empty tests nothing: that is a failure, not a pass.
+    if (count == 0) {
+        std::fprintf(stderr, "no inputs found in the corpus\n");
+        return 1;
+    }
     return 0;
 }

@@ -18,9 +18,6 @@ namespace {
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
-// A channel may differ by this much, and this many pixels may differ beyond it.
-constexpr int kChannelTolerance = 3;
-constexpr long kPixelTolerance = kWidth * kHeight / 500;
 
 std::string GameConfig(float frameTime)
 {
@@ -62,10 +59,10 @@ void WriteImages(const std::filesystem::path& folder)
     WriteText(folder / "Sheet.png.data", SpriteDescription(2, 4, 100));
 }
 
-ObjectSpec Sprite(const std::string& name, const Vec3& position, const std::string& path, std::uint32_t color = 0xFFFFFFFFu)
+ObjectDesc Sprite(const std::string& name, const Vec3& position, const std::string& path, std::uint32_t color = 0xFFFFFFFFu)
 {
-    ObjectSpec object(name, position);
-    SpriteSpec sprite;
+    ObjectDesc object(name, position);
+    SpriteDesc sprite;
     sprite.path = path;
     sprite.color = color;
     object.sprites.push_back(sprite);
@@ -75,78 +72,79 @@ ObjectSpec Sprite(const std::string& name, const Vec3& position, const std::stri
 // Main camera: 100 pixels per unit over the whole window. Corner camera: a see-through
 // view at twice the scale in the lower-left quarter, on the two animated sprites of
 // the lower-right quarter and the right edge of the board.
-std::vector<ObjectSpec> GoldenLevel()
+std::vector<ObjectDesc> GoldenLevel()
 {
-    ObjectSpec main("Main Camera", {0.0f, 0.0f, -10.0f});
-    main.camera = CameraSpec{};
+    ObjectDesc main("Main Camera", {0.0f, 0.0f, -10.0f});
+    main.camera = CameraDesc{};
     main.camera->viewSize = 0.6f;
     main.camera->background = 0x203040FFu;
-    ObjectSpec corner("Corner Camera", {0.36f, -0.25f, -10.0f});
-    corner.camera = CameraSpec{};
+    ObjectDesc corner("Corner Camera", {0.36f, -0.25f, -10.0f});
+    corner.camera = CameraDesc{};
     corner.camera->viewSize = 0.15f;
     corner.camera->background = 0x00000000u;
     corner.camera->size = {0.5f, 0.5f};
 
-    ObjectSpec board = Sprite("Board", {0.0f, 0.0f, 0.0f}, "Assets/Sprites/Checker.png");
+    ObjectDesc board = Sprite("Board", {0.0f, 0.0f, 0.0f}, "Assets/Sprites/Checker.png");
     board.scale = {3.0f, 3.0f, 1.0f};
     // A backslash path, as the game's data spells some.
-    ObjectSpec tinted = Sprite("Tinted", {-0.3f, 0.25f, 0.0f}, "Assets\\Sprites\\F.png", 0xFF4040C0u);
-    ObjectSpec mirrorX = Sprite("Mirror X", {0.3f, 0.25f, 0.0f}, "Assets/Sprites/F.png");
+    ObjectDesc tinted = Sprite("Tinted", {-0.3f, 0.25f, 0.0f}, "Assets\\Sprites\\F.png", 0xFF4040C0u);
+    ObjectDesc mirrorX = Sprite("Mirror X", {0.3f, 0.25f, 0.0f}, "Assets/Sprites/F.png");
     mirrorX.sprites[0].flipX = true;
-    ObjectSpec mirrorXY = Sprite("Mirror XY", {0.32f, 0.02f, 0.0f}, "Assets/Sprites/F.png", 0x40FF40FFu);
+    ObjectDesc mirrorXY = Sprite("Mirror XY", {0.32f, 0.02f, 0.0f}, "Assets/Sprites/F.png", 0x40FF40FFu);
     mirrorXY.sprites[0].flipX = true;
     mirrorXY.sprites[0].flipY = true;
-    ObjectSpec turned = Sprite("Turned", {0.62f, -0.42f, 0.0f}, "Assets/Sprites/F.png", 0xFFD040FFu);
+    ObjectDesc turned = Sprite("Turned", {0.62f, -0.42f, 0.0f}, "Assets/Sprites/F.png", 0xFFD040FFu);
     turned.rotation = {0.0f, 0.0f, 30.0f};
 
-    ObjectSpec runner = Sprite("Runner", {0.25f, -0.25f, 0.0f}, "Assets/Sprites/Sheet.png");
+    ObjectDesc runner = Sprite("Runner", {0.25f, -0.25f, 0.0f}, "Assets/Sprites/Sheet.png");
     runner.sprites[0].playOnAwake = true;
     runner.sprites[0].states = {{"Run", 1, 6, true, 0.1f}};
-    ObjectSpec flipper = Sprite("Flipper", {0.42f, -0.25f, 0.0f}, "Assets/Sprites/Sheet.png");
+    ObjectDesc flipper = Sprite("Flipper", {0.42f, -0.25f, 0.0f}, "Assets/Sprites/Sheet.png");
     flipper.sprites[0].flipX = true;
     flipper.sprites[0].playOnAwake = true;
     flipper.sprites[0].states = {{"Once", 4, 6, false, 0.1f}};
 
     // Children draw over their parent.
-    ObjectSpec parent = Sprite("Parent", {0.0f, 0.05f, 0.0f}, "Assets/Sprites/F.png", 0x4060FFFFu);
+    ObjectDesc parent = Sprite("Parent", {0.0f, 0.05f, 0.0f}, "Assets/Sprites/F.png", 0x4060FFFFu);
     parent.children.push_back(Sprite("Child", {0.08f, 0.06f, 0.0f}, "Assets/Sprites/Sheet.png", 0xFFFFFFC0u));
     // Not drawn: below an inactive object, invisible, out of view.
-    ObjectSpec hidden("Hidden Parent", {0.0f, -0.35f, 0.0f});
+    ObjectDesc hidden("Hidden Parent", {0.0f, -0.35f, 0.0f});
     hidden.active = false;
     hidden.children.push_back(Sprite("Hidden Child", {0.0f, 0.0f, 0.0f}, "Assets/Sprites/F.png", 0xFFFF00FFu));
-    ObjectSpec invisible = Sprite("Invisible", {0.0f, 0.35f, 0.0f}, "Assets/Sprites/Checker.png", 0xFF00FFFFu);
+    ObjectDesc invisible = Sprite("Invisible", {0.0f, 0.35f, 0.0f}, "Assets/Sprites/Checker.png", 0xFF00FFFFu);
     invisible.sprites[0].visible = false;
-    ObjectSpec away = Sprite("Far Away", {1000.0f, 0.0f, 0.0f}, "Assets/Sprites/Checker.png");
+    ObjectDesc away = Sprite("Far Away", {1000.0f, 0.0f, 0.0f}, "Assets/Sprites/Checker.png");
 
     return {main, corner, board, tinted, mirrorX, mirrorXY, turned, runner, flipper, parent, hidden, invisible, away};
 }
 
-std::string Quoted(const std::filesystem::path& path)
+// Runs the program on the level and returns the folder holding its screenshots.
+std::filesystem::path RenderLevel(const std::string& folderName, const std::vector<ObjectDesc>& level,
+                                  const std::vector<std::pair<int, std::string>>& shots)
 {
-    std::string text = "'";
-    text += path.string();
-    text += "'";
-    return text;
+    const std::filesystem::path folder = TestSupport::FreshFolder(folderName);
+    std::filesystem::copy(TestSupport::SourceDir() / "data" / "LumoraLib", folder / "LumoraLib",
+                          std::filesystem::copy_options::recursive);
+    WriteText(folder / "LumoraLib" / "GameConfig.config", GameConfig(0.05f));
+    WriteImages(folder / "Assets" / "Sprites");
+    WriteText(folder / "Assets" / "Levels" / "Golden.lumora", LevelDocument("Golden", level));
+
+    using TestSupport::ShellQuoted;
+    std::string command = ShellQuoted((TestSupport::RuntimeDir() / "Talvenne").string()) + " --data " +
+                          ShellQuoted(folder.string()) + " --level Assets/Levels/Golden.lumora --deterministic --frames 8";
+    for (const auto& shot : shots)
+        command += " --screenshot " + std::to_string(shot.first) + ":" + ShellQuoted((folder / shot.second).string());
+    command += " > " + ShellQuoted((folder / "output.txt").string()) + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << TestSupport::ReadFile(folder / "output.txt");
+    return folder;
 }
 
 } // namespace
 
 TEST(Golden, LevelThroughTwoCamerasMatchesTheReferences)
 {
-    const std::filesystem::path folder = TestSupport::FreshFolder("golden_level");
-    std::filesystem::copy(TestSupport::SourceDir() / "data" / "LumoraLib", folder / "LumoraLib",
-                          std::filesystem::copy_options::recursive);
-    WriteText(folder / "LumoraLib" / "GameConfig.config", GameConfig(0.05f));
-    WriteImages(folder / "Assets" / "Sprites");
-    WriteText(folder / "Assets" / "Levels" / "Golden.lumora", LevelDocument("Golden", GoldenLevel()));
-
     const std::vector<std::pair<int, std::string>> shots = {{3, "level_frame3.png"}, {8, "level_frame8.png"}};
-    std::string command = Quoted(TestSupport::RuntimeDir() / "Talvenne") + " --data " + Quoted(folder) +
-                          " --level Assets/Levels/Golden.lumora --deterministic --frames 8";
-    for (const auto& shot : shots)
-        command += " --screenshot " + std::to_string(shot.first) + ":" + Quoted(folder / shot.second);
-    command += " > " + Quoted(folder / "output.txt") + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << TestSupport::ReadFile(folder / "output.txt");
+    const std::filesystem::path folder = RenderLevel("golden_level", GoldenLevel(), shots);
 
     const std::string log = TestSupport::ReadFile(folder / "LumoraLib" / "LumoraEngine.log");
     EXPECT_EQ(log.find("not found"), std::string::npos) << log;
@@ -165,9 +163,33 @@ TEST(Golden, LevelThroughTwoCamerasMatchesTheReferences)
             continue;
         }
         const Image expected = ReadRGB(reference);
-        ASSERT_EQ(expected.width, kWidth) << "missing reference " << reference;
-        const long differing = CountDifferentPixels(expected, actual, kChannelTolerance);
-        EXPECT_LE(differing, kPixelTolerance) << shot.second << ": " << differing << " pixels differ from " << reference
-                                              << "; the picture drawn is " << (folder / shot.second);
+        EXPECT_TRUE(ImagesMatch(expected, actual, kGoldenChannelTolerance, kGoldenPixelTolerance))
+            << shot.second << " against " << reference << "; the picture drawn is " << (folder / shot.second);
     }
+}
+
+// The comparison can fail: the same level with one small sprite moved by one pixel
+// (0.01 units at 100 pixels per unit) does not match the reference, nor does a
+// picture of another size.
+TEST(Golden, ASpriteMovedByOnePixelDoesNotMatch)
+{
+    if (std::getenv("LUMORA_UPDATE_GOLDEN")) GTEST_SKIP() << "references are being written";
+    std::vector<ObjectDesc> level = GoldenLevel();
+    bool moved = false;
+    for (ObjectDesc& object : level) {
+        if (object.name != "Mirror XY") continue;
+        object.position.x += 0.01f;
+        moved = true;
+    }
+    ASSERT_TRUE(moved);
+    const std::filesystem::path folder = RenderLevel("golden_moved", level, {{3, "moved_frame3.png"}});
+    const Image actual = ReadRGB(folder / "moved_frame3.png");
+    const Image expected = ReadRGB(TestSupport::SourceDir() / "tests" / "golden" / "level_frame3.png");
+    ASSERT_EQ(actual.width, kWidth);
+    EXPECT_FALSE(ImagesMatch(expected, actual, kGoldenChannelTolerance, kGoldenPixelTolerance));
+
+    Image cropped(kWidth, kHeight - 1, 3);
+    std::copy_n(actual.pixels.begin(), cropped.pixels.size(), cropped.pixels.begin());
+    EXPECT_FALSE(ImagesMatch(actual, cropped, 255, 1000000));
+    EXPECT_FALSE(ImagesMatch(Image(), Image(), 255, 1000000));
 }

@@ -17,10 +17,10 @@ protected:
         GraphicsTest::SetUp();
     }
 
-    Camera* LoadCamera(const CameraSpec& spec, const Vec3& position)
+    Camera* LoadCamera(const CameraDesc& desc, const Vec3& position)
     {
-        ObjectSpec object{"Main Camera", position};
-        object.camera = spec;
+        ObjectDesc object{"Main Camera", position};
+        object.camera = desc;
         LoadLevel({object});
         Camera* camera = Find("Main Camera")->GetComponent<Camera>();
         EXPECT_NE(camera, nullptr);
@@ -39,7 +39,7 @@ void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance 
 
 TEST_F(CameraTest, DefaultCameraSeesSeventeenByTenUnits)
 {
-    Camera* camera = LoadCamera(CameraSpec{}, {0.0f, 0.0f, -10.0f});
+    Camera* camera = LoadCamera(CameraDesc{}, {0.0f, 0.0f, -10.0f});
     EXPECT_EQ(camera->resolution, Vector2(1280.0f, 720.0f));
     const Vector2 visible = camera->GetMinBoundingSize();
     EXPECT_NEAR(visible.x, 17.7778f, 1e-3f);
@@ -57,10 +57,10 @@ TEST_F(CameraTest, DefaultCameraSeesSeventeenByTenUnits)
 
 TEST_F(CameraTest, ConversionsInvertEachOtherForARollAndAnOffsetViewport)
 {
-    CameraSpec spec;
-    spec.viewSize = 3.0f;
-    spec.offset = {0.25f, 0.1f};
-    Camera* camera = LoadCamera(spec, {2.0f, -1.0f, -10.0f});
+    CameraDesc desc;
+    desc.viewSize = 3.0f;
+    desc.offset = {0.25f, 0.1f};
+    Camera* camera = LoadCamera(desc, {2.0f, -1.0f, -10.0f});
     Find("Main Camera")->transform->SetWorldRotation(Vector3(0.0f, 0.0f, 30.0f));
     for (const Vector2& pixel : {Vector2(0.0f, 0.0f), Vector2(100.0f, 650.0f), Vector2(1200.0f, 30.0f)}) {
         const Vector3 world = camera->ScreenToWorldPoint(pixel);
@@ -73,11 +73,11 @@ TEST_F(CameraTest, ConversionsInvertEachOtherForARollAndAnOffsetViewport)
 
 TEST_F(CameraTest, PerspectiveVisibleAreaIsTheNearPlane)
 {
-    CameraSpec spec;
-    spec.is3D = true;
-    spec.viewSize = 90.0f;
-    spec.nearPlane = 2.0f;
-    Camera* camera = LoadCamera(spec, {0.0f, 0.0f, -10.0f});
+    CameraDesc desc;
+    desc.is3D = true;
+    desc.viewSize = 90.0f;
+    desc.nearPlane = 2.0f;
+    Camera* camera = LoadCamera(desc, {0.0f, 0.0f, -10.0f});
     const Vector2 visible = camera->GetMinBoundingSize();
     EXPECT_NEAR(visible.y, 4.0f, 1e-4f); // 2 x 2 x tan(45 degrees)
     EXPECT_NEAR(visible.x, 4.0f * 1280.0f / 720.0f, 1e-3f);
@@ -85,9 +85,9 @@ TEST_F(CameraTest, PerspectiveVisibleAreaIsTheNearPlane)
 
 TEST_F(CameraTest, LookAtStandsInFrontOfTheTarget)
 {
-    ObjectSpec cameraObject{"Main Camera", {0.0f, 0.0f, -10.0f}};
-    cameraObject.camera = CameraSpec{};
-    LoadLevel({cameraObject, ObjectSpec{"Target", {3.0f, 4.0f, 7.0f}}});
+    ObjectDesc cameraObject{"Main Camera", {0.0f, 0.0f, -10.0f}};
+    cameraObject.camera = CameraDesc{};
+    LoadLevel({cameraObject, ObjectDesc{"Target", {3.0f, 4.0f, 7.0f}}});
     Camera* camera = Find("Main Camera")->GetComponent<Camera>();
     camera->LookAt(Find("Target"));
     ExpectNear(Find("Main Camera")->transform->GetWorldPosition(), Vector3(3.0f, 4.0f, -5.0f));
@@ -104,11 +104,11 @@ TEST_F(CameraTest, LookAtStandsInFrontOfTheTarget)
 
 TEST_F(CameraTest, RegistryKeepsRegistrationOrderUntilTheLevelGoes)
 {
-    ObjectSpec first{"First", {0.0f, 0.0f, -10.0f}};
-    first.camera = CameraSpec{};
+    ObjectDesc first{"First", {0.0f, 0.0f, -10.0f}};
+    first.camera = CameraDesc{};
     first.camera->enabled = false;
-    ObjectSpec second{"Second", {0.0f, 0.0f, -10.0f}};
-    second.camera = CameraSpec{};
+    ObjectDesc second{"Second", {0.0f, 0.0f, -10.0f}};
+    second.camera = CameraDesc{};
     LoadLevel({first, second});
     ASSERT_EQ(Camera::GetAllCameras().size(), 2u);
     // The first registered camera is the main one, even when disabled.
@@ -127,8 +127,8 @@ TEST_F(CameraTest, RegistryKeepsRegistrationOrderUntilTheLevelGoes)
 
 TEST_F(CameraTest, ViewMatrixMapsWorldIntoTheCameraSpace)
 {
-    ObjectSpec object{"Main Camera", {1.5f, -2.0f, -10.0f}};
-    object.camera = CameraSpec{};
+    ObjectDesc object{"Main Camera", {1.5f, -2.0f, -10.0f}};
+    object.camera = CameraDesc{};
     LoadLevel({object});
     Camera* camera = Find("Main Camera")->GetComponent<Camera>();
     Graphics().Render();
@@ -146,13 +146,13 @@ TEST_F(CameraTest, ViewMatrixMapsWorldIntoTheCameraSpace)
 
 TEST_F(CameraTest, DocumentElementsAndRoundTrip)
 {
-    CameraSpec spec;
-    spec.background = 0x11223300u;
-    spec.viewSize = 2.5f;
-    spec.offset = {0.5f, 0.25f};
-    spec.size = {0.5f, 0.75f};
-    spec.farPlane = 50.0f;
-    Camera* camera = LoadCamera(spec, {0.0f, 0.0f, -10.0f});
+    CameraDesc desc;
+    desc.background = 0x11223300u;
+    desc.viewSize = 2.5f;
+    desc.offset = {0.5f, 0.25f};
+    desc.size = {0.5f, 0.75f};
+    desc.farPlane = 50.0f;
+    Camera* camera = LoadCamera(desc, {0.0f, 0.0f, -10.0f});
     EXPECT_EQ(camera->backgroundColor.value, 0x11223300u);
     EXPECT_FLOAT_EQ(camera->viewSize, 2.5f);
     EXPECT_FLOAT_EQ(camera->farPlane, 50.0f);
@@ -161,13 +161,13 @@ TEST_F(CameraTest, DocumentElementsAndRoundTrip)
 
     Serialisation::Serialiser writer;
     writer.Element("Item", *camera);
-    EXPECT_EQ(writer.GetText() + "\n", CameraItem(spec));
+    EXPECT_EQ(writer.GetText() + "\n", CameraItem(desc));
 }
 
 TEST_F(CameraTest, MissingResolutionKeepsAUsableAspect)
 {
     SystemEngine::system->config.Resolution = Vector2(0.0f, 0.0f);
-    Camera* camera = LoadCamera(CameraSpec{}, {0.0f, 0.0f, -10.0f});
+    Camera* camera = LoadCamera(CameraDesc{}, {0.0f, 0.0f, -10.0f});
     EXPECT_EQ(camera->resolution, Vector2(1.0f, 1.0f));
     EXPECT_EQ(CountLogged(logMark, "no usable Resolution"), 1u);
     Graphics().Render();

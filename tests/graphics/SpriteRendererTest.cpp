@@ -25,17 +25,17 @@ protected:
         ASSERT_TRUE(WritePNG("Assets/Unit.png", unit));
     }
 
-    static ObjectSpec CameraObject(const std::string& name, float viewSize = 1.0f)
+    static ObjectDesc CameraObject(const std::string& name, float viewSize = 1.0f)
     {
-        ObjectSpec object{name, {0.0f, 0.0f, -10.0f}};
-        object.camera = CameraSpec{};
+        ObjectDesc object{name, {0.0f, 0.0f, -10.0f}};
+        object.camera = CameraDesc{};
         object.camera->viewSize = viewSize;
         return object;
     }
-    static ObjectSpec SpriteObject(const std::string& name, const Vec3& position, const std::string& path = "Assets/Unit.png")
+    static ObjectDesc SpriteObject(const std::string& name, const Vec3& position, const std::string& path = "Assets/Unit.png")
     {
-        ObjectSpec object{name, position};
-        SpriteSpec sprite;
+        ObjectDesc object{name, position};
+        SpriteDesc sprite;
         sprite.path = path;
         object.sprites.push_back(sprite);
         return object;
@@ -102,7 +102,7 @@ TEST_F(SpriteRendererTest, TexturePositionMirrorsTheFrameAcrossTheImage)
 
 TEST_F(SpriteRendererTest, OneRendererPerObjectAndNoPlainRenderer)
 {
-    LoadLevel({SpriteObject("Hero", {0, 0, 0}), ObjectSpec{"Empty"}});
+    LoadLevel({SpriteObject("Hero", {0, 0, 0}), ObjectDesc{"Empty"}});
     GameObject* hero = Find("Hero");
     SpriteRenderer* first = RendererOf("Hero");
     SpriteRenderer second;
@@ -148,7 +148,7 @@ TEST_F(SpriteRendererTest, SetSpriteKeepsTheGridAndEmptyMeansTheDefault)
 TEST_F(SpriteRendererTest, ViewTestIsAStrictBoxAroundTheCamera)
 {
     // Camera at (0, 0, -10), View Size 1: reach 2 units plus the sprite's one unit.
-    std::vector<ObjectSpec> objects = {CameraObject("Main Camera")};
+    std::vector<ObjectDesc> objects = {CameraObject("Main Camera")};
     struct Case {
         const char* name;
         Vec3 position;
@@ -168,11 +168,11 @@ TEST_F(SpriteRendererTest, ViewTestIsAStrictBoxAroundTheCamera)
         {"Before far", {0, 0, 989.0f}, true},
     };
     for (const Case& c : cases) objects.push_back(SpriteObject(c.name, c.position));
-    ObjectSpec hiddenParent{"Hidden Parent"};
+    ObjectDesc hiddenParent{"Hidden Parent"};
     hiddenParent.active = false;
     hiddenParent.children.push_back(SpriteObject("Active Child", {0, 0, 0}));
     objects.push_back(hiddenParent);
-    ObjectSpec disabled = SpriteObject("Disabled", {0, 0, 0});
+    ObjectDesc disabled = SpriteObject("Disabled", {0, 0, 0});
     disabled.sprites[0].enabled = false;
     objects.push_back(disabled);
     LoadLevel(objects);
@@ -190,11 +190,11 @@ TEST_F(SpriteRendererTest, ViewTestIsAStrictBoxAroundTheCamera)
 
 TEST_F(SpriteRendererTest, DrawCountSumsCamerasAndSkipsInvisibleSprites)
 {
-    ObjectSpec invisible = SpriteObject("Invisible", {0, 0, 0}, "Assets/Sheet.png");
+    ObjectDesc invisible = SpriteObject("Invisible", {0, 0, 0}, "Assets/Sheet.png");
     invisible.sprites[0].visible = false;
     invisible.sprites[0].playOnAwake = true;
     invisible.sprites[0].states = {{"Spin", 0, 7, true, 0.0f}};
-    ObjectSpec away = SpriteObject("Away", {500.0f, 0, 0}, "Assets/Sheet.png");
+    ObjectDesc away = SpriteObject("Away", {500.0f, 0, 0}, "Assets/Sheet.png");
     away.sprites[0].playOnAwake = true;
     away.sprites[0].states = {{"Spin", 0, 7, true, 0.0f}};
     LoadLevel({CameraObject("One"), CameraObject("Two"), SpriteObject("A", {0, 0, 0}), SpriteObject("B", {1, 1, 0}),
@@ -216,12 +216,12 @@ TEST_F(SpriteRendererTest, DrawCountSumsCamerasAndSkipsInvisibleSprites)
 
 TEST_F(SpriteRendererTest, DocumentRoundTripKeepsFlipsColourAndStates)
 {
-    ObjectSpec hero = SpriteObject("Hero", {0, 0, 0}, "Assets/Sheet.png");
-    SpriteSpec& spec = hero.sprites[0];
-    spec.color = 0x80FF20C0u;
-    spec.flipX = true;
-    spec.visible = false;
-    spec.states = {{"Run", 4, 7, true, 0.25f}, {"Die", 0, 2, false, 0.5f}};
+    ObjectDesc hero = SpriteObject("Hero", {0, 0, 0}, "Assets/Sheet.png");
+    SpriteDesc& desc = hero.sprites[0];
+    desc.color = 0x80FF20C0u;
+    desc.flipX = true;
+    desc.visible = false;
+    desc.states = {{"Run", 4, 7, true, 0.25f}, {"Die", 0, 2, false, 0.5f}};
     LoadLevel({hero});
     SpriteRenderer* renderer = RendererOf("Hero");
     EXPECT_TRUE(renderer->isFlip[0]);
@@ -237,7 +237,7 @@ TEST_F(SpriteRendererTest, DocumentRoundTripKeepsFlipsColourAndStates)
     // Written back, the document is the one it was read from.
     Serialisation::Serialiser writer;
     writer.Element("Item", *renderer);
-    EXPECT_EQ(writer.GetText() + "\n", SpriteItem(spec));
+    EXPECT_EQ(writer.GetText() + "\n", SpriteItem(desc));
     EXPECT_NE(writer.GetText().find("<IsFlip>\n<Item type=\"bool\">1</Item>\n<Item type=\"bool\">0</Item>\n</IsFlip>"),
               std::string::npos);
 }

@@ -84,19 +84,19 @@ protected:
         return pixels;
     }
 
-    static ObjectSpec CameraObject(const std::string& name, std::uint32_t background)
+    static ObjectDesc CameraObject(const std::string& name, std::uint32_t background)
     {
-        ObjectSpec object{name, {0.0f, 0.0f, -10.0f}};
-        object.camera = CameraSpec{};
+        ObjectDesc object{name, {0.0f, 0.0f, -10.0f}};
+        object.camera = CameraDesc{};
         object.camera->viewSize = 0.6f; // 100 pixels per unit in a 160 x 120 window
         object.camera->background = background;
         return object;
     }
-    static ObjectSpec SpriteObject(const std::string& name, const Vec3& position, const std::string& path,
+    static ObjectDesc SpriteObject(const std::string& name, const Vec3& position, const std::string& path,
                                    std::uint32_t color = 0xFFFFFFFFu)
     {
-        ObjectSpec object{name, position};
-        SpriteSpec sprite;
+        ObjectDesc object{name, position};
+        SpriteDesc sprite;
         sprite.path = path;
         sprite.color = color;
         object.sprites.push_back(sprite);
@@ -247,8 +247,8 @@ TEST_F(WindowedTest, BatchedDrawsGiveThePictureOfOneDrawPerSprite)
     ASSERT_TRUE(WritePNG("Assets/Sheet.png", sheet));
     WriteText("Assets/Sheet.png.data", SpriteDescription(2, 4, 100));
 
-    std::vector<ObjectSpec> objects = {CameraObject("Main Camera", 0x203040FFu)};
-    ObjectSpec corner = CameraObject("Corner Camera", 0x00000000u);
+    std::vector<ObjectDesc> objects = {CameraObject("Main Camera", 0x203040FFu)};
+    ObjectDesc corner = CameraObject("Corner Camera", 0x00000000u);
     corner.position = {0.3f, 0.2f, -10.0f};
     corner.camera->offset = {0.5f, 0.5f};
     corner.camera->size = {0.5f, 0.5f};
@@ -258,7 +258,7 @@ TEST_F(WindowedTest, BatchedDrawsGiveThePictureOfOneDrawPerSprite)
         const float x = -0.7f + 0.1f * static_cast<float>(i % 12) + 0.013f * static_cast<float>(i / 12);
         const float y = 0.45f - 0.28f * static_cast<float>(i / 12);
         const std::uint32_t alpha = 0x60u + static_cast<std::uint32_t>(i * 4);
-        ObjectSpec object = SpriteObject(SpriteName(i), {x, y, 0.0f},
+        ObjectDesc object = SpriteObject(SpriteName(i), {x, y, 0.0f},
                                          sheetRun ? "Assets/Sheet.png" : "Assets/Pattern.png",
                                          (0xFFFFFF00u - static_cast<std::uint32_t>(i) * 0x030507u * 256u) | alpha);
         object.sprites[0].flipX = i % 4 == 1 || i % 4 == 3;
@@ -287,7 +287,7 @@ TEST_F(WindowedTest, BatchedDrawsGiveThePictureOfOneDrawPerSprite)
     EXPECT_EQ(Graphics().drawCount, singleDraws);
     EXPECT_EQ(singleCalls, singleDraws);
     EXPECT_LT(Graphics().GetDrawCallCount(), singleDraws / 4);
-    EXPECT_EQ(CountDifferentPixels(single, batched, 0), 0);
+    EXPECT_TRUE(ImagesMatch(single, batched, 0, 0));
     WritePNG("one-draw-per-sprite.png", single); // kept in the test folder for inspection
     WritePNG("batched.png", batched);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -307,7 +307,7 @@ TEST_F(WindowedTest, RenderersDrawingByThemselvesKeepTheirPlaceInTheOrder)
     white.Fill(0, 0, 50, 50, {255, 255, 255});
     ASSERT_TRUE(WritePNG("Assets/White.png", white));
     // Red, then a green quad drawn by itself, then blue, each overlapping the one before.
-    ObjectSpec quad{"Quad", {0.0f, 0.0f, 0.0f}};
+    ObjectDesc quad{"Quad", {0.0f, 0.0f, 0.0f}};
     quad.components = {"TestQuad"};
     LoadLevel({CameraObject("Main Camera", 0x000000FFu), SpriteObject("Red", {-0.2f, 0.0f, 0.0f}, "Assets/White.png", 0xFF0000FFu),
                quad, SpriteObject("Blue", {0.2f, 0.0f, 0.0f}, "Assets/White.png", 0x0000FFFFu)});
@@ -329,10 +329,10 @@ TEST_F(WindowedTest, SeeThroughCameraKeepsTheImageBeneath)
     Image white(10, 10, 3);
     white.Fill(0, 0, 10, 10, {255, 255, 255});
     ASSERT_TRUE(WritePNG("Assets/Dot.png", white));
-    ObjectSpec over = CameraObject("Over", 0x00FF0000u); // alpha 0: clears depth only
+    ObjectDesc over = CameraObject("Over", 0x00FF0000u); // alpha 0: clears depth only
     over.camera->offset = {0.5f, 0.0f};
     over.camera->size = {0.5f, 1.0f};
-    ObjectSpec opaque = CameraObject("Opaque", 0x0000FFFFu);
+    ObjectDesc opaque = CameraObject("Opaque", 0x0000FFFFu);
     opaque.camera->offset = {0.0f, 0.5f};
     opaque.camera->size = {0.25f, 0.5f};
     LoadLevel({CameraObject("Under", 0xFF0000FFu), over, opaque,

@@ -29,6 +29,10 @@ PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --exists LumoraEngine
 c++ -std=c++20 -o "$work/consumer/consumer_pc" "$work/consumer/main.cpp" \
   $(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs LumoraEngine)
 test -x "$work/consumer/consumer_pc"
-# Installed headers never pull in the platform's own headers.
+# Installed headers never pull in the platform's own headers, and the engine's private
+# headers (*Internal.h: they declare only symbols the library does not export) are
+# not installed; the game's one include is.
 ! grep -rlE '#include <(SDL|imgui)' "$work/prefix/include/LumoraEngine"
+test -z "$(find "$work/prefix/include/LumoraEngine" -name '*Internal.h')"
+test -f "$work/prefix/include/LumoraEngine/Lumora.h"
 echo "installed engine builds an outside game"

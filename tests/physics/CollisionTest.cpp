@@ -189,20 +189,33 @@ TEST_F(PhysicsTest, ABoxLandsOnTheGroundAndRestsWithEnterThenPersist)
     EXPECT_TRUE(Same(Position(ground), Vector3(0.0f, 0.0f, 0.0f)));
 }
 
+// A box dropped on the ground leaves it at the speed it hit it with, times the
+// restitution it was given.
 TEST_F(PhysicsTest, ABouncyBoxBouncesBackUp)
 {
     Box("Ground", Vector3(0.0f, 0.0f, 0.0f), Body::Static, false, Vector2(10.0f, 1.0f));
-    GameObject* ball = Box("Ball", Vector3(0.0f, 3.0f, 0.0f), Body::Dynamic, false, Vector2(1.0f, 1.0f), true);
-    ball->rigidbody->restitution = 0.8f;
-    float lowest = 10.0f;
-    bool rising = false;
-    for (int step = 0; step < 120 && !rising; ++step) {
-        Steps(1);
-        lowest = std::min(lowest, Position(ball).y);
-        rising = ball->rigidbody->velocity.y > 1.0f;
+    for (float restitution : {0.8f, 0.4f, 0.0f}) {
+        GameObject* ball = Box("Ball", Vector3(0.0f, 3.0f, 0.0f), Body::Dynamic, false, Vector2(1.0f, 1.0f), true);
+        ball->rigidbody->restitution = restitution;
+        float lowest = 10.0f, impact = 0.0f, rebound = 0.0f;
+        for (int step = 0; step < 120; ++step) {
+            const float before = ball->rigidbody->velocity.y;
+            Steps(1);
+            lowest = std::min(lowest, Position(ball).y);
+            const float after = ball->rigidbody->velocity.y;
+            if (before < 0.0f && after > before + 1.0f) {
+                // The step of the impact: from falling to rising (or stopped).
+                impact = -before;
+                rebound = after;
+                break;
+            }
+        }
+        ASSERT_GT(impact, 5.0f) << restitution; // fell about 2 units
+        EXPECT_NEAR(rebound / impact, restitution, 0.05f) << restitution << ": hit at " << impact << ", left at " << rebound;
+        EXPECT_GT(lowest, 0.9f) << restitution; // it did not sink into the ground
+        GameObject::Destroy(ball);
+        Frames(1);
     }
-    EXPECT_TRUE(rising);
-    EXPECT_GT(lowest, 0.9f); // it did not sink into the ground
 }
 
 namespace {

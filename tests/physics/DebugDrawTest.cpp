@@ -19,7 +19,7 @@ protected:
     static void SetUpTestSuite()
     {
         std::string error;
-        if (!std::getenv("DISPLAY")) return;
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
         ASSERT_TRUE(Host::Initialise(true, error)) << error;
         Host::WindowConfig config{"Physics Test", "", 160, 120};
         ASSERT_TRUE(Host::CreateGameWindow(config, error)) << error;
@@ -30,7 +30,8 @@ protected:
     }
     void SetUp() override
     {
-        if (!Host::HasWindow()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        // Without a window the suite has already failed; each test fails too.
+        ASSERT_TRUE(Host::HasWindow()) << "needs a display (run under xvfb-run)";
         previous = std::filesystem::current_path();
         root = TestSupport::FreshFolder(std::string("draw_") +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());

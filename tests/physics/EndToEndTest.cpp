@@ -108,18 +108,11 @@ int RunProgram(const std::filesystem::path& data, const std::filesystem::path& l
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::size_t Count(const std::string& text, const std::string& fragment)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
-    return count;
-}
-
 } // namespace
 
 TEST_F(EndToEndTest, TheGameProgramRunsPhysicsLevelsAndSurvivesAContactOverflow)
 {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
     // Data folder: the engine's LumoraLib and two levels.
     const std::filesystem::path data = folder / "data";
     std::filesystem::create_directories(data);
@@ -137,16 +130,16 @@ TEST_F(EndToEndTest, TheGameProgramRunsPhysicsLevelsAndSurvivesAContactOverflow)
     const std::filesystem::path log = data / "LumoraLib/LumoraEngine.log";
     ASSERT_EQ(RunProgram(data, drop, 90), 0) << TestSupport::ReadFile(data / "run.out");
     std::string text = TestSupport::ReadFile(log);
-    EXPECT_EQ(Count(text, "Level Load Time"), 1u);
-    EXPECT_EQ(Count(text, "Max contacts"), 0u);
-    EXPECT_EQ(Count(text, "Memory Leaks: 0"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(text, "Level Load Time"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(text, "Max contacts"), 0u);
+    EXPECT_EQ(TestSupport::CountOccurrences(text, "Memory Leaks: 0"), 1u);
 
     std::filesystem::remove(log);
     ASSERT_EQ(RunProgram(data, crowd, 10), 0) << TestSupport::ReadFile(data / "run.out");
     text = TestSupport::ReadFile(log);
-    EXPECT_EQ(Count(text, "Max contacts. Too many colliding objects."), 1u) << text;
-    EXPECT_EQ(Count(text, "Closing Window"), 1u);
-    EXPECT_EQ(Count(text, "Memory Leaks: 0"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(text, "Max contacts. Too many colliding objects."), 1u) << text;
+    EXPECT_EQ(TestSupport::CountOccurrences(text, "Closing Window"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(text, "Memory Leaks: 0"), 1u);
 }
 
 namespace {
@@ -184,7 +177,7 @@ Spot RedSpot(const std::filesystem::path& png)
 
 TEST_F(EndToEndTest, TheGameProgramShowsTheBoxComingToRestOnTheGround)
 {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
     const std::filesystem::path data = folder / "data";
     std::filesystem::create_directories(data);
     std::filesystem::copy(TestSupport::SourceDir() / "data/LumoraLib", data / "LumoraLib",

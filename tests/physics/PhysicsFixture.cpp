@@ -45,15 +45,6 @@ void Probe::Record(const char* hook, Collider& other, const Vector3& normal)
     }
 }
 
-std::size_t CountLogged(std::size_t mark, const std::string& fragment)
-{
-    std::size_t count = 0;
-    std::vector<Debug> records = Debug::GetRecords();
-    for (std::size_t i = mark; i < records.size(); ++i)
-        if (records[i].GetMessage().find(fragment) != std::string::npos) ++count;
-    return count;
-}
-
 void PhysicsTest::SetUp()
 {
     Reflection::RegisterType<Probe>("PhysicsProbe");

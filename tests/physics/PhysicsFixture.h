@@ -71,9 +71,7 @@ private:
 
 enum class Body { None, Static, Dynamic, Kinematic };
 
-// Messages logged since `mark` (a Debug::GetRecordCount() reading) that contain
-// `fragment`.
-std::size_t CountLogged(std::size_t mark, const std::string& fragment);
+using TestSupport::CountLogged;
 
 // Exact comparison of vectors (positions and velocities of the solvers).
 inline bool Same(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }

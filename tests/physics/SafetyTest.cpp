@@ -1,5 +1,11 @@
 #include "PhysicsFixture.h"
 
+#include "core/LumoraEngine.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace PhysicsTesting;
 
 namespace {
@@ -124,4 +130,37 @@ TEST_F(SafetyTest, DestroyingAnObjectFromACallbackActsAtTheEndOfTheFrame)
     Frames(1);
     EXPECT_EQ(EventsOf("Persist").size(), 8u);
     EXPECT_TRUE(EventsOf("Exit").empty());
+}
+
+// A hit starts a timed sequence: collision callbacks start tasks, which wait, look the
+// hit object up and destroy it while the frames go on stepping the physics (run in the
+// ThreadSanitizer build too).
+TEST_F(SafetyTest, TasksStartedByCollisionCallbacksDestroyWhatWasHit)
+{
+    std::atomic<int> finished{0};
+    Actions()["Enter:Ground"] = [&finished](Probe&, Collider& other) {
+        GameObject* hit = other.GetGameObject();
+        const std::string name = hit->GetName();
+        SystemEngine::system->StartTask("Test::Hit", [&finished, hit, name] {
+            WaitForSeconds(0.01f);
+            if (GameObject::Find(name) == hit) GameObject::Destroy(hit);
+            ++finished;
+        });
+    };
+    // Every frame lasts a little more than a physics step.
+    SystemEngine::system->time.deltaTime = 0.02f;
+    for (int frame = 0; frame < 5000 && finished.load() < 5; ++frame) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    SystemEngine::system->SweepTasks(true);
+    Frames(1); // the objects destroyed by the last tasks go
+    EXPECT_EQ(finished.load(), 5);
+    EXPECT_EQ(EventsOf("Enter").size(), 10u);
+    for (int i = 0; i < 5; ++i) {
+        std::string name = "B";
+        name += std::to_string(i);
+        EXPECT_EQ(GameObject::Find(name), nullptr) << name;
+    }
+    EXPECT_TRUE(ColliderOf(ground)->touching.empty());
 }

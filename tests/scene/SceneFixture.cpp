@@ -119,22 +119,6 @@ std::vector<Node> Forest(int count, int depth, int fanOut, const std::string& pr
     return trees;
 }
 
-std::vector<std::string> LogSince(std::size_t mark)
-{
-    std::vector<std::string> messages;
-    std::vector<Debug> records = Debug::GetRecords();
-    for (std::size_t i = mark; i < records.size(); ++i) messages.push_back(records[i].GetMessage());
-    return messages;
-}
-
-std::size_t CountLogged(std::size_t mark, const std::string& fragment)
-{
-    std::size_t count = 0;
-    for (const std::string& message : LogSince(mark))
-        if (message.find(fragment) != std::string::npos) ++count;
-    return count;
-}
-
 void SceneTest::SetUp()
 {
     Reflection::RegisterType<Recorder>("TestRecorder");

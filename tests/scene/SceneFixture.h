@@ -11,6 +11,7 @@
 #include "scene/Level.h"
 #include "scene/LevelManager.h"
 #include "scene/Transform.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -90,9 +91,8 @@ void WriteLevel(const std::filesystem::path& path, const std::string& levelName,
 std::vector<Node> Forest(int count, int depth, int fanOut, const std::string& prefix,
                          const std::string& component = "TestRecorder");
 
-// Messages logged since `mark` (a Debug::GetRecordCount() reading).
-std::vector<std::string> LogSince(std::size_t mark);
-std::size_t CountLogged(std::size_t mark, const std::string& fragment);
+using TestSupport::CountLogged;
+using TestSupport::LogSince;
 
 class SceneTest : public ::testing::Test {
 protected:

@@ -24,15 +24,6 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
-constexpr int kChannelTolerance = 3;
-constexpr long kPixelTolerance = kWidth * kHeight / 500;
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
-    return count;
-}
 
 // A data folder with the engine's real LumoraLib (splash level and images) and a
 // default level whose camera clears to green.
@@ -40,8 +31,8 @@ fs::path SplashData(const std::string& name)
 {
     fs::path data = TestSupport::MakeDataFolder(name);
     TestSupport::WriteGameConfig(data, kWidth, kHeight, "Assets/Levels/Default.lumora");
-    ObjectSpec camera("Main Camera", {0.0f, 0.0f, -10.0f});
-    camera.camera = CameraSpec{};
+    ObjectDesc camera("Main Camera", {0.0f, 0.0f, -10.0f});
+    camera.camera = CameraDesc{};
     camera.camera->background = 0x20C040FFu;
     WriteText(data / "Assets/Levels/Default.lumora", LevelDocument("Default", {camera}));
     return data;
@@ -72,11 +63,9 @@ void CompareWithReference(const fs::path& shot, const std::string& reference)
     }
     const Image actual = ReadRGB(shot);
     const Image expected = ReadRGB(stored);
-    ASSERT_EQ(actual.width, kWidth) << shot;
-    ASSERT_EQ(expected.width, kWidth) << "missing reference " << stored;
-    const long differing = CountDifferentPixels(expected, actual, kChannelTolerance);
-    EXPECT_LE(differing, kPixelTolerance) << reference << ": " << differing << " pixels differ; the picture drawn is "
-                                          << shot;
+    EXPECT_EQ(actual.width, kWidth) << shot;
+    EXPECT_TRUE(ImagesMatch(expected, actual, kGoldenChannelTolerance, kGoldenPixelTolerance))
+        << reference << "; the picture drawn is " << shot;
 }
 
 TestSupport::RunResult RunSplash(const fs::path& data, const std::vector<std::string>& extra)
@@ -114,9 +103,9 @@ TEST(Splash, ShowsTheFourImagesThenLoadsTheDefaultLevel)
     ASSERT_EQ(result.status, 0) << result.output;
 
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
-    EXPECT_EQ(Count(log, "Level Load Time: 0.000000 Sec"), 2u) << log;
-    EXPECT_EQ(Count(log, "Texture File not found"), 0u) << log;
-    EXPECT_EQ(Count(log, "\"Memory Leaks: 0\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Level Load Time: 0.000000 Sec"), 2u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Texture File not found"), 0u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Memory Leaks: 0\""), 1u) << log;
     EXPECT_FALSE(ShowsDefaultLevel(data / "frame753.png"));
     EXPECT_TRUE(ShowsDefaultLevel(data / "frame755.png"));
     for (int frame : golden)
@@ -170,7 +159,7 @@ TEST(Splash, ClickSkipsAndTheQueueEmptiesOneFilePerFrame)
         EXPECT_FALSE(ShowsDefaultLevel(data / ("frame" + std::to_string(asked) + ".png")));
         EXPECT_TRUE(ShowsDefaultLevel(data / ("frame" + std::to_string(drawn) + ".png")));
         const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
-        EXPECT_EQ(Count(log, "Level Load Time: 0.000000 Sec"), 2u) << log;
+        EXPECT_EQ(TestSupport::CountOccurrences(log, "Level Load Time: 0.000000 Sec"), 2u) << log;
         // A preloaded image gets its description document written beside it.
         for (int i = 0; i < c.images; ++i)
             EXPECT_TRUE(fs::exists(data / "Assets/Sprites" / ("Tile" + std::to_string(i) + ".png.data"))) << i;

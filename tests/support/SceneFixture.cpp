@@ -9,15 +9,6 @@
 
 namespace SceneTesting {
 
-std::size_t CountLogged(std::size_t mark, const std::string& fragment)
-{
-    std::size_t count = 0;
-    const std::vector<Debug> records = Debug::GetRecords();
-    for (std::size_t i = mark; i < records.size(); ++i)
-        if (records[i].GetMessage().find(fragment) != std::string::npos) ++count;
-    return count;
-}
-
 void SceneTest::SetUp()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -50,7 +41,7 @@ void SceneTest::TearDown()
     EXPECT_EQ(Reflection::LiveObjectCount(), baseline) << "tracked objects left behind";
 }
 
-void SceneTest::LoadLevel(const std::vector<ObjectSpec>& objects)
+void SceneTest::LoadLevel(const std::vector<ObjectDesc>& objects)
 {
     WriteText("Assets/Levels/Test.lumora", LevelDocument("Test", objects));
     LevelManager::LoadLevel("Assets/Levels/Test.lumora");

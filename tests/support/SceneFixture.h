@@ -8,6 +8,7 @@
 #include "core/Debug.h"
 #include "core/SystemEngine.h"
 #include "support/SceneText.h"
+#include "support/TestSupport.h"
 #include "scene/GameObject.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,7 @@ namespace SceneTesting {
 
 using namespace SceneText;
 
-// Messages logged since `mark` (a Debug::GetRecordCount() reading) that hold `fragment`.
-std::size_t CountLogged(std::size_t mark, const std::string& fragment);
+using TestSupport::CountLogged;
 
 class SceneTest : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
     void TearDown() override;
 
     // Writes the level and runs the frame that loads it (the clock does not move).
-    void LoadLevel(const std::vector<ObjectSpec>& objects);
+    void LoadLevel(const std::vector<ObjectDesc>& objects);
     // Moves the virtual clock by `seconds`, then runs one frame.
     void Frame(float seconds = 0.05f);
     GameObject* Find(const std::string& name) const { return GameObject::Find(name); }

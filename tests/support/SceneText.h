@@ -3,9 +3,11 @@
 // Level documents and images for the tests that render, written from small
 // descriptions. Header-only.
 
+#include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +25,7 @@ struct Vec3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
-struct StateSpec {
+struct StateDesc {
     std::string name;
     unsigned start = 0;
     unsigned end = 0;
@@ -31,7 +33,7 @@ struct StateSpec {
     float secondsPerFrame = 1.0f;
 };
 
-struct SpriteSpec {
+struct SpriteDesc {
     std::string path;
     std::uint32_t color = 0xFFFFFFFFu;
     bool flipX = false;
@@ -39,10 +41,10 @@ struct SpriteSpec {
     bool visible = true;
     bool enabled = true;
     bool playOnAwake = false;
-    std::vector<StateSpec> states;
+    std::vector<StateDesc> states;
 };
 
-struct CameraSpec {
+struct CameraDesc {
     std::uint32_t background = 0x808080FFu;
     bool is3D = false;
     float viewSize = 5.0f;
@@ -53,18 +55,18 @@ struct CameraSpec {
     bool enabled = true;
 };
 
-struct ObjectSpec {
-    ObjectSpec() = default;
-    explicit ObjectSpec(std::string objectName, Vec3 at = {}) : name(std::move(objectName)), position(at) {}
+struct ObjectDesc {
+    ObjectDesc() = default;
+    explicit ObjectDesc(std::string objectName, Vec3 at = {}) : name(std::move(objectName)), position(at) {}
 
     std::string name;
     Vec3 position{};  // local (world for top-level objects)
     Vec3 scale{1.0f, 1.0f, 1.0f};
     Vec3 rotation{};  // degrees
     bool active = true;
-    std::optional<CameraSpec> camera;
-    std::vector<SpriteSpec> sprites;  // usually one; two to try a second renderer
-    std::vector<ObjectSpec> children;
+    std::optional<CameraDesc> camera;
+    std::vector<SpriteDesc> sprites;  // usually one; two to try a second renderer
+    std::vector<ObjectDesc> children;
     // Other components, written with their "IsEnabled" element only.
     std::vector<std::string> components;
     // Whole component items written as they stand, after all the others.
@@ -111,7 +113,7 @@ inline std::string TransformItem(const Vec3& local, const Vec3& world, const Vec
            Vector3Element("WorldScale", worldScale) + "</Item>\n";
 }
 
-inline std::string CameraItem(const CameraSpec& c)
+inline std::string CameraItem(const CameraDesc& c)
 {
     return "<Item type=\"Camera\">\n" + Bool("IsEnabled", c.enabled) + ColorElement("BackgroundColor", c.background) +
            Bool("Is3D", c.is3D) + FloatElement("ViewSize", c.viewSize) + FloatElement("Near", c.nearPlane) +
@@ -119,17 +121,17 @@ inline std::string CameraItem(const CameraSpec& c)
            "</Item>\n";
 }
 
-inline std::string StateItem(const StateSpec& s)
+inline std::string StateItem(const StateDesc& s)
 {
     return "<Item type=\"AnimationState\">\n" + Element("Name", "std::string", s.name) + Unsigned("StartIndex", s.start) +
            Unsigned("EndIndex", s.end) + Bool("IsLoop", s.loop) + FloatElement("SecondsPerFrame", s.secondsPerFrame) +
            "</Item>\n";
 }
 
-inline std::string SpriteItem(const SpriteSpec& s)
+inline std::string SpriteItem(const SpriteDesc& s)
 {
     std::string states;
-    for (const StateSpec& state : s.states) states += StateItem(state);
+    for (const StateDesc& state : s.states) states += StateItem(state);
     return "<Item type=\"SpriteRenderer\">\n" + Bool("IsEnabled", s.enabled) + Bool("Visibility", s.visible) +
            Element("SpritePath", "std::string", s.path) + ColorElement("Color", s.color) + "<IsFlip>\n" +
            Bool("Item", s.flipX) + Bool("Item", s.flipY) + "</IsFlip>\n<Animation type=\"Animation\">\n" +
@@ -139,7 +141,7 @@ inline std::string SpriteItem(const SpriteSpec& s)
 
 // The hierarchy is additive: world position and rotation are the parent's plus the
 // local ones, world scale the parent's times the local one.
-inline std::string ObjectBody(const ObjectSpec& o, const Vec3& parentWorld, const Vec3& parentRotation,
+inline std::string ObjectBody(const ObjectDesc& o, const Vec3& parentWorld, const Vec3& parentRotation,
                               const Vec3& parentScale)
 {
     const Vec3 world{parentWorld.x + o.position.x, parentWorld.y + o.position.y, parentWorld.z + o.position.z};
@@ -152,13 +154,13 @@ inline std::string ObjectBody(const ObjectSpec& o, const Vec3& parentWorld, cons
         text += "<Childrens> </Childrens>\n";
     } else {
         text += "<Childrens>\n";
-        for (const ObjectSpec& child : o.children)
+        for (const ObjectDesc& child : o.children)
             text += "<Item type=\"GameObject\">\n" + ObjectBody(child, world, worldRotation, worldScale) + "</Item>\n";
         text += "</Childrens>\n";
     }
     text += "<Components>\n" + TransformItem(o.position, world, o.rotation, worldRotation, o.scale, worldScale);
     if (o.camera) text += CameraItem(*o.camera);
-    for (const SpriteSpec& sprite : o.sprites) text += SpriteItem(sprite);
+    for (const SpriteDesc& sprite : o.sprites) text += SpriteItem(sprite);
     for (const std::string& type : o.components)
         text += "<Item type=\"" + type + "\">\n" + Bool("IsEnabled", true) + "</Item>\n";
     for (const std::string& item : o.items) text += item;
@@ -166,9 +168,9 @@ inline std::string ObjectBody(const ObjectSpec& o, const Vec3& parentWorld, cons
     return text;
 }
 
-inline std::string LevelDocument(const std::string& levelName, const std::vector<ObjectSpec>& objects)
+inline std::string LevelDocument(const std::string& levelName, const std::vector<ObjectDesc>& objects)
 {
-    ObjectSpec root;
+    ObjectDesc root;
     root.name = levelName;
     root.children = objects;
     return "<Serialiser type=\"Level\">\n<Root type=\"GameObject\">\n" + ObjectBody(root, {}, {}, {1.0f, 1.0f, 1.0f}) +
@@ -229,11 +231,12 @@ inline Image ReadRGB(const std::filesystem::path& path)
     return image;
 }
 
-// Pixels whose channels differ by more than `tolerance` somewhere (-1 for images of
-// different sizes).
+// Pixels whose channels differ by more than `tolerance` somewhere. Images of different
+// sizes or channel counts differ everywhere: the count is the larger image's pixels.
 inline long CountDifferentPixels(const Image& a, const Image& b, int tolerance)
 {
-    if (a.width != b.width || a.height != b.height || a.channels != b.channels) return -1;
+    if (a.width != b.width || a.height != b.height || a.channels != b.channels)
+        return std::max(static_cast<long>(a.width) * a.height, static_cast<long>(b.width) * b.height);
     long count = 0;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
@@ -245,6 +248,33 @@ inline long CountDifferentPixels(const Image& a, const Image& b, int tolerance)
                 }
             }
     return count;
+}
+
+// The allowance of the golden-image comparisons. The software rasteriser draws the
+// same picture to the bit from run to run; the allowance only absorbs rounding of
+// another build of it, and is small enough that a sprite moved by one pixel fails.
+constexpr int kGoldenChannelTolerance = 2;
+constexpr long kGoldenPixelTolerance = 4;
+
+// Whether `actual` matches `expected`: the same size and channel count, not empty,
+// and at most `pixelTolerance` pixels with a channel more than `channelTolerance`
+// away from the expected one.
+inline ::testing::AssertionResult ImagesMatch(const Image& expected, const Image& actual, int channelTolerance,
+                                              long pixelTolerance)
+{
+    if (expected.width <= 0 || expected.height <= 0 || actual.width <= 0 || actual.height <= 0)
+        return ::testing::AssertionFailure() << "an image is empty (expected " << expected.width << " x "
+                                             << expected.height << ", actual " << actual.width << " x "
+                                             << actual.height << ")";
+    if (expected.width != actual.width || expected.height != actual.height || expected.channels != actual.channels)
+        return ::testing::AssertionFailure() << "sizes differ: expected " << expected.width << " x " << expected.height
+                                             << " x " << expected.channels << ", actual " << actual.width << " x "
+                                             << actual.height << " x " << actual.channels;
+    const long differing = CountDifferentPixels(expected, actual, channelTolerance);
+    if (differing > pixelTolerance)
+        return ::testing::AssertionFailure() << differing << " pixels differ by more than " << channelTolerance
+                                             << " (at most " << pixelTolerance << " may)";
+    return ::testing::AssertionSuccess() << differing << " pixels differ";
 }
 
 } // namespace SceneText

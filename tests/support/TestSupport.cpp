@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "core/Debug.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +41,33 @@ std::size_t CountOccurrences(const std::string& text, const std::string& part)
     return count;
 }
 
+std::string ShellQuoted(const std::string& word)
+{
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    quoted += '\'';
+    return quoted;
+}
+
+std::vector<std::string> LogSince(std::size_t mark)
+{
+    std::vector<std::string> messages;
+    const std::vector<Debug> records = Debug::GetRecords();
+    for (std::size_t i = mark; i < records.size(); ++i) messages.push_back(records[i].GetMessage());
+    return messages;
+}
+
+std::size_t CountLogged(std::size_t mark, const std::string& fragment)
+{
+    std::size_t count = 0;
+    for (const std::string& message : LogSince(mark))
+        if (message.find(fragment) != std::string::npos) ++count;
+    return count;
+}
+
 } // namespace TestSupport
 
 #include <array>
@@ -47,23 +76,16 @@ std::size_t CountOccurrences(const std::string& text, const std::string& part)
 
 namespace TestSupport {
 
-RunResult RunGame(const std::vector<std::string>& arguments)
+RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments)
 {
-    // Every word is single-quoted for the shell.
-    std::ostringstream command;
-    auto quote = [&command](const std::string& word) {
-        command << '\'';
-        for (char c : word) {
-            if (c == '\'') command << "'\\''";
-            else command << c;
-        }
-        command << "' ";
-    };
-    quote((RuntimeDir() / "Talvenne").string());
-    for (const std::string& argument : arguments) quote(argument);
-    command << "2>&1";
+    std::string command = ShellQuoted(program.string());
+    for (const std::string& argument : arguments) {
+        command += ' ';
+        command += ShellQuoted(argument);
+    }
+    command += " 2>&1";
     RunResult result;
-    FILE* pipe = popen(command.str().c_str(), "r");
+    FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
     std::array<char, 4096> buffer;
     std::size_t count;
@@ -73,6 +95,8 @@ RunResult RunGame(const std::vector<std::string>& arguments)
     else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
     return result;
 }
+
+RunResult RunGame(const std::vector<std::string>& arguments) { return RunProgram(RuntimeDir() / "Talvenne", arguments); }
 
 std::filesystem::path MakeDataFolder(const std::string& name)
 {

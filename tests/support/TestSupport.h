@@ -22,6 +22,13 @@ std::filesystem::path SourceDir();
 std::filesystem::path RuntimeDir();
 // Non-overlapping occurrences of `part` in `text` (0 for an empty part).
 std::size_t CountOccurrences(const std::string& text, const std::string& part);
+// The word in single quotes for the shell (a quote inside becomes '\'').
+std::string ShellQuoted(const std::string& word);
+
+// Messages of the engine's in-memory log recorded since `mark` (a
+// Debug::GetRecordCount() reading), and how many of them contain `fragment`.
+std::vector<std::string> LogSince(std::size_t mark);
+std::size_t CountLogged(std::size_t mark, const std::string& fragment);
 
 } // namespace TestSupport
 
@@ -32,8 +39,10 @@ struct RunResult {
     std::string output;  // stdout and stderr together
 };
 
-// Runs the game program (bin/Talvenne beside the test programs) with the arguments,
-// under the environment of the test (SDL drivers set by CTest), and waits for it.
+// Runs a program with the arguments, under the environment of the test (SDL drivers
+// set by CTest), and waits for it.
+RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+// RunProgram of the game program (bin/Talvenne beside the test programs).
 RunResult RunGame(const std::vector<std::string>& arguments);
 
 // A data folder for a game run: a copy of the built LumoraLib folder (configuration,

@@ -27,14 +27,14 @@ void WriteButtonImages()
     ASSERT_TRUE(WritePNG("Assets/Sprites/Square.png", square));
 }
 
-ObjectSpec ButtonObject(const std::string& name, Vec3 at, const std::string& sprite = "Assets/Sprites/Wide.png",
+ObjectDesc ButtonObject(const std::string& name, Vec3 at, const std::string& sprite = "Assets/Sprites/Wide.png",
                       std::uint32_t hoverColor = 0x00FF00FFu)
 {
-    ObjectSpec object(name, at);
-    ButtonSpec spec;
-    spec.sprite.path = sprite;
-    spec.hoverColor = hoverColor;
-    object.items.push_back(ButtonItem(spec));
+    ObjectDesc object(name, at);
+    ButtonDesc desc;
+    desc.sprite.path = sprite;
+    desc.hoverColor = hoverColor;
+    object.items.push_back(ButtonItem(desc));
     return object;
 }
 
@@ -82,9 +82,9 @@ using Calls = std::vector<std::string>;
 
 TEST_F(ButtonTest, HitTestCountsEdgesAsInsideAndFollowsRotation)
 {
-    ObjectSpec wide = ButtonObject("Wide", {2, 1, 0});
+    ObjectDesc wide = ButtonObject("Wide", {2, 1, 0});
     wide.scale = {2, 2, 1}; // x from 1 to 3, y from 0.5 to 1.5
-    ObjectSpec turned = ButtonObject("Turned", {-3, -2, 0}, "Assets/Sprites/Square.png");
+    ObjectDesc turned = ButtonObject("Turned", {-3, -2, 0}, "Assets/Sprites/Square.png");
     turned.rotation = {0, 0, 45}; // a diamond reaching 0.7071 from its centre
     LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), wide, turned});
     Frame(); // the camera stores its viewing direction when it draws
@@ -123,7 +123,7 @@ TEST_F(ButtonTest, HitTestCountsEdgesAsInsideAndFollowsRotation)
 
 TEST_F(ButtonTest, BeforeItsFirstDrawACameraDoesNotHitButtonsInFrontOfIt)
 {
-    ObjectSpec near = CameraObject("Near Camera", {0, 0, -10}, 5.0f);
+    ObjectDesc near = CameraObject("Near Camera", {0, 0, -10}, 5.0f);
     near.camera->farPlane = 5.0f;
     LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), near, ButtonObject("Button", {0, 0, 0})});
     Camera* camera = Get<Camera>("Camera");
@@ -138,7 +138,7 @@ TEST_F(ButtonTest, BeforeItsFirstDrawACameraDoesNotHitButtonsInFrontOfIt)
 
 TEST_F(ButtonTest, OverlappingButtonsAndTwoCamerasFollowRegistrationOrder)
 {
-    ObjectSpec second = CameraObject("Camera B", {0, 0, -10}, 5.0f, 0x00000000u);
+    ObjectDesc second = CameraObject("Camera B", {0, 0, -10}, 5.0f, 0x00000000u);
     LoadLevel({CameraObject("Camera A", {0, 0, -10}, 5.0f), second, ButtonObject("Lower", {0, 0, 0}),
                ButtonObject("Upper", {0.2f, 0, 0})});
     MouseAt(0, 0);
@@ -194,7 +194,7 @@ TEST_F(ButtonTest, OverlappingButtonsAndTwoCamerasFollowRegistrationOrder)
 
 TEST_F(ButtonTest, PerspectiveCamerasNeverHitButtons)
 {
-    ObjectSpec perspective = CameraObject("Camera", {0, 0, -10}, 60.0f);
+    ObjectDesc perspective = CameraObject("Camera", {0, 0, -10}, 60.0f);
     perspective.camera->is3D = true;
     LoadLevel({perspective, ButtonObject("Button", {0, 0, 0})});
     MouseAtWorld(0, 0);
@@ -255,7 +255,7 @@ TEST_F(ButtonTest, EmptyCallbacksAreSkipped)
 TEST_F(ButtonTest, ClonesStartWithoutListenersAndCopiesActOnThemselves)
 {
     LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), ButtonObject("Original", {-2, 0, 0}),
-               ObjectSpec("Holder", {2, 0, 0})});
+               ObjectDesc("Holder", {2, 0, 0})});
     UIButton* original = Button("Original");
     int originalClicks = 0;
     original->clickListeners.push_back([&originalClicks]() { ++originalClicks; });

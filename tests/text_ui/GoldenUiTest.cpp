@@ -18,8 +18,6 @@ using namespace UiScene;
 
 namespace {
 
-// A channel may differ by this much, and this many pixels may differ beyond it.
-constexpr int kChannelTolerance = 3;
 
 std::string GameConfig(int width, int height, float frameTime)
 {
@@ -29,8 +27,6 @@ std::string GameConfig(int width, int height, float frameTime)
            Bool("RunInBackground", true) + Bool("RunInFullScreen", false) + FloatElement("FPS", frameTime) +
            Element("DefaultLevel", "std::string", "") + Element("GameIcon", "std::string", "") + "</Serialiser>";
 }
-
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 struct Shot {
     int frame;
@@ -82,17 +78,18 @@ void RunScene(const Scene& scene)
 
     int lastFrame = 0;
     for (const Shot& shot : scene.shots) lastFrame = std::max(lastFrame, shot.frame);
-    std::string command = scene.environment + Quoted(TestSupport::RuntimeDir() / "Talvenne") + " --data " +
-                          Quoted(folder) + " --level Assets/Levels/Golden.lumora --deterministic --frames " +
-                          std::to_string(lastFrame);
+    using TestSupport::ShellQuoted;
+    std::string command = scene.environment + ShellQuoted((TestSupport::RuntimeDir() / "Talvenne").string()) +
+                          " --data " + ShellQuoted(folder.string()) +
+                          " --level Assets/Levels/Golden.lumora --deterministic --frames " + std::to_string(lastFrame);
     if (!scene.inputScript.empty()) {
         WriteText(folder / "input.txt", scene.inputScript);
-        command += " --input " + Quoted(folder / "input.txt");
+        command += " --input " + ShellQuoted((folder / "input.txt").string());
     }
     for (const Shot& shot : scene.shots)
         command += " --screenshot " + std::to_string(shot.frame) + ":" +
-                   Quoted(folder / ("frame" + std::to_string(shot.frame) + ".png"));
-    command += " > " + Quoted(folder / "output.txt") + " 2>&1";
+                   ShellQuoted((folder / ("frame" + std::to_string(shot.frame) + ".png")).string());
+    command += " > " + ShellQuoted((folder / "output.txt").string()) + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << TestSupport::ReadFile(folder / "output.txt");
 
     const std::string log = TestSupport::ReadFile(folder / "LumoraLib" / "LumoraEngine.log");
@@ -119,36 +116,33 @@ void RunScene(const Scene& scene)
             }
         }
         const Image expected = ReadRGB(reference);
-        ASSERT_EQ(expected.width, scene.width) << "missing reference " << reference;
-        const long differing = CountDifferentPixels(expected, actual, kChannelTolerance);
-        EXPECT_LE(differing, static_cast<long>(scene.width * scene.height / 500))
-            << "frame " << shot.frame << ": " << differing << " pixels differ from " << reference
-            << "; the picture drawn is " << taken;
+        EXPECT_TRUE(ImagesMatch(expected, actual, kGoldenChannelTolerance, kGoldenPixelTolerance))
+            << "frame " << shot.frame << " against " << reference << "; the picture drawn is " << taken;
     }
 }
 
-ObjectSpec SpriteObject(const std::string& name, Vec3 at, Vec3 scale, std::uint32_t color)
+ObjectDesc SpriteObject(const std::string& name, Vec3 at, Vec3 scale, std::uint32_t color)
 {
-    ObjectSpec object(name, at);
+    ObjectDesc object(name, at);
     object.scale = scale;
-    SpriteSpec sprite;
+    SpriteDesc sprite;
     sprite.path = "Assets/Sprites/Line.png";
     sprite.color = color;
     object.items.push_back(SpriteItem(sprite));
     return object;
 }
 
-ObjectSpec TextObject(const std::string& name, Vec3 at, const std::string& text, int size, unsigned h, unsigned v,
+ObjectDesc TextObject(const std::string& name, Vec3 at, const std::string& text, int size, unsigned h, unsigned v,
                     std::uint32_t color)
 {
-    ObjectSpec object(name, at);
-    TextSpec spec;
-    spec.text = text;
-    spec.size = size;
-    spec.hAlignment = h;
-    spec.vAlignment = v;
-    spec.color = color;
-    object.items.push_back(TextItem(spec));
+    ObjectDesc object(name, at);
+    TextDesc desc;
+    desc.text = text;
+    desc.size = size;
+    desc.hAlignment = h;
+    desc.vAlignment = v;
+    desc.color = color;
+    object.items.push_back(TextItem(desc));
     return object;
 }
 
@@ -163,7 +157,7 @@ TEST(GoldenUi, AlignedMultiLineTextsAtTwoSizes)
     scene.name = "text";
     scene.width = 240;
     scene.height = 180;
-    std::vector<ObjectSpec> objects = {CameraObject("Main Camera", {0, 0, -10}, 3.0f, 0x182028FFu)};
+    std::vector<ObjectDesc> objects = {CameraObject("Main Camera", {0, 0, -10}, 3.0f, 0x182028FFu)};
     // The guide image is 0.1 units square.
     objects.push_back(SpriteObject("Vertical Guide", {0, 1.5f, 0}, {0.4f, 30.0f, 1}, 0x607080FFu));
     objects.push_back(SpriteObject("Horizontal Guide", {0, -1.6f, 0}, {80.0f, 0.4f, 1}, 0x607080FFu));
@@ -190,28 +184,28 @@ TEST(GoldenUi, CircleBurstAndSeededSprayAtFixedFrames)
 {
     Scene scene;
     scene.name = "particles";
-    ObjectSpec ring("Ring", {-0.6f, 0.1f, 0});
-    ParticleSpec ringSpec;
-    ringSpec.spritePath = "Assets/Sprites/Dot.png";
-    ringSpec.patternType = 1;
-    ringSpec.maxParticles = 36;
-    ringSpec.emitThreshold = 0.15f;
-    ringSpec.speed = 1.2f;
-    ringSpec.particleSize = 0.08f;
-    ringSpec.lifeTime = 3.0f;
-    ringSpec.color = 0xFFA030FFu;
-    ring.items.push_back(ParticleItem(ringSpec));
-    ObjectSpec spray("Spray", {0.6f, -0.2f, 0});
-    ParticleSpec spraySpec;
-    spraySpec.spritePath = "Assets/Sprites/Dot.png";
-    spraySpec.maxParticles = 60;
-    spraySpec.emitThreshold = 0.05f;
-    spraySpec.minDis = -0.8f;
-    spraySpec.maxDis = 0.8f;
-    spraySpec.particleSize = 0.06f;
-    spraySpec.lifeTime = 3.0f;
-    spraySpec.color = 0x60E0FFFFu;
-    spray.items.push_back(ParticleItem(spraySpec));
+    ObjectDesc ring("Ring", {-0.6f, 0.1f, 0});
+    ParticleDesc ringDesc;
+    ringDesc.spritePath = "Assets/Sprites/Dot.png";
+    ringDesc.patternType = 1;
+    ringDesc.maxParticles = 36;
+    ringDesc.emitThreshold = 0.15f;
+    ringDesc.speed = 1.2f;
+    ringDesc.particleSize = 0.08f;
+    ringDesc.lifeTime = 3.0f;
+    ringDesc.color = 0xFFA030FFu;
+    ring.items.push_back(ParticleItem(ringDesc));
+    ObjectDesc spray("Spray", {0.6f, -0.2f, 0});
+    ParticleDesc sprayDesc;
+    sprayDesc.spritePath = "Assets/Sprites/Dot.png";
+    sprayDesc.maxParticles = 60;
+    sprayDesc.emitThreshold = 0.05f;
+    sprayDesc.minDis = -0.8f;
+    sprayDesc.maxDis = 0.8f;
+    sprayDesc.particleSize = 0.06f;
+    sprayDesc.lifeTime = 3.0f;
+    sprayDesc.color = 0x60E0FFFFu;
+    spray.items.push_back(ParticleItem(sprayDesc));
     scene.level = LevelDocument("Golden", {CameraObject("Main Camera", {0, 0, -10}, 1.0f, 0x101820FFu), ring, spray});
     scene.shots = {{5, "particles_frame5.png"}, {12, "particles_frame12.png"}};
     scene.environment = "LUMORA_TEST_PARTICLE_SEED=20240 ";
@@ -225,12 +219,12 @@ TEST(GoldenUi, ButtonFollowsAScriptedMouse)
 {
     Scene scene;
     scene.name = "button";
-    ObjectSpec button("Button", {0, 0, 0});
-    ButtonSpec spec;
-    spec.sprite.path = "Assets/Sprites/Button.png";
-    spec.sprite.color = 0x4060C0FFu;
-    spec.hoverColor = 0xE0A020FFu;
-    button.items.push_back(ButtonItem(spec));
+    ObjectDesc button("Button", {0, 0, 0});
+    ButtonDesc desc;
+    desc.sprite.path = "Assets/Sprites/Button.png";
+    desc.sprite.color = 0x4060C0FFu;
+    desc.hoverColor = 0xE0A020FFu;
+    button.items.push_back(ButtonItem(desc));
     button.children.push_back(TextObject("Label", {0, 0, 0}, "Play", 30, 1, 1, 0xFFFFFFFFu));
     scene.level = LevelDocument("Golden", {CameraObject("Main Camera", {0, 0, -10}, 1.0f, 0x202020FFu), button});
     scene.inputScript = "1 mouse 10 10\n4 mouse 80 60\n8 mouse 150 110\n";

@@ -19,10 +19,10 @@ namespace {
 // A frame time that adds up exactly in binary floating point.
 constexpr float kDt = 0.0625f;
 
-ObjectSpec EffectObject(const std::string& name, const ParticleSpec& spec, Vec3 at = {})
+ObjectDesc EffectObject(const std::string& name, const ParticleDesc& desc, Vec3 at = {})
 {
-    ObjectSpec object(name, at);
-    object.items.push_back(ParticleItem(spec));
+    ObjectDesc object(name, at);
+    object.items.push_back(ParticleItem(desc));
     return object;
 }
 
@@ -40,9 +40,9 @@ struct SeedGuard {
 
 class ParticleTest : public UiTest {
 protected:
-    ParticleEffect* LoadEffect(const ParticleSpec& spec)
+    ParticleEffect* LoadEffect(const ParticleDesc& desc)
     {
-        LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), EffectObject("Effect", spec)});
+        LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), EffectObject("Effect", desc)});
         return Get<ParticleEffect>("Effect");
     }
 };
@@ -54,10 +54,10 @@ protected:
 // switches itself off, finishing that update.
 TEST_F(ParticleTest, ClocksAdvanceTwicePerUpdateAndTheSystemSwitchesItselfOff)
 {
-    ParticleSpec spec;
-    spec.lifeTime = 0.5f;
-    spec.emitThreshold = 100.0f; // no emission
-    ParticleEffect* effect = LoadEffect(spec);
+    ParticleDesc desc;
+    desc.lifeTime = 0.5f;
+    desc.emitThreshold = 100.0f; // no emission
+    ParticleEffect* effect = LoadEffect(desc);
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->GetParticles().size(), 300u);
 
@@ -98,10 +98,10 @@ TEST_F(ParticleTest, ClocksAdvanceTwicePerUpdateAndTheSystemSwitchesItselfOff)
 // particle every eight updates of 1/16 second: every half second of frames in view.
 TEST_F(ParticleTest, RandomSprayStartsOneParticlePerThreshold)
 {
-    ParticleSpec spec;
-    spec.minDis = 0.5f;
-    spec.maxDis = 2.0f;
-    ParticleEffect* effect = LoadEffect(spec);
+    ParticleDesc desc;
+    desc.minDis = 0.5f;
+    desc.maxDis = 2.0f;
+    ParticleEffect* effect = LoadEffect(desc);
     for (int update = 1; update <= 25; ++update) {
         Frame(kDt);
         const std::size_t expected = update < 9 ? 0u : static_cast<std::size_t>((update - 1) / 8);
@@ -129,12 +129,12 @@ TEST_F(ParticleTest, RandomSprayStartsOneParticlePerThreshold)
 // (360 div 300 = 1), so 300 particles cover 0 to 299 degrees.
 TEST_F(ParticleTest, CircleBurstRestartsTheWholePoolAsOneRing)
 {
-    ParticleSpec spec;
-    spec.patternType = ParticleEffect::Circle;
-    spec.emitThreshold = 0.1f;
-    spec.speed = 2.0f;
-    spec.particleSize = 0.25f;
-    ParticleEffect* effect = LoadEffect(spec);
+    ParticleDesc desc;
+    desc.patternType = ParticleEffect::Circle;
+    desc.emitThreshold = 0.1f;
+    desc.speed = 2.0f;
+    desc.particleSize = 0.25f;
+    ParticleEffect* effect = LoadEffect(desc);
     Frame(kDt);
     ASSERT_EQ(AliveCount(*effect), 300u);
     for (int i : {0, 1, 90, 180, 299}) {
@@ -157,12 +157,12 @@ TEST_F(ParticleTest, CircleBurstRestartsTheWholePoolAsOneRing)
 // A ring restarts records that are still alive: here the sprays of a few updates.
 TEST_F(ParticleTest, CircleBurstRestartsLiveParticles)
 {
-    ParticleSpec spec;
-    spec.emitThreshold = 0.1f;
-    spec.maxParticles = 36;
-    spec.minDis = 3.0f;
-    spec.maxDis = 4.0f;
-    ParticleEffect* effect = LoadEffect(spec);
+    ParticleDesc desc;
+    desc.emitThreshold = 0.1f;
+    desc.maxParticles = 36;
+    desc.minDis = 3.0f;
+    desc.maxDis = 4.0f;
+    ParticleEffect* effect = LoadEffect(desc);
     for (int i = 0; i < 4; ++i) Frame(kDt);
     ASSERT_GE(AliveCount(*effect), 4u);
     ASSERT_GE(effect->GetParticles()[0].velocity.x, 3.0f);
@@ -181,11 +181,11 @@ TEST_F(ParticleTest, CircleBurstRestartsLiveParticles)
 
 TEST_F(ParticleTest, MoreThan360ParticlesAllMoveAtZeroDegrees)
 {
-    ParticleSpec spec;
-    spec.patternType = ParticleEffect::Circle;
-    spec.emitThreshold = 0.1f;
-    spec.maxParticles = 400;
-    ParticleEffect* effect = LoadEffect(spec);
+    ParticleDesc desc;
+    desc.patternType = ParticleEffect::Circle;
+    desc.emitThreshold = 0.1f;
+    desc.maxParticles = 400;
+    ParticleEffect* effect = LoadEffect(desc);
     Frame(kDt);
     ASSERT_EQ(AliveCount(*effect), 400u);
     for (const Particle& particle : effect->GetParticles()) {
@@ -218,11 +218,11 @@ TEST_F(ParticleTest, UnusualPoolsPatternsAndThresholdsStayWithinThePool)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ParticleSpec spec;
-        spec.maxParticles = row.maxParticles;
-        spec.patternType = row.pattern;
-        spec.emitThreshold = row.threshold;
-        ParticleEffect* effect = LoadEffect(spec);
+        ParticleDesc desc;
+        desc.maxParticles = row.maxParticles;
+        desc.patternType = row.pattern;
+        desc.emitThreshold = row.threshold;
+        ParticleEffect* effect = LoadEffect(desc);
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->GetParticles().size(), row.maxParticles > 0 ? static_cast<std::size_t>(row.maxParticles) : 0u);
         for (int i = 0; i < 3; ++i) Frame(kDt);
@@ -234,11 +234,11 @@ TEST_F(ParticleTest, UnusualPoolsPatternsAndThresholdsStayWithinThePool)
 // A live effect whose maxParticles grows is still simulated within the pool it awoke with.
 TEST_F(ParticleTest, RaisingMaxParticlesOnALiveEffectStaysWithinThePool)
 {
-    ParticleSpec spec;
-    spec.maxParticles = 10;
-    spec.patternType = ParticleEffect::Circle;
-    spec.emitThreshold = 0.1f;
-    ParticleEffect* effect = LoadEffect(spec);
+    ParticleDesc desc;
+    desc.maxParticles = 10;
+    desc.patternType = ParticleEffect::Circle;
+    desc.emitThreshold = 0.1f;
+    ParticleEffect* effect = LoadEffect(desc);
     effect->maxParticles = 1000;
     Frame(kDt);
     EXPECT_EQ(effect->GetParticles().size(), 10u);
@@ -248,11 +248,11 @@ TEST_F(ParticleTest, RaisingMaxParticlesOnALiveEffectStaysWithinThePool)
 
 TEST_F(ParticleTest, OnlyEffectsInViewAdvanceOncePerCameraAndIgnoreTheTimeScale)
 {
-    ParticleSpec spec;
-    spec.emitThreshold = 100.0f;
-    ObjectSpec second = CameraObject("Second Camera", {0, 0, -10}, 5.0f, 0x00000000u);
-    LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), second, EffectObject("Seen", spec),
-               EffectObject("Away", spec, {1000, 0, 0})});
+    ParticleDesc desc;
+    desc.emitThreshold = 100.0f;
+    ObjectDesc second = CameraObject("Second Camera", {0, 0, -10}, 5.0f, 0x00000000u);
+    LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), second, EffectObject("Seen", desc),
+               EffectObject("Away", desc, {1000, 0, 0})});
     SystemEngine::system->time.timeScale = 0.0f;
     Frame(kDt);
     EXPECT_FLOAT_EQ(Get<ParticleEffect>("Seen")->GetEmitTime(), 4.0f * kDt) << "two cameras: two updates";
@@ -265,11 +265,11 @@ TEST_F(ParticleTest, OnlyEffectsInViewAdvanceOncePerCameraAndIgnoreTheTimeScale)
 TEST_F(ParticleTest, SeededSpraysRepeatExactly)
 {
     SeedGuard guard;
-    ParticleSpec spec;
-    spec.emitThreshold = 0.12f; // one call in each update of 1/16 second
+    ParticleDesc desc;
+    desc.emitThreshold = 0.12f; // one call in each update of 1/16 second
     auto spray = [&](std::uint32_t seed) {
         ParticleEffect::SetTestSeed(seed);
-        ParticleEffect* effect = LoadEffect(spec);
+        ParticleEffect* effect = LoadEffect(desc);
         for (int i = 0; i < 5; ++i) Frame(kDt);
         std::vector<Vector2> velocities;
         for (const Particle& particle : effect->GetParticles())
@@ -284,14 +284,14 @@ TEST_F(ParticleTest, SeededSpraysRepeatExactly)
 
 TEST_F(ParticleTest, DocumentsStoreTheSettingsButNotThePool)
 {
-    ParticleSpec spec;
-    spec.color = 0x336699CCu;
-    spec.maxParticles = 12;
-    spec.emitThreshold = 0.1f;
-    spec.lifeTime = 2.5f;
-    spec.patternType = ParticleEffect::Circle;
-    spec.minDis = -3.0f;
-    ParticleEffect* effect = LoadEffect(spec);
+    ParticleDesc desc;
+    desc.color = 0x336699CCu;
+    desc.maxParticles = 12;
+    desc.emitThreshold = 0.1f;
+    desc.lifeTime = 2.5f;
+    desc.patternType = ParticleEffect::Circle;
+    desc.minDis = -3.0f;
+    ParticleEffect* effect = LoadEffect(desc);
     Frame(kDt);
     ASSERT_EQ(AliveCount(*effect), 12u);
 
@@ -331,13 +331,13 @@ using WindowedParticleTest = WindowedUiTest;
 
 TEST_F(WindowedParticleTest, EachEffectIsOneInstancedDrawThatDrawCountDoesNotCount)
 {
-    ParticleSpec ring;
+    ParticleDesc ring;
     ring.patternType = ParticleEffect::Circle;
     ring.emitThreshold = 0.1f;
     ring.speed = 8.0f;
     ring.particleSize = 0.05f;
     ring.color = 0xFF0000FFu;
-    ParticleSpec idle; // emits nothing yet: no draw call
+    ParticleDesc idle; // emits nothing yet: no draw call
     LoadLevel({CameraObject("Camera", {0, 0, -10}, 1.0f, 0x000000FFu), EffectObject("Ring", ring),
                EffectObject("Other", ring, {-1.0f, -0.8f, 0}), EffectObject("Idle", idle)});
     Frame(kDt);

@@ -165,10 +165,10 @@ TEST(TextGlyphs, TextsSharingAFontLayOutConcurrently)
 
 namespace {
 
-ObjectSpec TextObject(const std::string& name, const TextSpec& spec, Vec3 at = {})
+ObjectDesc TextObject(const std::string& name, const TextDesc& desc, Vec3 at = {})
 {
-    ObjectSpec object(name, at);
-    object.items.push_back(TextItem(spec));
+    ObjectDesc object(name, at);
+    object.items.push_back(TextItem(desc));
     return object;
 }
 
@@ -215,13 +215,13 @@ TEST_F(TextEngineTest, MissingOrBrokenFontFilesGiveNullAndAreNotCached)
 
 TEST_F(TextEngineTest, AwakeLoadsTheNamedFontOrFallsBackToTheDefault)
 {
-    TextSpec named;
+    TextDesc named;
     named.text = "Hi";
     named.fontPath = "LumoraLib/arial.ttf";
-    TextSpec missing;
+    TextDesc missing;
     missing.text = "Hi";
     missing.fontPath = "Assets/Fonts/Missing.ttf";
-    TextSpec standard;
+    TextDesc standard;
     standard.text = "Hi";
     LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), TextObject("Named", named),
                TextObject("Missing", missing), TextObject("Standard", standard)});
@@ -236,12 +236,12 @@ TEST_F(TextEngineTest, AwakeLoadsTheNamedFontOrFallsBackToTheDefault)
 
 TEST_F(TextEngineTest, EveryCharacterButLineFeedsIsOneDraw)
 {
-    TextSpec lines;
+    TextDesc lines;
     lines.text = "Hi\nthere";
-    TextSpec accented;
+    TextDesc accented;
     accented.text = "caf\xC3\xA9";
-    TextSpec empty;
-    TextSpec hidden;
+    TextDesc empty;
+    TextDesc hidden;
     hidden.text = "hidden";
     hidden.visible = false;
     LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), TextObject("Lines", lines),
@@ -263,11 +263,11 @@ TEST_F(TextEngineTest, EveryCharacterButLineFeedsIsOneDraw)
 
 TEST_F(TextEngineTest, DocumentsStoreTheVerticalAlignmentUnderALowerCaseV)
 {
-    TextSpec lower;
+    TextDesc lower;
     lower.text = "A";
     lower.vAlignment = 2;
     lower.hAlignment = 1;
-    TextSpec upper = lower;
+    TextDesc upper = lower;
     upper.vAlignmentElement = "V. Alignment";
     LoadLevel({TextObject("Lower", lower), TextObject("Upper", upper)});
     Text* read = Get<Text>("Lower");
@@ -329,10 +329,10 @@ TEST_F(TextEngineTest, ViewTestUsesTheEstimateFromCharacterCountAndAxes)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TextSpec spec;
-        spec.text = "abcd";
-        spec.size = row.size;
-        ObjectSpec text = TextObject("Text", spec, row.position);
+        TextDesc desc;
+        desc.text = "abcd";
+        desc.size = row.size;
+        ObjectDesc text = TextObject("Text", desc, row.position);
         text.rotation = row.rotation;
         text.scale = row.scale;
         LoadLevel({CameraObject("Camera", {0, 0, -10}, 1.0f), text});
@@ -349,10 +349,10 @@ using WindowedTextTest = WindowedUiTest;
 // from their own glyph textures they give the same picture.
 TEST_F(WindowedTextTest, GatheredCharactersLookLikeOneDrawEach)
 {
-    TextSpec spec;
-    spec.text = "Hg\nAy";
-    spec.size = 50;
-    ObjectSpec text = TextObject("Text", spec, {-1.0f, 0.5f, 0});
+    TextDesc desc;
+    desc.text = "Hg\nAy";
+    desc.size = 50;
+    ObjectDesc text = TextObject("Text", desc, {-1.0f, 0.5f, 0});
     text.rotation = {0, 0, 10};
     LoadLevel({CameraObject("Camera", {0, 0, -10}, 1.0f, 0x000000FFu), text});
     Frame();
@@ -365,7 +365,7 @@ TEST_F(WindowedTextTest, GatheredCharactersLookLikeOneDrawEach)
     EXPECT_EQ(Graphics().drawCount, 4);
     EXPECT_EQ(Graphics().GetDrawCallCount(), 4);
     const Image single = ReadBackBuffer();
-    EXPECT_LE(CountDifferentPixels(gathered, single, 2), 2);
+    EXPECT_TRUE(ImagesMatch(single, gathered, 2, 2));
 
     // The middle of the H's bitmap is on its cross bar: white. 60 pixels per unit, the
     // object's origin at (-1, 0.5), turned by 10 degrees.
@@ -390,22 +390,22 @@ TEST_F(WindowedTextTest, TextKeepsItsPlaceBetweenSprites)
     white.Fill(0, 0, 10, 10, {255, 255, 255, 255});
     ASSERT_TRUE(WritePNG("Assets/Sprites/White.png", white));
     auto square = [](const std::string& name, Vec3 at, Vec3 scale, std::uint32_t color) {
-        ObjectSpec object(name, at);
+        ObjectDesc object(name, at);
         object.scale = scale;
-        SpriteSpec sprite;
+        SpriteDesc sprite;
         sprite.path = "Assets/Sprites/White.png";
         sprite.color = color;
         object.items.push_back(SpriteItem(sprite));
         return object;
     };
-    TextSpec spec;
-    spec.text = "HHHH";
-    spec.size = 40;
-    spec.color = 0xFFFFFFFFu;
+    TextDesc desc;
+    desc.text = "HHHH";
+    desc.size = 40;
+    desc.color = 0xFFFFFFFFu;
     // 60 pixels per unit: the blue square under the whole text, the red one (x from -0.3
     // to 1.3) over its right part.
     LoadLevel({CameraObject("Camera", {0, 0, -10}, 1.0f, 0x000000FFu), square("Under", {0, 0, 0}, {30, 15, 1}, 0x0000FFFFu),
-               TextObject("Text", spec, {-1.2f, -0.1f, 0}), square("Over", {0.5f, 0, 0}, {16, 15, 1}, 0xFF0000FFu)});
+               TextObject("Text", desc, {-1.2f, -0.1f, 0}), square("Over", {0.5f, 0, 0}, {16, 15, 1}, 0xFF0000FFu)});
     const std::vector<Text::Placement> placed = Get<Text>("Text")->GetLayout();
     ASSERT_EQ(placed.size(), 4u);
     ASSERT_LT(-1.2f + placed[0].x + placed[0].width / 2, -0.3f) << "the first H must lie left of the red square";

@@ -20,7 +20,7 @@ inline std::string EnumElement(const std::string& name, unsigned index)
     return "<" + name + " type=\"Enum\">\n" + Unsigned("Value", index) + "</" + name + ">\n";
 }
 
-struct TextSpec {
+struct TextDesc {
     std::string text;
     std::string fontPath = "LumoraLib/VTC Letterer Pro Regular.ttf";
     int size = 100;
@@ -33,7 +33,7 @@ struct TextSpec {
     std::string vAlignmentElement = "v. Alignment";
 };
 
-inline std::string TextItem(const TextSpec& t)
+inline std::string TextItem(const TextDesc& t)
 {
     return "<Item type=\"Text\">\n" + Bool("IsEnabled", t.enabled) + Element("Text", "std::string", t.text) +
            Element("Font Path", "std::string", t.fontPath) + Element("Size", "int", std::to_string(t.size)) +
@@ -41,7 +41,7 @@ inline std::string TextItem(const TextSpec& t)
            EnumElement(t.vAlignmentElement, t.vAlignment) + "</Item>\n";
 }
 
-struct ParticleSpec {
+struct ParticleDesc {
     std::uint32_t color = 0xFFFFFFFFu;
     std::string spritePath;
     int maxParticles = 300;
@@ -59,7 +59,7 @@ struct ParticleSpec {
     bool enabled = true;
 };
 
-inline std::string ParticleItem(const ParticleSpec& p)
+inline std::string ParticleItem(const ParticleDesc& p)
 {
     return "<Item type=\"ParticleEffect\">\n" + Bool("IsEnabled", p.enabled) + ColorElement("Color", p.color) +
            Element("SpritePath", "std::string", p.spritePath) +
@@ -71,13 +71,13 @@ inline std::string ParticleItem(const ParticleSpec& p)
            FloatElement("emitTimer", p.emitTimer) + Bool("particleSysAlive", p.alive) + "</Item>\n";
 }
 
-struct ButtonSpec {
-    SpriteSpec sprite;
+struct ButtonDesc {
+    SpriteDesc sprite;
     std::uint32_t hoverColor = 0x000000FFu;
 };
 
 // A button is a sprite renderer's elements followed by "HoverColor".
-inline std::string ButtonItem(const ButtonSpec& b)
+inline std::string ButtonItem(const ButtonDesc& b)
 {
     std::string item = SpriteItem(b.sprite);
     const std::string head = "<Item type=\"SpriteRenderer\">";
@@ -87,10 +87,10 @@ inline std::string ButtonItem(const ButtonSpec& b)
     return item;
 }
 
-inline ObjectSpec CameraObject(const std::string& name, Vec3 at, float viewSize, std::uint32_t background = 0x202020FFu)
+inline ObjectDesc CameraObject(const std::string& name, Vec3 at, float viewSize, std::uint32_t background = 0x202020FFu)
 {
-    ObjectSpec object(name, at);
-    object.camera = CameraSpec{};
+    ObjectDesc object(name, at);
+    object.camera = CameraDesc{};
     object.camera->viewSize = viewSize;
     object.camera->background = background;
     return object;

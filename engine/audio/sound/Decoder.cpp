@@ -1,4 +1,7 @@
-#include "audio/sound/Decoder.h"
+// The sound library's file decoding (audio/sound/DecoderInternal.h): Ogg Vorbis with
+// stb_vorbis, WAV through the platform's audio conversions.
+
+#include "audio/sound/DecoderInternal.h"
 
 #include "platform/AudioDevice.h"
 

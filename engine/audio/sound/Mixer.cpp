@@ -1,4 +1,7 @@
-#include "audio/sound/Mixer.h"
+// The sound library's mixer (audio/sound/MixerInternal.h): the channel table shared
+// with the control side and the per-buffer mixing on the device's thread.
+
+#include "audio/sound/MixerInternal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "audio/sound/SoundLib.h"
 
-#include "audio/sound/Decoder.h"
-#include "audio/sound/Mixer.h"
+#include "audio/sound/DecoderInternal.h"
+#include "audio/sound/MixerInternal.h"
 #include "platform/AudioDevice.h"
 
 #include <algorithm>

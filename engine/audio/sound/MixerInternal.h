@@ -1,6 +1,7 @@
 #pragma once
 
-// The mixer behind SoundLib::System. Two sides share it:
+// Engine-internal (not installed): the mixer behind SoundLib::System. Two sides
+// share it:
 //
 // - the control side (any thread, through the System) edits the channel table
 //   `shared` and the master settings while holding `lock`;

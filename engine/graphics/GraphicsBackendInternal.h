@@ -1,8 +1,8 @@
 #pragma once
 
-// Engine-internal: the OpenGL objects and state behind GraphicEngine and the renderers'
-// drawing. Only engine/graphics sources include this header; it needs a current
-// context for everything it does.
+// Engine-internal (not installed): the OpenGL objects and state behind GraphicEngine
+// and the renderers' drawing. Only engine/graphics sources include this header; it
+// needs a current context for everything it does.
 
 #include <cstddef>
 #include <cstdint>

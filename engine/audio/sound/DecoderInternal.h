@@ -1,8 +1,8 @@
 #pragma once
 
-// Sound file decoding for the sound library: a whole file becomes interleaved stereo
-// float samples at 48 kHz. Ogg Vorbis and WAV files are told apart by their first
-// bytes.
+// Engine-internal (not installed): sound file decoding for the sound library. A
+// whole file becomes interleaved stereo float samples at 48 kHz; Ogg Vorbis and WAV
+// files are told apart by their first bytes.
 
 #include "audio/sound/SoundLib.h"
 
