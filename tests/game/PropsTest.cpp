@@ -157,6 +157,20 @@ TEST_F(PropsTest, RiderIsCarriedFromTheTopOnlyAndReleasedToThePage)
     ASSERT_TRUE(StepUntil([&] { return moving->carrying; }, 120));
     EXPECT_EQ(player->GetParent(), platform);
 
+    // Riding along, then lifted 2 away (beyond sqrt(3.5), off the top): let go.
+    moving->isActivated = true;
+    Step(20);
+    EXPECT_TRUE(moving->carrying);
+    EXPECT_EQ(player->GetParent(), platform);
+    Player* rider = player->GetComponent<Player>();
+    rider->rigidbody->useGravity = false;
+    Game::SetWorldPosition(player, Game::WorldPosition(platform) + Vector3(0.0f, 2.0f, 0.0f));
+    Step(1);
+    EXPECT_FALSE(moving->carrying);
+    EXPECT_EQ(player->GetParent(), page);
+
+    moving->carrying = true;
+    player->SetParent(platform);
     moving->ReleasePlayer(player);
     EXPECT_FALSE(moving->carrying);
     EXPECT_EQ(player->GetParent(), page);
@@ -293,6 +307,9 @@ protected:
                 GameObject* enemy = b.Object("Enemy Thing", nullptr, Vector3(enemyX, 10.0f, 0.0f));
                 b.Box(enemy, Vector2(1.0f, 1.0f), {}, true);
                 gs->enemyObject = enemy;
+                GameObject* blob = b.Object("InkBlob01", nullptr, Vector3(-10.0f, 10.0f, 0.0f));
+                b.Sprite(blob, Sheet, 0xFFFFFFFFu, true)->animation.AddAnimationState("Disappear", 2, 3);
+                b.Box(blob, Vector2(1.0f, 1.0f), {}, true);
             }
             Scenes::Player(b, Vector3(0.0f, -0.45f, 0.0f));
         });
@@ -337,6 +354,10 @@ TEST_F(GateSwitchTest, WithAnEnemyTheSwitchWaitsUntilItHasPassedTheGate)
     EXPECT_TRUE(gs->switched);
     EXPECT_TRUE(gate->GetIsActive());
     EXPECT_TRUE(Game::IsState(gs->spriteRenderer, "Closed"));
+    EXPECT_FALSE(gs->GetIsEnabled());
+    GameObject* blob = Find("InkBlob01");
+    EXPECT_TRUE(Game::IsState(blob->GetComponent<SpriteRenderer>(), "Disappear"));
+    EXPECT_FALSE(blob->GetComponent<SpriteCollider>()->GetIsEnabled());
 }
 
 TEST_F(PropsTest, PanelActivatorArmsItsActivatorChildrenWhileThePlayerIsInside)
