@@ -15,6 +15,11 @@
 #include "props/Pickup.h"
 #include "props/PlatformTrigger.h"
 #include "props/PushBox.h"
+#include "projectiles/PlayerTurret.h"
+#include "reflection/Serialiser.h"
+
+#include <filesystem>
+#include <fstream>
 #include "scene/Transform.h"
 
 #include <algorithm>
@@ -390,9 +395,13 @@ TEST_F(PropsTest, PanelActivatorArmsItsActivatorChildrenWhileThePlayerIsInside)
 
 class PickupTest : public GameTest {
 protected:
-    Pickup* LoadPickup(int type, float value)
+    Pickup* LoadPickup(int type, float value, float charges = -1.0f)
     {
         Load([&](Content::LevelBuilder& b) {
+            if (charges >= 0.0f) {
+                GameObject* turret = b.Object("Player Turret", nullptr, Vector3(-15.0f, 15.0f, 0.0f));
+                b.Add<PlayerTurret>(turret);
+            }
             Scenes::Camera(b);
             Scenes::Hud(b);
             Scenes::Ground(b, -20.0f, 20.0f, -1.0f);
@@ -407,6 +416,7 @@ protected:
             Scenes::Player(b, Vector3(-5.0f, -0.45f, 0.0f));
         });
         player = Get<Player>("Player");
+        if (charges >= 0.0f) Get<PlayerTurret>("Player Turret")->charges = charges;
         Step(10);
         return Get<Pickup>("Thing pickup");
     }
@@ -464,6 +474,43 @@ TEST_F(PickupTest, InkWithoutTurretAndTurretWithoutItsPrefabStayInPlace)
     EXPECT_NE(Find("Thing pickup"), nullptr);
     EXPECT_EQ(Find("Player Turret"), nullptr);
     EXPECT_EQ(SceneTesting::CountLogged(mark, "Pickup: Assets/Prefabs/Player Turret.prefab"), 1u);
+}
+
+TEST_F(PickupTest, InkPickupIsRefusedAtTheCapAndOtherwiseAddsCharges)
+{
+    struct Case {
+        float charges;
+        bool consumed;
+        float after;
+    };
+    const Case cases[] = {{7.0f, false, 7.0f}, {7.5f, false, 7.5f}, {2.0f, true, 5.0f}, {6.0f, true, 7.0f}};
+    for (const Case& c : cases) {
+        LoadPickup(1, 3.0f, c.charges);
+        Touch();
+        EXPECT_EQ(Find("Thing pickup") == nullptr, c.consumed) << c.charges;
+        EXPECT_EQ(Get<PlayerTurret>("Player Turret")->charges, c.after) << c.charges;
+    }
+}
+
+TEST_F(PickupTest, TurretPickupHangsThePrefabUnderThePlayer)
+{
+    LoadPickup(2, 1.0f);
+    {
+        // A small "Player Turret" prefab written from a live object.
+        GameObject* source = GameObject::InstantiateEmpty("Player Turret");
+        Serialisation::Serialiser writer;
+        writer.Element("Serialiser", *source);
+        std::filesystem::create_directories("Assets/Prefabs");
+        std::ofstream("Assets/Prefabs/Player Turret.prefab", std::ios::binary) << writer.GetText();
+        GameObject::Destroy(source);
+        Step(1);
+    }
+    ASSERT_EQ(Find("Player Turret"), nullptr);
+    Touch();
+    GameObject* turret = Find("Player Turret");
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(turret->GetParent(), player->GetGameObject());
+    EXPECT_EQ(Find("Thing pickup"), nullptr);
 }
 
 } // namespace
