@@ -11,6 +11,11 @@
 #include "physics/Collider.h"
 #include "physics/Rigidbody.h"
 #include "player/Player.h"
+#include "projectiles/PlayerTurret.h"
+#include "reflection/Serialiser.h"
+
+#include <filesystem>
+#include <fstream>
 #include "scene/Transform.h"
 
 #include <cmath>
@@ -220,6 +225,28 @@ TEST_F(FallingPropsTest, MissingFeedbackPrefabAtRestIsSkipped)
     EXPECT_EQ(SceneTesting::CountLogged(mark, "FallingProps: the feedback prefab"), 1u);
 }
 
+TEST_F(FallingPropsTest, FeedbackLandsHalfAUnitAlongTheFall)
+{
+    FallingProps* prop = LoadProp(false, true);
+    {
+        GameObject* source = GameObject::InstantiateEmpty("Splash");
+        Serialisation::Serialiser writer;
+        writer.Element("Serialiser", *source);
+        std::filesystem::create_directories("Assets/Prefabs");
+        std::ofstream("Assets/Prefabs/Missing Splash.prefab", std::ios::binary) << writer.GetText();
+        GameObject::Destroy(source);
+        Step(1);
+    }
+    prop->rigidbody->velocity = Vector3(0.0f, -4.0f, 0.0f);
+    const Vector3 at = Game::LocalPosition(prop->GetGameObject());
+    prop->OnGhostCollisionEnter(Box("Platform"));
+    GameObject* splash = Find("Splash");
+    ASSERT_NE(splash, nullptr);
+    const Vector3 placed = Game::LocalPosition(splash);
+    EXPECT_NEAR(placed.x, at.x, 1e-5f);
+    EXPECT_NEAR(placed.y, at.y - 0.5f, 1e-5f);
+}
+
 class GeneratorTest : public HazardsTest {
 protected:
     void LoadGenerator()
@@ -237,6 +264,7 @@ protected:
             b.Object("TimerBar", gen)->SetActive(false);
             b.Object("GenPrompt", gen);
             b.Add<Generator>(gen);
+            b.Add<PlayerTurret>(b.Object("Player Turret", nullptr, Vector3(-15.0f, 15.0f, 0.0f)));
         });
         gen = Get<Generator>("Generator");
         ASSERT_NE(gen, nullptr);
@@ -271,6 +299,8 @@ TEST_F(GeneratorTest, CorrectSequenceHealsAndHandsControlBack)
 {
     LoadGenerator();
     player->health = 3;
+    PlayerTurret* turret = Get<PlayerTurret>("Player Turret");
+    turret->charges = 0.0f;
     Open();
     for (int i = 0; i < 4; ++i) {
         const int expected = gen->sequence[static_cast<std::size_t>(i)];
@@ -286,6 +316,7 @@ TEST_F(GeneratorTest, CorrectSequenceHealsAndHandsControlBack)
     }
     EXPECT_EQ(gen->state, Generator::Closing);
     EXPECT_EQ(player->health, 7);
+    EXPECT_EQ(turret->charges, 7.0f);
     EXPECT_TRUE(player->canControl);
 }
 
@@ -306,6 +337,7 @@ TEST_F(GeneratorTest, WrongKeyOrTimeOutTurnsTheRestRedAndGivesNothing)
         EXPECT_EQ(ArrowColor(0), 0x00FF00FFu) << timeout;
         for (int i = 1; i < 4; ++i) EXPECT_EQ(ArrowColor(i), 0xFF0000FFu) << i << " " << timeout;
         EXPECT_EQ(player->health, 3) << timeout;
+        EXPECT_EQ(Get<PlayerTurret>("Player Turret")->charges, 6.0f) << timeout;
         EXPECT_TRUE(player->canControl) << timeout;
     }
 }
