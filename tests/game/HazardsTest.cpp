@@ -367,5 +367,24 @@ TEST_F(GeneratorTest, RechargesAfterTheCloseAnimationAndFiveSeconds)
     EXPECT_EQ(gen->state, Generator::Opening);
 }
 
+TEST_F(HazardsTest, BareGeneratorRunsThroughItsStatesWithoutChildrenOrSprite)
+{
+    // No arrows, panel, bar, prompt, sprite or sound: nothing to show, nothing breaks.
+    LoadWith([](Content::LevelBuilder& b) {
+        GameObject* gen = b.Object("Generator", nullptr, Vector3(0.0f, -0.5f, 0.0f));
+        b.Box(gen, Vector2(2.0f, 1.0f), {}, true);
+        b.Add<Generator>(gen);
+    });
+    Generator* gen = Get<Generator>("Generator");
+    ASSERT_NE(gen, nullptr);
+    Step(5);
+    Tap(Input::Up);
+    EXPECT_FALSE(player->canControl);
+    // With no animation to wait for, opening ends at once; four arrows are still asked for.
+    ASSERT_TRUE(StepUntil([&] { return gen->state == Generator::Closing; }, 200));
+    EXPECT_TRUE(player->canControl);
+    ASSERT_TRUE(StepUntil([&] { return gen->state == Generator::Standby; }, 600));
+}
+
 } // namespace
 } // namespace GameTesting
