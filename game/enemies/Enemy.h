@@ -10,4 +10,7 @@ public:
     Enemy() = default;
     Enemy(const Enemy&) = default;
     ~Enemy() override = default;
+
+    // Set while the enemy rams forward (breakable walls give way only to a charge).
+    bool charging = false;
 };

@@ -2,6 +2,8 @@
 
 #include "scene/Behaviour.h"
 
+class Collider;
+
 // Kills the player on touch.
 class KillZone : public Behaviour {
     LUMORA_OBJECT(KillZone, "KillZone")
@@ -10,4 +12,6 @@ public:
     KillZone() = default;
     KillZone(const KillZone&) = default;
     ~KillZone() override = default;
+
+    void OnGhostCollisionPersist(Collider& other) override;
 };

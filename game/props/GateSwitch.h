@@ -3,6 +3,9 @@
 #include "scene/Behaviour.h"
 
 class GameObject;
+class AudioSource;
+class Collider;
+class SpriteRenderer;
 
 // A switch that opens its gate.
 class GateSwitch : public Behaviour {
@@ -12,6 +15,15 @@ public:
     GateSwitch() = default;
     GateSwitch(const GateSwitch&) = default;
     ~GateSwitch() override = default;
+
+    void Start() override;
+    void OnGhostCollisionPersist(Collider& other) override;
+    void OnGhostCollisionExit(Collider& other) override;
+
+    SpriteRenderer* spriteRenderer = nullptr;
+    AudioSource* audioSource = nullptr;
+    // The switch has been used (the objectives read it).
+    bool switched = false;
 
     // Persistent fields.
     GameObject* gateObject{nullptr};

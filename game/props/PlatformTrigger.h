@@ -5,6 +5,8 @@
 #include <list>
 
 class GameObject;
+class AudioSource;
+class Collider;
 
 // A switch, shot by the turret, that starts moving platforms.
 class PlatformTrigger : public Behaviour {
@@ -14,6 +16,11 @@ public:
     PlatformTrigger() = default;
     PlatformTrigger(const PlatformTrigger&) = default;
     ~PlatformTrigger() override = default;
+
+    void Start() override;
+    void OnGhostCollisionEnter(Collider& other) override;
+
+    AudioSource* audioSource = nullptr;
 
     // Persistent fields.
     std::list<GameObject*> platforms{};
