@@ -312,7 +312,9 @@ TEST_F(GeneratorTest, CorrectSequenceHealsAndHandsControlBack)
         Release(KeyOf(expected));
         Release(wrong);
         Step(1);
-        if (i < 3) EXPECT_EQ(ArrowColor(i), 0x00FF00FFu) << i;
+        if (i < 3) {
+            EXPECT_EQ(ArrowColor(i), 0x00FF00FFu) << i;
+        }
     }
     EXPECT_EQ(gen->state, Generator::Closing);
     EXPECT_EQ(player->health, 7);

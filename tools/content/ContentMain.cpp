@@ -52,8 +52,9 @@ int main(int argc, char** argv)
         SystemEngine::system = nullptr;
         fs::create_directories(output / "Assets");
         fs::copy(work / "Assets", output / "Assets", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::current_path(output);
-        fs::remove_all(work);
+        // The engine library writes its leak report into the folder it ends in: the
+        // scratch folder, never the data folder. (It stays behind with that log.)
+        fs::remove_all(work / "Assets");
     } catch (const std::exception& error) {
         std::cerr << "talvenne_content: " << error.what() << "\n";
         return 1;
