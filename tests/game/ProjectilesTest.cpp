@@ -228,6 +228,47 @@ TEST_F(ProjectilesTest, BulletLeavesHalfAUnitAlongTheAimAtTenUnitsASecond)
     }
 }
 
+TEST_F(ProjectilesTest, TurretStartsAtItsPickupAndItsBulletsLiveOnThePlayersPage)
+{
+    WriteBulletPrefab();
+    Load([](Content::LevelBuilder& b) {
+        Scenes::Camera(b);
+        Scenes::Hud(b);
+        Scenes::Ground(b, -20.0f, 20.0f, -1.0f, nullptr, "Ground Platform");
+        GameObject* page = b.Object("Page");
+        b.Object("Backdrop", page);
+        GameObject* p = Scenes::Player(b, Vector3(0.0f, -0.45f, 0.0f));
+        p->SetParent(page);
+        b.Object("Turret pickup", nullptr, Vector3(3.0f, 4.0f, 0.0f));
+        GameObject* turret = b.Object("Player Turret", p);
+        b.Add<PlayerTurret>(turret);
+    });
+    player = Get<Player>("Player");
+    turret = Get<PlayerTurret>("Player Turret");
+    ASSERT_NE(turret, nullptr);
+    // It appears where its pickup was, then eases to its slot behind the player.
+    const Vector3 start = Game::WorldPosition(turret->GetGameObject());
+    EXPECT_NEAR(start.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(start.y, 4.0f, 1e-4f);
+    const Vector3 slot(-0.575f, 0.6f, 0.0f);
+    const float before = (Game::LocalPosition(turret->GetGameObject()) - slot).Length();
+    Step(1);
+    const float after = (Game::LocalPosition(turret->GetGameObject()) - slot).Length();
+    EXPECT_NEAR(after, before * (1.0f - 0.016f), 1e-3f);
+
+    turret->Shoot();
+    GameObject* bullet = Find("Projectile");
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_EQ(bullet->GetParent(), Find("Page"));
+    EXPECT_EQ(Find("Page")->GetChildrens().front(), bullet);
+
+    // A player facing left at the start gets a turret aimed left.
+    player->facingRight = false;
+    turret->Start();
+    EXPECT_NEAR(std::fabs(Aim()), 180.0f, 1e-3f);
+    EXPECT_FALSE(turret->wasFacingRight);
+}
+
 TEST_F(ProjectilesTest, BulletStopsOnListedTriggersAndSolidsAndPassesTheRest)
 {
     struct Case {
@@ -395,7 +436,7 @@ class TurretTest : public ProjectilesTest {
 protected:
     // A page holding a group holding the turret ("Turret": own sprite, muzzle 1 x 2).
     ::Turret* LoadTurret(int type, int shooting, int moving, Vector3 at, Vector2 a, Vector2 b2, bool shield = false,
-                         Vector3 playerAt = Vector3(0.0f, -0.45f, 0.0f))
+                         Vector3 playerAt = Vector3(0.0f, -0.45f, 0.0f), const std::string& name = "Turret")
     {
         WritePrefab("Assets/Prefabs/TurretProjectile.prefab", [](Content::LevelBuilder& b) {
             GameObject* shot = b.Object("EnemyProjectile");
@@ -412,8 +453,9 @@ protected:
             Scenes::Player(b, playerAt);
             GameObject* page = b.Object("Page");
             GameObject* group = b.Object("Turrets", page, Vector3(1.0f, 1.0f, 0.0f));
-            GameObject* turret = b.Object("Turret", group, at);
-            SpriteRenderer* sprite = b.Sprite(turret, Sheet, 0xFFFFFFFFu, true);
+            GameObject* turret = b.Object(name, group, at);
+            // Named otherwise, the turret's art is its first child's.
+            SpriteRenderer* sprite = b.Sprite(name == "Turret" ? turret : b.Object("Barrel", turret), Sheet, 0xFFFFFFFFu, true);
             sprite->animation.AddAnimationState("Shoot", 10, 11);
             b.Body(turret, Rigidbody::Dynamic, false);
             b.Box(turret, Vector2(1.0f, 2.0f), {}, true);
@@ -426,7 +468,7 @@ protected:
             t->pointA = a;
             t->pointB = b2;
         });
-        return Get<::Turret>("Turret");
+        return Get<::Turret>(name);
     }
 };
 
@@ -470,6 +512,26 @@ TEST_F(TurretTest, ArmedTurretFiresEverySecondInItsDirectionFromItsMuzzleOntoThe
         Step(1);
         EXPECT_TRUE(Game::IsState(turret->spriteRenderer, "Idle"));
     }
+}
+
+TEST_F(TurretTest, TurretNamedOtherwiseAnimatesItsFirstChild)
+{
+    ::Turret* turret = LoadTurret(0, 3, 0, Vector3(4.0f, 5.0f, 0.0f), {}, {}, false, Vector3(0.0f, -0.45f, 0.0f),
+                                  "Wall Turret");
+    ASSERT_NE(turret, nullptr);
+    SpriteRenderer* barrel = Find("Barrel")->GetComponent<SpriteRenderer>();
+    EXPECT_EQ(turret->spriteRenderer, barrel);
+    EXPECT_TRUE(Game::IsState(barrel, "Idle"));
+    EXPECT_FALSE(barrel->animation.IsPaused());
+    turret->activated = true;
+    ASSERT_TRUE(StepUntil([&] { return Find("EnemyProjectile") != nullptr; }, 70));
+    EXPECT_TRUE(Game::IsState(barrel, "Shoot"));
+    // A player shot (named "Projectile") takes it down.
+    GameObject* shot = GameObject::InstantiateEmpty("Projectile");
+    shot->AddComponent(SpriteCollider());
+    turret->OnGhostCollisionEnter(*shot->GetComponent<SpriteCollider>());
+    Step(1);
+    EXPECT_EQ(Find("Wall Turret"), nullptr);
 }
 
 TEST_F(TurretTest, RotateTurretTurnsToThePlayerAndAimsItsShotsAtIt)
