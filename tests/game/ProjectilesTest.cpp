@@ -313,6 +313,22 @@ TEST_F(ProjectilesTest, BulletStopsOnListedTriggersAndSolidsAndPassesTheRest)
     }
 }
 
+TEST_F(ProjectilesTest, FiredBulletFliesThroughTriggersAndEndsOnAWall)
+{
+    WriteBulletPrefab();
+    WriteSplashPrefab();
+    LoadWith([](Content::LevelBuilder& b) {
+        b.Box(b.Object("Hint Zone", nullptr, Vector3(2.0f, 0.15f, 0.0f)), Vector2(0.5f, 3.0f), {}, true);
+        b.Box(b.Object("Wall", nullptr, Vector3(5.0f, 0.15f, 0.0f)), Vector2(0.5f, 6.0f));
+    });
+    Step(2);
+    Tap(Input::Z);
+    ASSERT_NE(Find("Projectile"), nullptr);
+    EXPECT_TRUE(StepUntil([&] { return Find("Projectile") == nullptr; }, 60));
+    EXPECT_NE(Find("Hint Zone"), nullptr);
+    EXPECT_NE(Find("Wall"), nullptr);
+}
+
 TEST_F(ProjectilesTest, MissingPrefabsAreLoggedOnceAndSkipped)
 {
     LoadWith([](Content::LevelBuilder& b) {
@@ -615,6 +631,20 @@ TEST_F(TurretTest, PlayerShotDestroysAnUnshieldedTurretOnly)
             EXPECT_NEAR(Game::LocalPosition(explosion).y, 5.0f, 1e-4f);
         }
     }
+}
+
+TEST_F(TurretTest, ShotFromALeftTurretReachesAndHurtsThePlayer)
+{
+    ::Turret* turret = LoadTurret(0, 2, 0, Vector3(5.0f, -1.5f, 0.0f), {}, {});
+    ASSERT_NE(turret, nullptr);
+    Player* player = Get<Player>("Player");
+    Step(2);
+    turret->activated = true;
+    EXPECT_TRUE(StepUntil([&] { return player->health == 9; }, 150));
+    // The shot that hit is gone.
+    Step(1);
+    for (GameObject* shot : GameObject::FindAll("EnemyProjectile"))
+        EXPECT_GT(Game::WorldPosition(shot).x, 1.0f);
 }
 
 } // namespace
