@@ -29,9 +29,10 @@ public:
     void OnGhostCollisionEnter(Collider& other) override;
 
     // Persistent fields.
+    // In memory: type, shooting direction, moving direction (the persisted order differs).
     TurretType turretType{};
-    MovingDirection movingDirection{};
     ShootingDirection shootingDirection{};
+    MovingDirection movingDirection{};
     Vector2 pointA{};
     Vector2 pointB{};
 

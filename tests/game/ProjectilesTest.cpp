@@ -1,5 +1,7 @@
 #include "GameFixture.h"
 
+#include "audio/Audio.h"
+#include "audio/AudioSource.h"
 #include "common/GameCommon.h"
 #include "core/Debug.h"
 #include "graphics/SpriteRenderer.h"
@@ -327,6 +329,45 @@ TEST_F(ProjectilesTest, FiredBulletFliesThroughTriggersAndEndsOnAWall)
     EXPECT_TRUE(StepUntil([&] { return Find("Projectile") == nullptr; }, 60));
     EXPECT_NE(Find("Hint Zone"), nullptr);
     EXPECT_NE(Find("Wall"), nullptr);
+}
+
+TEST_F(ProjectilesTest, BulletHittingAnEnemyShotOrLaserPlaysTheLaserSound)
+{
+    // A short silent wave file for the laser-collision sound (the other sound is absent).
+    std::filesystem::create_directories("Assets/Book 02");
+    {
+        std::ofstream wav("Assets/Book 02/book02_bulletsCollideEachOther_Laser.wav", std::ios::binary);
+        const auto u32 = [&](std::uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [&](std::uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+        const std::uint32_t samples = 800;
+        wav.write("RIFF", 4);
+        u32(36 + samples * 2);
+        wav.write("WAVEfmt ", 8);
+        u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
+        wav.write("data", 4);
+        u32(samples * 2);
+        for (std::uint32_t i = 0; i < samples; ++i) u16(0);
+    }
+    struct Case {
+        const char* name;
+        bool laser;
+    };
+    const Case cases[] = {{"EnemyProjectile", true}, {"Laser", true}, {"Switch", false}, {"Wall", false}};
+    for (const Case& c : cases) {
+        WriteBulletPrefab();
+        LoadWith([&](Content::LevelBuilder& b) {
+            b.Box(b.Object(c.name, nullptr, Vector3(10.0f, 8.0f, 0.0f)), Vector2(0.5f, 0.5f), {},
+                  std::string(c.name) != "Wall");
+        });
+        Step(2);
+        turret->Shoot();
+        Find("Projectile")->GetComponent<PlayerBullet>()->OnGhostCollisionEnter(Box(c.name));
+        ASSERT_NE(turret->hitSource, nullptr);
+        const Audio* clip = turret->hitSource->GetAudioClip();
+        const bool laser = clip && clip->GetFilePath() == "Assets/Book 02/book02_bulletsCollideEachOther_Laser.wav";
+        EXPECT_EQ(laser, c.laser) << c.name;
+        EXPECT_NE(turret->hitSource, turret->shotSource);
+    }
 }
 
 TEST_F(ProjectilesTest, MissingPrefabsAreLoggedOnceAndSkipped)
