@@ -52,7 +52,7 @@ TEST_F(CheatsTest, F4RefillsHealthInkAndCharges)
     player->ChangeHealth(-6);
     Get<UIManager>("Canvas")->AddInk(-5);
     PlayerTurret* turret = Get<PlayerTurret>("Player Turret");
-    turret->AddCharges(-6);
+    turret->AddCharges(-7); // full: the first frame added the free charge
     EXPECT_EQ(turret->charges, 0.0f);
     EXPECT_EQ(Find("Charges")->GetComponent<SpriteRenderer>()->animation.GetIndex(), 7u);
     Tap(Input::F4);

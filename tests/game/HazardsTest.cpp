@@ -327,6 +327,8 @@ TEST_F(GeneratorTest, WrongKeyOrTimeOutTurnsTheRestRedAndGivesNothing)
     for (bool timeout : {false, true}) {
         LoadGenerator();
         player->health = 3;
+        // Below the cap, so that a refill would show (the first frame's free charge is behind).
+        Get<PlayerTurret>("Player Turret")->charges = 2.0f;
         Open();
         const int first = gen->sequence[0];
         Tap(KeyOf(first));
@@ -339,7 +341,7 @@ TEST_F(GeneratorTest, WrongKeyOrTimeOutTurnsTheRestRedAndGivesNothing)
         EXPECT_EQ(ArrowColor(0), 0x00FF00FFu) << timeout;
         for (int i = 1; i < 4; ++i) EXPECT_EQ(ArrowColor(i), 0xFF0000FFu) << i << " " << timeout;
         EXPECT_EQ(player->health, 3) << timeout;
-        EXPECT_EQ(Get<PlayerTurret>("Player Turret")->charges, 6.0f) << timeout;
+        EXPECT_EQ(Get<PlayerTurret>("Player Turret")->charges, 2.0f) << timeout;
         EXPECT_TRUE(player->canControl) << timeout;
     }
 }

@@ -416,8 +416,9 @@ protected:
             Scenes::Player(b, Vector3(-5.0f, -0.45f, 0.0f));
         });
         player = Get<Player>("Player");
-        if (charges >= 0.0f) Get<PlayerTurret>("Player Turret")->charges = charges;
         Step(10);
+        // Set after the turret's first frame, whose free charge would fill it.
+        if (charges >= 0.0f) Get<PlayerTurret>("Player Turret")->charges = charges;
         return Get<Pickup>("Thing pickup");
     }
     // Moves the pickup onto the player and runs a few frames.
