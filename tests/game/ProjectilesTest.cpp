@@ -199,7 +199,9 @@ TEST_F(ProjectilesTest, FiringTakesAChargeOutsideGodModeAndWaitsForTheCooldown)
         }
         EXPECT_EQ(shots, c.shots) << c.god << " " << c.charges;
         EXPECT_EQ(turret->charges, c.left) << c.god << " " << c.charges;
-        if (shots > 1) EXPECT_GE(gap, 38) << c.god << " " << c.charges;
+        if (shots > 1) {
+            EXPECT_GE(gap, 38) << c.god << " " << c.charges;
+        }
     }
 }
 
@@ -311,7 +313,9 @@ TEST_F(ProjectilesTest, BulletStopsOnListedTriggersAndSolidsAndPassesTheRest)
         }
         Step(1);
         EXPECT_EQ(Find("Projectile") == nullptr, c.stops) << c.name;
-        if (std::string(c.name) != "Player") EXPECT_EQ(Find(c.name) == nullptr, c.otherDestroyed) << c.name;
+        if (std::string(c.name) != "Player") {
+            EXPECT_EQ(Find(c.name) == nullptr, c.otherDestroyed) << c.name;
+        }
     }
 }
 
@@ -427,7 +431,9 @@ TEST_F(ProjectilesTest, EnemyShotHurtsThePlayerEndsOnBoundariesAndFliesPastTheRe
         Get<TurretProjectile>("EnemyProjectile")->OnGhostCollisionEnter(Box(c.other));
         GameObject* splash = Find("Splash");
         EXPECT_EQ(splash != nullptr, c.ends) << c.other;
-        if (splash) EXPECT_NEAR(Game::LocalPosition(splash).y, at.y - 0.5f, 1e-4f) << c.other;
+        if (splash) {
+            EXPECT_NEAR(Game::LocalPosition(splash).y, at.y - 0.5f, 1e-4f) << c.other;
+        }
         Step(1);
         EXPECT_EQ(player->health, c.health) << c.other;
         EXPECT_EQ(Find("EnemyProjectile") == nullptr, c.ends) << c.other;
