@@ -75,7 +75,7 @@ namespace {
 constexpr int Voices = 64;
 constexpr int Block = 1024;
 constexpr int Seconds = 10;
-constexpr int Blocks = Seconds * 48000 / Block;  // 468 buffers, 9.98 s
+constexpr int Blocks = Seconds * 48000 / Block; // 468 buffers, 9.98 s
 constexpr int Runs = 7;
 
 double ThreadSeconds()
@@ -102,7 +102,7 @@ std::vector<VoicePlan> Plan()
 {
     std::vector<VoicePlan> plan;
     for (int i = 0; i < Voices; ++i) {
-        const int group = i / 16;  // 0 Ogg one-shot, 1 Ogg loop, 2 WAV one-shot, 3 WAV loop
+        const int group = i / 16; // 0 Ogg one-shot, 1 Ogg loop, 2 WAV one-shot, 3 WAV loop
         const int clip = group == 0 ? 0 : group == 1 ? 1 : group == 2 ? 2 + i % 2 : 4 + i % 2;
         plan.push_back(VoicePlan{clip, group % 2 == 1, i % 4 == 3, 0.2f + 0.05f * static_cast<float>(i % 16)});
     }
@@ -217,12 +217,12 @@ OursResult RunMixer(MixerSide& mixer, const std::vector<VoicePlan>& plan)
         const double now = static_cast<double>(block) * Block / 48000.0;
         for (int i = 0; i < Voices; ++i) {
             const VoicePlan& voice = plan[static_cast<std::size_t>(i)];
-            if (voice.fades)
-                Mix_Volume(i, static_cast<int>(std::lround(voice.volume * FadeAt(now) * MIX_MAX_VOLUME)));
+            if (voice.fades) Mix_Volume(i, static_cast<int>(std::lround(voice.volume * FadeAt(now) * MIX_MAX_VOLUME)));
             if (!voice.loop && !Mix_Playing(i))
                 Mix_PlayChannel(i, mixer.chunks[static_cast<std::size_t>(voice.clip)], 0);
         }
-        mixerCallback(mixerUserData, reinterpret_cast<Uint8*>(buffer.data()), Block * 2 * static_cast<int>(sizeof(float)));
+        mixerCallback(mixerUserData, reinterpret_cast<Uint8*>(buffer.data()),
+                      Block * 2 * static_cast<int>(sizeof(float)));
         output.insert(output.end(), buffer.begin(), buffer.end());
     }
     const double elapsed = ThreadSeconds() - start;
@@ -272,7 +272,8 @@ int main()
         for (std::size_t i = 0; i < frames; ++i)
             for (int c = 0; c < channels; ++c)
                 samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] =
-                    0.4f * static_cast<float>(std::sin(2.0 * M_PI * frequency * (1.0 + 0.5 * c) * static_cast<double>(i) / rate));
+                    0.4f * static_cast<float>(
+                               std::sin(2.0 * M_PI * frequency * (1.0 + 0.5 * c) * static_cast<double>(i) / rate));
         AudioTest::WriteWav(folder / name, samples, channels, rate, encoding);
         return (folder / name).string();
     };
@@ -337,15 +338,16 @@ int main()
                 "device on the dummy driver by defining SDL_OpenAudioDevice here); its fades are per-buffer\n"
                 "Mix_Volume steps. CPU time of this thread, median of %d runs. The output RMS (neither side\n"
                 "clips; the clips start in phase, hence the level) shows both mixed the same voices.\n\n",
-                Voices, audioSeconds, Block, SDL_MIXER_MAJOR_VERSION, SDL_MIXER_MINOR_VERSION,
-                SDL_MIXER_PATCHLEVEL, Runs);
+                Voices, audioSeconds, Block, SDL_MIXER_MAJOR_VERSION, SDL_MIXER_MINOR_VERSION, SDL_MIXER_PATCHLEVEL,
+                Runs);
     std::printf("  %-22s %10s %10s %14s %12s\n", "", "median ms", "min ms", "% of 1 core", "output RMS");
     std::printf("  %-22s %10.2f %10.2f %13.3f%% %12.4f\n", "ours (SoundLib)", oursMs,
                 *std::min_element(ours.begin(), ours.end()) * 1000.0, oursMs / 10.0 / audioSeconds, oursRms);
     std::printf("  %-22s %10.2f %10.2f %13.3f%% %12.4f\n", "SDL2_mixer", theirsMs,
                 *std::min_element(theirs.begin(), theirs.end()) * 1000.0, theirsMs / 10.0 / audioSeconds, theirsRms);
-    std::printf("  ratio ours / SDL2_mixer: %.2f (goal <= 1.0); ours uses %.3f%% of one core in real time (goal < 2%%)\n\n",
-                oursMs / theirsMs, oursMs / 10.0 / audioSeconds);
+    std::printf(
+        "  ratio ours / SDL2_mixer: %.2f (goal <= 1.0); ours uses %.3f%% of one core in real time (goal < 2%%)\n\n",
+        oursMs / theirsMs, oursMs / 10.0 / audioSeconds);
 
     std::printf("Decoding at load, CPU ms per second of audio (to 48 kHz stereo float; SDL2_mixer: Mix_LoadWAV,\n"
                 "libvorbisfile for Ogg):\n");

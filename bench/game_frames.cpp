@@ -36,7 +36,8 @@ double Percentile(std::vector<double> values, double p)
 {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
+    const std::size_t at =
+        std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
     return values[at];
 }
 
@@ -112,8 +113,8 @@ int main()
     }
     while (book->turning) frame(false);
 
-    std::printf("Talvenne, Book 01 at %d x %d: main-thread work per frame (engine frame, no swap, no pacing)\n",
-                kWidth, kHeight);
+    std::printf("Talvenne, Book 01 at %d x %d: main-thread work per frame (engine frame, no swap, no pacing)\n", kWidth,
+                kHeight);
     std::printf("%-22s %8s %10s %10s %10s\n", "frames", "count", "mean ms", "p99 ms", "worst ms");
     std::printf("%-22s %8zu %10.3f %10.3f %10.3f\n", "play", stats.play.size(), Mean(stats.play),
                 Percentile(stats.play, 0.99), Percentile(stats.play, 1.0));

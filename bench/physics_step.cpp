@@ -7,8 +7,8 @@
 //
 // Box2D runs with its default iteration counts (8 velocity, 3 position). Steps are
 // timed in thread CPU time, and each scene is run three times per engine with the
-// run of the lowest mean reported (the machine is shared). Prints one table. With the argument "profile" it only steps the
-// engine's 1000-box pile (for a profiler).
+// run of the lowest mean reported (the machine is shared). Prints one table. With the argument "profile" it only steps
+// the engine's 1000-box pile (for a profiler).
 
 #include "core/SystemEngine.h"
 #include "physics/Collider.h"
@@ -135,8 +135,7 @@ Timing EnginePile(Engine& engine, int count, bool reference, int steps = kSteps,
     std::vector<GameObject*> tops;
     for (int c = 0; c < columns; ++c)
         for (int k = 0; k < perColumn; ++k) {
-            GameObject* box =
-                Engine::Box("Box", ColumnX(c, columns), DropY(k), 1.0f, 1.0f, Rigidbody::Dynamic, false);
+            GameObject* box = Engine::Box("Box", ColumnX(c, columns), DropY(k), 1.0f, 1.0f, Rigidbody::Dynamic, false);
             if (k == perColumn - 1) tops.push_back(box);
         }
     double resolutions = 0.0;
@@ -254,7 +253,8 @@ Timing Box2DTriggers()
 
 void Row(const char* scene, const char* engine, const Timing& timing)
 {
-    std::printf("| %-18s | %-26s | %9.3f | %9.3f | %s\n", scene, engine, timing.mean, timing.worst, timing.check.c_str());
+    std::printf("| %-18s | %-26s | %9.3f | %9.3f | %s\n", scene, engine, timing.mean, timing.worst,
+                timing.check.c_str());
 }
 
 } // namespace

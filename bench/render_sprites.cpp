@@ -61,9 +61,9 @@ constexpr int kWarmup = 5;
 
 // One sprite of the scene, as both renderers draw it.
 struct Quad {
-    int x, y;              // top-left pixel
-    int texture;           // 0..7
-    int frame;             // 0..3 (the shown frame; animated sprites start at 0)
+    int x, y;    // top-left pixel
+    int texture; // 0..7
+    int frame;   // 0..3 (the shown frame; animated sprites start at 0)
     bool animated;
     bool flipX, flipY;
     std::uint8_t r, g, b, a;
@@ -243,7 +243,8 @@ public:
         }
         for (int t = 0; t < kTextures; ++t) {
             const Image image = TextureImage(t);
-            SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 64, 16);
+            SDL_Texture* texture =
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 64, 16);
             SDL_UpdateTexture(texture, nullptr, image.pixels.data(), 64 * 4);
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
@@ -410,11 +411,12 @@ int main(int argc, char** argv)
                 "  wall    cpu  calls", "  wall    cpu", "wall   (cpu)", "wall   (cpu)");
     for (const Case& c : cases) {
         const double sdlWall = c.sdl.MedianWall(), sdlCpu = c.sdl.MeanCpu();
-        std::printf("%6d %-12s | %6.2f %6.2f %6d | %6.2f %6.2f %6d | %6.2f %6.2f | %5.2fx (%5.2fx) | %5.2fx (%5.2fx)\n",
-                    c.count, c.interleaved ? "interleaved" : "runs of 32", c.batched.MedianWall(), c.batched.MeanCpu(),
-                    c.batched.calls, c.single.MedianWall(), c.single.MeanCpu(), c.single.calls, sdlWall, sdlCpu,
-                    sdlWall > 0 ? c.batched.MedianWall() / sdlWall : 0.0, sdlCpu > 0 ? c.batched.MeanCpu() / sdlCpu : 0.0,
-                    sdlWall > 0 ? c.single.MedianWall() / sdlWall : 0.0, sdlCpu > 0 ? c.single.MeanCpu() / sdlCpu : 0.0);
+        std::printf(
+            "%6d %-12s | %6.2f %6.2f %6d | %6.2f %6.2f %6d | %6.2f %6.2f | %5.2fx (%5.2fx) | %5.2fx (%5.2fx)\n",
+            c.count, c.interleaved ? "interleaved" : "runs of 32", c.batched.MedianWall(), c.batched.MeanCpu(),
+            c.batched.calls, c.single.MedianWall(), c.single.MeanCpu(), c.single.calls, sdlWall, sdlCpu,
+            sdlWall > 0 ? c.batched.MedianWall() / sdlWall : 0.0, sdlCpu > 0 ? c.batched.MeanCpu() / sdlCpu : 0.0,
+            sdlWall > 0 ? c.single.MedianWall() / sdlWall : 0.0, sdlCpu > 0 ? c.single.MeanCpu() / sdlCpu : 0.0);
     }
     std::printf("\nMain thread CPU ms per frame (the rest is the rasteriser threads):\n");
     for (const Case& c : cases)

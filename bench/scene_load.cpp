@@ -39,7 +39,8 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-const char* kVector[] = {"LocalPosition", "WorldPosition", "LocalRotation", "WorldRotation", "LocalScale", "WorldScale"};
+const char* kVector[] = {"LocalPosition", "WorldPosition", "LocalRotation",
+                         "WorldRotation", "LocalScale",    "WorldScale"};
 
 void WriteObject(std::string& text, int& serial, int depth, int fanOut, float parentX)
 {
@@ -59,11 +60,13 @@ void WriteObject(std::string& text, int& serial, int depth, int fanOut, float pa
         const bool scale = v >= 4;
         const float first = v == 0 ? x : (v == 1 ? parentX + x : (scale ? 1.0f : 0.0f));
         char values[160];
-        std::snprintf(values, sizeof values, "<X type=\"float\">%f</X>\n<Y type=\"float\">%f</Y>\n<Z type=\"float\">%f</Z>\n",
+        std::snprintf(values, sizeof values,
+                      "<X type=\"float\">%f</X>\n<Y type=\"float\">%f</Y>\n<Z type=\"float\">%f</Z>\n",
                       static_cast<double>(first), scale ? 1.0 : 0.0, scale ? 1.0 : 0.0);
         text += std::string("<") + kVector[v] + " type=\"Vector3\">\n" + values + "</" + kVector[v] + ">\n";
     }
-    text += "</Item>\n<Item type=\"BenchTicker\">\n<IsEnabled type=\"bool\">1</IsEnabled>\n</Item>\n</Components>\n</Item>\n";
+    text += "</Item>\n<Item type=\"BenchTicker\">\n<IsEnabled "
+            "type=\"bool\">1</IsEnabled>\n</Item>\n</Components>\n</Item>\n";
 }
 
 // Trees of depth 5 and fan-out 3 (121 objects each), enough of them for `objects`.
@@ -71,8 +74,9 @@ int WriteLevel(const std::string& path, int objects)
 {
     const int perTree = 1 + 3 + 9 + 27 + 81;
     const int trees = (objects + perTree - 1) / perTree;
-    std::string text = "<Serialiser type=\"Level\">\n<Root type=\"GameObject\">\n<Name type=\"std::string\">Bench</Name>\n"
-                       "<Tag type=\"std::string\"></Tag>\n<IsActive type=\"bool\">1</IsActive>\n<Childrens>\n";
+    std::string text =
+        "<Serialiser type=\"Level\">\n<Root type=\"GameObject\">\n<Name type=\"std::string\">Bench</Name>\n"
+        "<Tag type=\"std::string\"></Tag>\n<IsActive type=\"bool\">1</IsActive>\n<Childrens>\n";
     int serial = 0;
     for (int t = 0; t < trees; ++t) WriteObject(text, serial, 5, 3, 0.0f);
     text += "</Childrens>\n<Components>\n<Item type=\"Transform\">\n<IsEnabled type=\"bool\">1</IsEnabled>\n";

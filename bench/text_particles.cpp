@@ -64,7 +64,7 @@ std::vector<ObjectDesc> SpriteScene(int count)
     std::vector<ObjectDesc> objects = {MainCamera()};
     for (int i = 0; i < count; ++i) {
         ObjectDesc object("Sprite " + std::to_string(i),
-                        {-8.5f + 0.34f * static_cast<float>(i % 50), -4.6f + 0.23f * static_cast<float>(i / 50), 0});
+                          {-8.5f + 0.34f * static_cast<float>(i % 50), -4.6f + 0.23f * static_cast<float>(i / 50), 0});
         SpriteDesc sprite;
         sprite.path = "Assets/Sprites/Tile.png";
         sprite.color = 0xFFFFFFC0u;
@@ -80,7 +80,8 @@ void AddText(std::vector<ObjectDesc>& objects)
     const std::string letters = "The quick brown fox jumps over the lazy dog 0123456789 LUMORA";
     for (int line = 0; line < 40; ++line) {
         std::string text;
-        for (int c = 0; c < 50; ++c) text += letters[static_cast<std::size_t>((line * 7 + c) % static_cast<int>(letters.size()))];
+        for (int c = 0; c < 50; ++c)
+            text += letters[static_cast<std::size_t>((line * 7 + c) % static_cast<int>(letters.size()))];
         ObjectDesc object("Line " + std::to_string(line), {-8.6f, 4.7f - 0.235f * static_cast<float>(line), 0});
         TextDesc desc;
         desc.text = text;
@@ -97,7 +98,7 @@ void AddParticles(std::vector<ObjectDesc>& objects)
 {
     for (int i = 0; i < 20; ++i) {
         ObjectDesc object("Effect " + std::to_string(i),
-                        {-7.0f + 3.5f * static_cast<float>(i % 5), -3.0f + 2.0f * static_cast<float>(i / 5), 0});
+                          {-7.0f + 3.5f * static_cast<float>(i % 5), -3.0f + 2.0f * static_cast<float>(i / 5), 0});
         ParticleDesc desc;
         desc.spritePath = "Assets/Sprites/Dot.png";
         desc.patternType = 1;
@@ -143,8 +144,8 @@ Measured Run(const std::string& name, int items, const std::vector<ObjectDesc>& 
         cpu.push_back((ThreadSeconds() - cpuStart) / kFramesPerRun);
         wall.push_back((WallSeconds() - wallStart) / kFramesPerRun);
     }
-    Measured result{name, items, Median(cpu), Median(wall), engine.graphics.GetDrawCallCount(),
-                    engine.graphics.drawCount};
+    Measured result{
+        name, items, Median(cpu), Median(wall), engine.graphics.GetDrawCallCount(), engine.graphics.drawCount};
     engine.graphics.batching = true;
     return result;
 }
@@ -213,7 +214,8 @@ int main()
     const double empty = results[0].cpu;
     std::printf("\nText and particles at %d x %d (Mesa llvmpipe under Xvfb); medians of %d runs of %d frames\n\n",
                 kWidth, kHeight, kRuns, kFramesPerRun);
-    std::printf("| scene | items | CPU ms/frame | wall ms/frame | draw calls | renderer draws | CPU us per item above empty |\n");
+    std::printf("| scene | items | CPU ms/frame | wall ms/frame | draw calls | renderer draws | CPU us per item above "
+                "empty |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
     for (const Measured& m : results) {
         char perItem[32] = "-";

@@ -104,7 +104,8 @@ BT_Node::State BT_Random::Tick()
         state = Running;
         Start();
         // The runtime's rand() is taken as 15 bits wide.
-        if (!children.empty()) current = static_cast<unsigned>(std::rand() & 0x7FFF) % static_cast<unsigned>(children.size());
+        if (!children.empty())
+            current = static_cast<unsigned>(std::rand() & 0x7FFF) % static_cast<unsigned>(children.size());
     }
     if (state != Running) return state;
     // Nothing to pick from (or the picked child was removed since): the node fails.

@@ -77,8 +77,14 @@ public:
     void PushBack(BT_Node* node) { children.push_back(node); }
     void PushFront(BT_Node* node) { children.push_front(node); }
     // Remove without destroying.
-    void PopBack() { if (!children.empty()) children.pop_back(); }
-    void PopFront() { if (!children.empty()) children.pop_front(); }
+    void PopBack()
+    {
+        if (!children.empty()) children.pop_back();
+    }
+    void PopFront()
+    {
+        if (!children.empty()) children.pop_front();
+    }
     unsigned GetNumberOfChilderen() const { return static_cast<unsigned>(children.size()); }
 
 protected:

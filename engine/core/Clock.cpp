@@ -21,10 +21,7 @@ TimePoint Now()
     return std::chrono::steady_clock::now();
 }
 
-void Advance(float seconds)
-{
-    virtualNanoseconds += static_cast<long long>(static_cast<double>(seconds) * 1e9 + 0.5);
-}
+void Advance(float seconds) { virtualNanoseconds += static_cast<long long>(static_cast<double>(seconds) * 1e9 + 0.5); }
 
 } // namespace EngineClock
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 const std::uint16_t InputEngine::ButtonMasks[ButtonCount] = {0x1000, 0x2000, 0x4000, 0x8000, 0x0001, 0x0002, 0x0004,
-                                                              0x0008, 0x0100, 0x0200, 0x0040, 0x0080, 0x0010, 0x0020};
+                                                             0x0008, 0x0100, 0x0200, 0x0040, 0x0080, 0x0010, 0x0020};
 
 namespace {
 // A second press within this time of the first counts as a double press.
@@ -73,9 +73,9 @@ void InputEngine::UpdateGamepad(const Host::GamepadState& pad)
         Input::Key key;
     };
     static constexpr Mapping mappings[] = {
-        {XINPUT_DPAD_UP, Input::Up},     {XINPUT_DPAD_DOWN, Input::Down}, {XINPUT_DPAD_LEFT, Input::Left},
-        {XINPUT_DPAD_RIGHT, Input::Right}, {XINPUT_A, Input::Space},     {XINPUT_A, Input::Return},
-        {XINPUT_B, Input::Escape},       {XINPUT_START, Input::Escape},
+        {XINPUT_DPAD_UP, Input::Up},       {XINPUT_DPAD_DOWN, Input::Down}, {XINPUT_DPAD_LEFT, Input::Left},
+        {XINPUT_DPAD_RIGHT, Input::Right}, {XINPUT_A, Input::Space},        {XINPUT_A, Input::Return},
+        {XINPUT_B, Input::Escape},         {XINPUT_START, Input::Escape},
     };
     bool wanted[KeyCount] = {};
     for (const Mapping& mapping : mappings)

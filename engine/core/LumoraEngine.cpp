@@ -39,10 +39,8 @@ const GameConfig& ActiveConfig()
 void ValidateGameConfig(const GameConfig& config)
 {
     std::string problem;
-    if (!config.HasUsableWindowSize())
-        problem = "WindowSize must be between 1 and 16384 pixels";
-    else if (!std::isfinite(config.FPS) || config.FPS < 0.0f)
-        problem = "FPS must be a frame time of 0 seconds or more";
+    if (!config.HasUsableWindowSize()) problem = "WindowSize must be between 1 and 16384 pixels";
+    else if (!std::isfinite(config.FPS) || config.FPS < 0.0f) problem = "FPS must be a frame time of 0 seconds or more";
     if (!problem.empty())
         throw std::runtime_error(std::string("Malformed game configuration ") + GameConfig::Path + ": " + problem);
 }
@@ -84,7 +82,7 @@ int RunGame()
         return 1;
     }
     Host::WindowConfig window{config.Title, config.GameIcon, static_cast<int>(config.WindowSize.x),
-                                  static_cast<int>(config.WindowSize.y)};
+                              static_cast<int>(config.WindowSize.y)};
     if (!Host::CreateGameWindow(window, error)) {
         Host::ShowMessageBox("Create Window Fail", "Error");
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -109,13 +109,13 @@ void Splash::Background()
     Wait(1.0f);
     Fade();
     captionShown = true;
-    Show(2);  // Talvenne
+    Show(2); // Talvenne
     Wait(1.0f);
     Fade();
-    Show(1);  // DefaultLevel
+    Show(1); // DefaultLevel
     Wait(1.0f);
     Fade();
-    Show(0);  // GameLogo
+    Show(0); // GameLogo
     Wait(1.0f);
     Fade();
     done = true;

@@ -66,7 +66,7 @@ private:
     std::deque<std::string> pendingAssets;
 
     // Set by the task, read by Update.
-    std::atomic<int> image{3};  // index into the four images (Brenmark first)
+    std::atomic<int> image{3}; // index into the four images (Brenmark first)
     std::atomic<int> alpha{255};
     std::atomic<bool> captionShown{false};
     int shownImage = 3;

@@ -6,15 +6,15 @@
 
 // Command-line options of a game run (the automation interface).
 struct StartOptions {
-    int frames = 0;              // --frames N: close after frame N (0: run until closed)
-    bool deterministic = false;  // --deterministic: virtual clock, exact frame times
-    std::vector<std::pair<unsigned, std::string>> screenshots;  // --screenshot N:PATH
-    std::string dataDir;         // --data DIR: folder holding Assets/ and LumoraLib/
-    std::string inputScript;     // --input FILE: scripted input
-    std::string level;           // --level PATH: first level instead of the splash
-    bool editor = false;         // --editor: start the level editor
-    std::string editorScript;    // --editor-script FILE: editor commands (implies --editor)
-    bool help = false;           // --help
+    int frames = 0;                                            // --frames N: close after frame N (0: run until closed)
+    bool deterministic = false;                                // --deterministic: virtual clock, exact frame times
+    std::vector<std::pair<unsigned, std::string>> screenshots; // --screenshot N:PATH
+    std::string dataDir;                                       // --data DIR: folder holding Assets/ and LumoraLib/
+    std::string inputScript;                                   // --input FILE: scripted input
+    std::string level;                                         // --level PATH: first level instead of the splash
+    bool editor = false;                                       // --editor: start the level editor
+    std::string editorScript; // --editor-script FILE: editor commands (implies --editor)
+    bool help = false;        // --help
 };
 
 // Parses argv[1..]; false with a reason for unknown options or bad values.

@@ -29,8 +29,9 @@ void WaitForSeconds(float seconds)
     const auto spinMargin = std::chrono::microseconds(1500);
     for (;;) {
         auto elapsed = Clock::now() - start;
-        float elapsedSeconds = static_cast<float>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100) /
-                               10000000.0f;
+        float elapsedSeconds =
+            static_cast<float>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100) /
+            10000000.0f;
         if (!(seconds > elapsedSeconds)) return;
         auto remaining = std::chrono::duration<float>(seconds - elapsedSeconds);
         if (remaining <= spinMargin) continue;

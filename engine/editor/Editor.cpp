@@ -283,7 +283,8 @@ void Editor::LoadLevel(const std::string& path)
     }
     auto load = [this, path]() { LoadLevelNow(path, false); };
     if (HasUnsavedChanges() && history.size() > 1) {
-        Ask("You have unsaved level.\nDo you want to save?",
+        Ask(
+            "You have unsaved level.\nDo you want to save?",
             [this, load]() {
                 if (!levelPath.empty()) {
                     SaveLevel();
@@ -380,7 +381,8 @@ bool Editor::SavePickedLevel(const std::string& picked)
     }
     std::string path = picked;
     const std::string extension = ".lumora";
-    if (path.size() < extension.size() || path.compare(path.size() - extension.size(), extension.size(), extension) != 0)
+    if (path.size() < extension.size() ||
+        path.compare(path.size() - extension.size(), extension.size(), extension) != 0)
         path += extension;
     std::string assetPath;
     if (!ResolveAssetPath(path, assetPath)) {
@@ -806,7 +808,8 @@ void Editor::RequestClose()
         quit = true;
         return;
     }
-    Ask("You have unsaved level.\nAre you sure you want to exit?", [this]() { quit = true; }, nullptr);
+    Ask(
+        "You have unsaved level.\nAre you sure you want to exit?", [this]() { quit = true; }, nullptr);
 }
 
 bool Editor::OpenWindow(const std::string& name)

@@ -54,8 +54,8 @@ public:
 
     struct HistoryEntry {
         std::string label;
-        std::string document;  // the level's document text
-        std::string path;      // the level's file when the entry was made
+        std::string document; // the level's document text
+        std::string path;     // the level's file when the entry was made
         std::chrono::steady_clock::time_point time;
     };
 

@@ -42,7 +42,7 @@ struct View {
 // One file or folder of the Assets tree.
 struct AssetNode {
     std::string name;
-    std::string path;  // "Assets/..."
+    std::string path; // "Assets/..."
     bool folder = false;
     std::vector<AssetNode> children;
 };
@@ -53,9 +53,9 @@ struct FilePicker {
     bool open = false;
     bool shown = false;
     bool saving = false;
-    std::string title;         // "Load Level File" / "New Level File"
-    std::string folder;        // "Assets/..."
-    char name[256] = {0};      // the typed file name (relative to folder)
+    std::string title;    // "Load Level File" / "New Level File"
+    std::string folder;   // "Assets/..."
+    char name[256] = {0}; // the typed file name (relative to folder)
     std::function<void(const std::string&)> accept;
 };
 

@@ -176,10 +176,8 @@ void Editor::InitAllWindows()
     }
     ui->imgui = true;
     Host::ImGuiBackend::SetMinimumWindowSize(800, 600);
-    Reflection::SetPointerWidgetHandler(
-        [this](const Reflection::Type& type, Reflection::WidgetKind kind, void* address) {
-            DrawPointerWidget(type, kind, address);
-        });
+    Reflection::SetPointerWidgetHandler([this](const Reflection::Type& type, Reflection::WidgetKind kind,
+                                               void* address) { DrawPointerWidget(type, kind, address); });
     CreateViews();
 }
 
@@ -384,7 +382,7 @@ void Editor::Scene()
         return;
     }
     Transform* eye = camera->GetGameObject()->transform;
-    const float scale = height / (2.0f * camera->viewSize);  // pixels per world unit
+    const float scale = height / (2.0f * camera->viewSize); // pixels per world unit
     const Vector3 eyePosition = eye->GetWorldPosition();
     auto toWorld = [&](const ImVec2& pixel) {
         return Vector2(eyePosition.x + (pixel.x - (at.x + width * 0.5f)) / scale,
@@ -416,7 +414,8 @@ void Editor::Scene()
         }
     }
     if (ui->draggingObject) {
-        if (selected && GameObject::IsAlive(selected) && selected->transform && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        if (selected && GameObject::IsAlive(selected) && selected->transform &&
+            ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
             const Vector2 point = toWorld(io.MousePos);
             const Vector3 position = selected->transform->GetWorldPosition();
             const float x = point.x + ui->dragOffsetX, y = point.y + ui->dragOffsetY;
@@ -518,11 +517,12 @@ void Editor::Hierarchy()
     }
     std::function<void(GameObject*)> node = [&](GameObject* object) {
         const bool leaf = object->GetChildrens().empty();
-        ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth |
-                                   ImGuiTreeNodeFlags_DefaultOpen;
+        ImGuiTreeNodeFlags flags =
+            ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_DefaultOpen;
         if (leaf) flags |= ImGuiTreeNodeFlags_Leaf;
         if (object == selected) flags |= ImGuiTreeNodeFlags_Selected;
-        if (!object->GetIsActive()) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        if (!object->GetIsActive())
+            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
         const bool open = ImGui::TreeNodeEx(static_cast<void*>(object), flags, "%s", object->GetName().c_str());
         if (!object->GetIsActive()) ImGui::PopStyleColor();
         if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) Select(object);
@@ -533,14 +533,16 @@ void Editor::Hierarchy()
             if (ImGui::MenuItem("Paste")) Later([this, object]() { Paste(object); });
             if (ImGui::MenuItem("Move Up")) Later([this]() { MoveSelectedObject(-1); });
             if (ImGui::MenuItem("Move Down")) Later([this]() { MoveSelectedObject(1); });
-            if (ImGui::MenuItem("Delete")) Later([this, object]() {
+            if (ImGui::MenuItem("Delete"))
+                Later([this, object]() {
                     GameObject* doomed = object;
                     Delete(doomed);
                 });
             ImGui::EndPopup();
         }
         if (open) {
-            for (GameObject* child : std::vector<GameObject*>(object->GetChildrens().begin(), object->GetChildrens().end()))
+            for (GameObject* child :
+                 std::vector<GameObject*>(object->GetChildrens().begin(), object->GetChildrens().end()))
                 if (child != object) node(child);
             ImGui::TreePop();
         }
@@ -549,7 +551,8 @@ void Editor::Hierarchy()
     for (Level* level : LiveLevels()) {
         GameObject* root = level->GetRoot();
         const std::string label = level->GetName() + (playing ? " (playing)" : "");
-        const bool open = ImGui::TreeNodeEx(static_cast<void*>(root), ImGuiTreeNodeFlags_DefaultOpen, "%s", label.c_str());
+        const bool open =
+            ImGui::TreeNodeEx(static_cast<void*>(root), ImGuiTreeNodeFlags_DefaultOpen, "%s", label.c_str());
         // Dropping on the level makes an object top-level.
         if (ImGui::BeginDragDropTarget()) {
             if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload(ObjectPayload)) {
@@ -631,8 +634,8 @@ void Editor::Inspector()
         }
         ImGui::SameLine();
         const std::string typeName = component->GetTypeName();
-        const bool open = ImGui::CollapsingHeader(typeName.c_str(), ImGuiTreeNodeFlags_DefaultOpen |
-                                                                        ImGuiTreeNodeFlags_AllowItemOverlap);
+        const bool open = ImGui::CollapsingHeader(typeName.c_str(),
+                                                  ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_AllowItemOverlap);
         if (typeName != "Transform") {
             ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 20.0f);
             if (ImGui::SmallButton("X"))
@@ -741,9 +744,9 @@ void Editor::DrawPointerWidget(const Reflection::Type&, Reflection::WidgetKind k
         Sprite*& sprite = *static_cast<Sprite**>(address);
         bool open = false;
         if (sprite && sprite->GetTextureID() != 0)
-            open = ImGui::ImageButton(Texture(sprite->GetTextureID()), ImVec2(40.0f, 40.0f), ImVec2(0, 0), ImVec2(1, 1));
-        else
-            open = ImGui::Button("None");
+            open =
+                ImGui::ImageButton(Texture(sprite->GetTextureID()), ImVec2(40.0f, 40.0f), ImVec2(0, 0), ImVec2(1, 1));
+        else open = ImGui::Button("None");
         if (sprite) {
             ImGui::SameLine();
             ImGui::TextUnformatted(sprite->GetFilePath().c_str());
@@ -773,9 +776,11 @@ void Editor::DrawPointerWidget(const Reflection::Type&, Reflection::WidgetKind k
         void*& pointer = *static_cast<void**>(address);
         std::vector<std::pair<std::string, void*>> choices;
         if (kind == WidgetKind::ShaderPointer)
-            for (auto& entry : engine->graphics.shaderCache) choices.emplace_back(entry.second->GetFilePath(), entry.second);
+            for (auto& entry : engine->graphics.shaderCache)
+                choices.emplace_back(entry.second->GetFilePath(), entry.second);
         else if (kind == WidgetKind::FontPointer)
-            for (auto& entry : engine->graphics.fontCache) choices.emplace_back(entry.second->GetFilePath(), entry.second);
+            for (auto& entry : engine->graphics.fontCache)
+                choices.emplace_back(entry.second->GetFilePath(), entry.second);
         else
             for (auto& entry : engine->audio.clips) choices.emplace_back(entry.first, entry.second);
         std::string current = "None";
@@ -824,7 +829,7 @@ void Editor::Project()
                 if (ImGui::IsItemClicked()) {
                     ui->spritePath = path;
                     ui->showSprite = true;
-                    ui->spriteRows = 0;  // read the description when the editor opens
+                    ui->spriteRows = 0; // read the description when the editor opens
                 }
                 if (ImGui::IsItemHovered()) {
                     Sprite* sprite = SystemEngine::system->graphics.LoadSprite(path);
@@ -909,7 +914,8 @@ void Editor::History()
     ImGui::BeginChild("entries");
     const auto now = EngineClock::Now();
     for (std::size_t i = 0; i < history.size(); ++i) {
-        const long age = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(now - history[i].time).count());
+        const long age =
+            static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(now - history[i].time).count());
         const std::string line = history[i].label + "  " + std::to_string(age) + " Sec Ago";
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::Selectable(line.c_str(), i == historyPosition) && i != historyPosition)
@@ -942,7 +948,8 @@ void Editor::Setting()
     GameConfig& settings = ui->settings;
     ImGui::InputText("Game Name", &settings.Title);
     float resolution[2] = {settings.Resolution.x, settings.Resolution.y};
-    if (ImGui::InputFloat2("Resolution", resolution, "%.0f")) settings.Resolution = Vector2(resolution[0], resolution[1]);
+    if (ImGui::InputFloat2("Resolution", resolution, "%.0f"))
+        settings.Resolution = Vector2(resolution[0], resolution[1]);
     ImGui::Checkbox("Run In Full Screen?", &settings.RunInFullScreen);
     ImGui::InputText("Default Level", &settings.DefaultLevel);
     ImGui::InputText("Game Icon", &settings.GameIcon);
@@ -1113,8 +1120,7 @@ void Editor::SpriteEditor()
         // is next loaded.
         const std::string document = "<Serialiser type=\"Sprite\">\n<Row type=\"unsigned int\">" +
                                      std::to_string(ui->spriteRows) + "</Row>\n<Column type=\"unsigned int\">" +
-                                     std::to_string(ui->spriteColumns) +
-                                     "</Column>\n<PixelPerUnit type=\"int\">" +
+                                     std::to_string(ui->spriteColumns) + "</Column>\n<PixelPerUnit type=\"int\">" +
                                      std::to_string(ui->spritePixelPerUnit) + "</PixelPerUnit>\n</Serialiser>";
         Serialisation::WriteDocumentText(ui->spritePath + ".data", document);
         Debug::Log(("Sprite description saved: " + ui->spritePath + ".data").c_str());

@@ -52,7 +52,8 @@ float Share(unsigned int parts) { return 1.0f / static_cast<float>(parts == 0 ? 
 Vector2 Animation::ConvertToFrame(unsigned int i) const
 {
     const unsigned int perRow = columns == 0 ? 1u : columns;
-    const Vector2 size(frameSize.x > 0.0f ? frameSize.x : Share(columns), frameSize.y > 0.0f ? frameSize.y : Share(rows));
+    const Vector2 size(frameSize.x > 0.0f ? frameSize.x : Share(columns),
+                       frameSize.y > 0.0f ? frameSize.y : Share(rows));
     return Vector2(static_cast<float>(i % perRow) * size.x, static_cast<float>(i / perRow) * size.y);
 }
 

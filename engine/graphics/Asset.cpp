@@ -40,10 +40,7 @@ void Sprite::Serialise(Serialisation::Serialiser& serialiser)
 
 void Sprite::InitReflection(Reflection::Type&) {}
 
-Vector2 Sprite::GetUV() const
-{
-    return Vector2(1.0f / static_cast<float>(columns), 1.0f / static_cast<float>(rows));
-}
+Vector2 Sprite::GetUV() const { return Vector2(1.0f / static_cast<float>(columns), 1.0f / static_cast<float>(rows)); }
 
 // ----------------------------------------------------------------------------- Shader kinds
 
@@ -110,7 +107,10 @@ void Material::Serialise(Serialisation::Serialiser& serialiser)
     }
 }
 
-void Material::InitReflection(Reflection::Type& type) { type.AddMember<Shader*>("Shader", LUMORA_OFFSET(Material, shader)); }
+void Material::InitReflection(Reflection::Type& type)
+{
+    type.AddMember<Shader*>("Shader", LUMORA_OFFSET(Material, shader));
+}
 
 void Material::LoadShader(const std::string& typeName, const std::string& fragmentPath)
 {

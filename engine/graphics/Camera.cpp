@@ -23,10 +23,7 @@ Matrix4 RotationOf(const Vector3& degrees)
     return rotation;
 }
 
-Vector3 Apply(const Matrix4& rotation, const Vector3& v)
-{
-    return Vector3(rotation * Vector4(v.x, v.y, v.z, 0.0f));
-}
+Vector3 Apply(const Matrix4& rotation, const Vector3& v) { return Vector3(rotation * Vector4(v.x, v.y, v.z, 0.0f)); }
 
 Vector2 ClientSize()
 {
@@ -104,15 +101,17 @@ const std::list<Camera*>& Camera::GetAllCameras()
 
 Vector2 Camera::GetMinBoundingSize() const
 {
-    const float height = is3D ? 2.0f * std::fabs(nearPlane) * std::tan(viewSize * kDegreesToRadians / 2.0f)
-                              : 2.0f * viewSize;
+    const float height =
+        is3D ? 2.0f * std::fabs(nearPlane) * std::tan(viewSize * kDegreesToRadians / 2.0f) : 2.0f * viewSize;
     return Vector2(resolution.x * height / resolution.y, height);
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector2& screen)
 {
-    const Vector3 position = gameObject && gameObject->transform ? gameObject->transform->GetWorldPosition() : Vector3();
-    const Vector3 rotation = gameObject && gameObject->transform ? gameObject->transform->GetWorldRotation() : Vector3();
+    const Vector3 position =
+        gameObject && gameObject->transform ? gameObject->transform->GetWorldPosition() : Vector3();
+    const Vector3 rotation =
+        gameObject && gameObject->transform ? gameObject->transform->GetWorldRotation() : Vector3();
     const Vector2 client = ClientSize();
     if (!Usable(client)) return position; // no window: every pixel is the centre
     const float w = client.x;
@@ -131,8 +130,10 @@ Vector3 Camera::ScreenToWorldPoint()
 
 Vector2 Camera::WorldToScreenPoint(const Vector3& world)
 {
-    const Vector3 position = gameObject && gameObject->transform ? gameObject->transform->GetWorldPosition() : Vector3();
-    const Vector3 rotation = gameObject && gameObject->transform ? gameObject->transform->GetWorldRotation() : Vector3();
+    const Vector3 position =
+        gameObject && gameObject->transform ? gameObject->transform->GetWorldPosition() : Vector3();
+    const Vector3 rotation =
+        gameObject && gameObject->transform ? gameObject->transform->GetWorldRotation() : Vector3();
     const Vector2 client = ClientSize();
     const float w = client.x;
     const float h = client.y;

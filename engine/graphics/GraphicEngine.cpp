@@ -308,7 +308,8 @@ GlyphBitmap CopyBitmap(const FT_Bitmap& bitmap)
     copy.coverage.assign(static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.rows), 0);
     if (!bitmap.buffer) return copy;
     const int pitch = bitmap.pitch;
-    const unsigned char* first = pitch >= 0 ? bitmap.buffer : bitmap.buffer - static_cast<std::ptrdiff_t>(pitch) * (copy.rows - 1);
+    const unsigned char* first =
+        pitch >= 0 ? bitmap.buffer : bitmap.buffer - static_cast<std::ptrdiff_t>(pitch) * (copy.rows - 1);
     for (int y = 0; y < copy.rows; ++y) {
         const unsigned char* row = first + static_cast<std::ptrdiff_t>(pitch) * y;
         unsigned char* out = &copy.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(copy.width)];
@@ -384,7 +385,8 @@ unsigned int BuildAtlas(const std::vector<GlyphBitmap>& bitmaps, const std::vect
     glBindTexture(GL_TEXTURE_2D, 0);
     // The empty glyphs (space, control codes) have no cell but keep their textures.
     for (std::size_t i = 0; i < bitmaps.size(); ++i)
-        if (bitmaps[i].width <= 0 || bitmaps[i].rows <= 0) cells[i] = Font::AtlasCell{0.0f, 0.0f, 0.0f, 0.0f, textures[i]};
+        if (bitmaps[i].width <= 0 || bitmaps[i].rows <= 0)
+            cells[i] = Font::AtlasCell{0.0f, 0.0f, 0.0f, 0.0f, textures[i]};
     return atlas;
 }
 
@@ -570,7 +572,8 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
         std::fclose(file);
         if (!pixels) {
             const char* reason = stbi_failure_reason();
-            Debug::LogError("Texture could not be decoded: " + path + " (" + (reason ? reason : "unknown format") + ")");
+            Debug::LogError("Texture could not be decoded: " + path + " (" + (reason ? reason : "unknown format") +
+                            ")");
             Debug::LogError("Texture File not found: " + path);
             return fallback;
         }
@@ -580,7 +583,7 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
         if (channels == 3 || channels == 4) {
             image->format = channels == 3 ? GL_RGB : GL_RGBA;
             image->pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                                                     static_cast<std::size_t>(channels));
+                                                      static_cast<std::size_t>(channels));
         } else {
             image->pixels = ExpandToRGBA(pixels, width, height, channels);
         }
@@ -597,10 +600,9 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
     }
     sprite->textureID = 0;
     sprite->path = path;
-    sprite->size = Vector2(static_cast<float>(width) / static_cast<float>(sprite->columns) /
-                               static_cast<float>(sprite->pixelPerUnit),
-                           static_cast<float>(height) / static_cast<float>(sprite->rows) /
-                               static_cast<float>(sprite->pixelPerUnit));
+    sprite->size = Vector2(
+        static_cast<float>(width) / static_cast<float>(sprite->columns) / static_cast<float>(sprite->pixelPerUnit),
+        static_cast<float>(height) / static_cast<float>(sprite->rows) / static_cast<float>(sprite->pixelPerUnit));
     if (image) {
         OnContext([sprite, image] {
             sprite->textureID = UploadTexture(image->pixels.data(), image->width, image->height, image->format);
@@ -701,28 +703,29 @@ Font* GraphicEngine::LoadFont(const std::string& path)
     Font* font = new Font(path);
     for (int code = 0; code < kCodes; ++code)
         font->characters.emplace(static_cast<char>(code), glyphs[static_cast<std::size_t>(code)]);
-    if (backend) OnContext([font, shared] {
-        const std::vector<GlyphBitmap>& bitmaps = *shared;
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        std::vector<unsigned int> textures(kCodes, 0);
-        for (int code = 0; code < kCodes; ++code) {
-            const GlyphBitmap& bitmap = bitmaps[static_cast<std::size_t>(code)];
-            GLuint texture = 0;
-            glGenTextures(1, &texture);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, bitmap.width, bitmap.rows, 0, GL_RED, GL_UNSIGNED_BYTE,
-                         bitmap.coverage.empty() ? nullptr : bitmap.coverage.data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            if (!bitmap.coverage.empty()) glGenerateMipmap(GL_TEXTURE_2D);
-            font->characters[static_cast<char>(code)].textureID = texture;
-            textures[static_cast<std::size_t>(code)] = texture;
-        }
-        glBindTexture(GL_TEXTURE_2D, 0);
-        font->atlasTexture = BuildAtlas(bitmaps, textures, font->atlas);
-    });
+    if (backend)
+        OnContext([font, shared] {
+            const std::vector<GlyphBitmap>& bitmaps = *shared;
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            std::vector<unsigned int> textures(kCodes, 0);
+            for (int code = 0; code < kCodes; ++code) {
+                const GlyphBitmap& bitmap = bitmaps[static_cast<std::size_t>(code)];
+                GLuint texture = 0;
+                glGenTextures(1, &texture);
+                glBindTexture(GL_TEXTURE_2D, texture);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, bitmap.width, bitmap.rows, 0, GL_RED, GL_UNSIGNED_BYTE,
+                             bitmap.coverage.empty() ? nullptr : bitmap.coverage.data());
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                if (!bitmap.coverage.empty()) glGenerateMipmap(GL_TEXTURE_2D);
+                font->characters[static_cast<char>(code)].textureID = texture;
+                textures[static_cast<std::size_t>(code)] = texture;
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
+            font->atlasTexture = BuildAtlas(bitmaps, textures, font->atlas);
+        });
     fontCache[key] = font;
     return font;
 }
@@ -822,7 +825,8 @@ void GraphicEngine::DrawCamera(Camera& camera)
 
     const float aspect = Aspect(camera);
     if (camera.is3D) {
-        camera.projection = Matrix4(glm::perspective(glm::radians(camera.viewSize), aspect, camera.nearPlane, camera.farPlane));
+        camera.projection =
+            Matrix4(glm::perspective(glm::radians(camera.viewSize), aspect, camera.nearPlane, camera.farPlane));
         if (backend) {
             glEnable(GL_DEPTH_TEST);
             glEnable(GL_CULL_FACE);

@@ -27,7 +27,7 @@ class UIButton;
 namespace GraphicsInternal {
 class Backend;
 struct SpriteRecord;
-}
+} // namespace GraphicsInternal
 
 // The rendering system owned by the SystemEngine: the unit meshes, the default
 // texture, the three shader programs and the default font every renderer shares, the

@@ -34,11 +34,11 @@ struct ProgramInfo {
 // texels that the batched vertex stage reads by vertex number, five texels per quad. A
 // character's edges are its glyph's cell in the font's atlas.
 struct SpriteRecord {
-    float rows[12];           // texels 0-2: "model", rows 0-2 (row 3 of a transform is 0, 0, 0, 1)
-    float edges[4];           // texel 3: the quad's coordinates with "texturePos" added and
-                              // mirrored: left u, top v, right u, bottom v
-    float scale[2];           // texel 4 xy: "vertexScale" x and y (z is 0)
-    float color[2];           // texel 4 zw: "setColor" as red * 256 + green, blue * 256 + alpha
+    float rows[12]; // texels 0-2: "model", rows 0-2 (row 3 of a transform is 0, 0, 0, 1)
+    float edges[4]; // texel 3: the quad's coordinates with "texturePos" added and
+                    // mirrored: left u, top v, right u, bottom v
+    float scale[2]; // texel 4 xy: "vertexScale" x and y (z is 0)
+    float color[2]; // texel 4 zw: "setColor" as red * 256 + green, blue * 256 + alpha
 };
 static_assert(sizeof(SpriteRecord) == 80, "record layout is uploaded as it is");
 
@@ -89,13 +89,13 @@ public:
     // False once the context is gone: the destructor then deletes nothing.
     bool live = true;
 
-    unsigned int mainArray = 0;   // vertex array of the renderers' own draws
+    unsigned int mainArray = 0; // vertex array of the renderers' own draws
 
 private:
     // Uses a batched twin, with the camera pass's projection and view.
     void UseBatchProgram(unsigned int twin);
 
-    unsigned int batchArray = 0;  // vertex array of batched draws
+    unsigned int batchArray = 0; // vertex array of batched draws
     unsigned int indexBuffer = 0;
     unsigned int recordBuffer = 0;
     unsigned int recordTexture = 0;

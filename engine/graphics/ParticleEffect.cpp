@@ -63,8 +63,8 @@ struct SeedSource {
         char* end = nullptr;
         const unsigned long long value = std::strtoull(text, &end, 10);
         if (*end != '\0' || value > 0xFFFFFFFFull || text[0] == '-') {
-            Debug::LogWarning(std::string(ParticleEffect::TestSeedVariable) + " is not a seed (0 to 4294967295): " +
-                              text);
+            Debug::LogWarning(std::string(ParticleEffect::TestSeedVariable) +
+                              " is not a seed (0 to 4294967295): " + text);
             return;
         }
         seeded = true;
@@ -102,13 +102,13 @@ ParticleEffect::ParticleEffect() { Start(); }
 ParticleEffect::ParticleEffect(const ParticleEffect& other)
     : Renderer(other), patternType(other.patternType), color(other.color), maxParticles(other.maxParticles),
       emissionRate(other.emissionRate), emitThreshold(other.emitThreshold), lifeTime(other.lifeTime),
-      speed(other.speed), delayInterval(other.delayInterval), particleSize(other.particleSize),
-      minDis(other.minDis), maxDis(other.maxDis), maxCycles(other.maxCycles), sprite(other.sprite),
-      direction(other.direction), activeCount(other.activeCount), particleSysAlive(other.particleSysAlive),
-      emitTimer(other.emitTimer), cycleTimer(other.cycleTimer), cycleCount(other.cycleCount),
-      instanceData(other.instanceData), particles(other.particles), floatsPerInstance(other.floatsPerInstance),
-      instanceBuffer(other.instanceBuffer), allocatedCount(other.allocatedCount),
-      patterns{other.patterns[0], other.patterns[1]}, spritePath(other.spritePath), ownsBuffer(false)
+      speed(other.speed), delayInterval(other.delayInterval), particleSize(other.particleSize), minDis(other.minDis),
+      maxDis(other.maxDis), maxCycles(other.maxCycles), sprite(other.sprite), direction(other.direction),
+      activeCount(other.activeCount), particleSysAlive(other.particleSysAlive), emitTimer(other.emitTimer),
+      cycleTimer(other.cycleTimer), cycleCount(other.cycleCount), instanceData(other.instanceData),
+      particles(other.particles), floatsPerInstance(other.floatsPerInstance), instanceBuffer(other.instanceBuffer),
+      allocatedCount(other.allocatedCount), patterns{other.patterns[0], other.patterns[1]},
+      spritePath(other.spritePath), ownsBuffer(false)
 {
 }
 
@@ -326,13 +326,15 @@ void ParticleEffect::DrawParticles()
 
     // Fresh storage for the whole pool, then the live particles.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(static_cast<std::size_t>(floatsPerInstance) * particles.size() * sizeof(float)),
-                 nullptr, GL_STREAM_DRAW);
+    glBufferData(
+        GL_ARRAY_BUFFER,
+        static_cast<GLsizeiptr>(static_cast<std::size_t>(floatsPerInstance) * particles.size() * sizeof(float)),
+        nullptr, GL_STREAM_DRAW);
     if (activeCount > 0)
-        glBufferSubData(GL_ARRAY_BUFFER, 0,
-                        static_cast<GLsizeiptr>(static_cast<std::size_t>(activeCount) * floatsPerInstance * sizeof(float)),
-                        instanceData.data());
+        glBufferSubData(
+            GL_ARRAY_BUFFER, 0,
+            static_cast<GLsizeiptr>(static_cast<std::size_t>(activeCount) * floatsPerInstance * sizeof(float)),
+            instanceData.data());
 
     glBindBuffer(mesh.target, mesh.buffers[0]);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);

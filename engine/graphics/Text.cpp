@@ -117,8 +117,8 @@ template <class Visit> void Text::LayOut(std::vector<Line>& lines, Visit&& visit
         }
         const Line& at = lines[line];
         const float x = static_cast<float>(g.width / 2 + g.bearingLeft) / loadSize * s + penX - at.measure * hFactor;
-        const float y = static_cast<float>(g.bearingTop - g.rows / 2) / loadSize * s - static_cast<float>(at.index) * s +
-                        vFactor * vShift;
+        const float y = static_cast<float>(g.bearingTop - g.rows / 2) / loadSize * s -
+                        static_cast<float>(at.index) * s + vFactor * vShift;
         penX += static_cast<float>(g.advance >> 6) / loadSize * s;
         visit(c, g, x, y, static_cast<float>(g.width) / loadSize * s, static_cast<float>(g.rows) / loadSize * s);
     }

@@ -120,9 +120,15 @@ void Call(Event event, bool ghost, Behaviour& behaviour, Collider& other, const 
 {
     if (ghost) {
         switch (event) {
-        case Event::Enter: BehaviourEvents::GhostCollisionEnter(behaviour, other); return;
-        case Event::Persist: BehaviourEvents::GhostCollisionPersist(behaviour, other); return;
-        case Event::Exit: BehaviourEvents::GhostCollisionExit(behaviour, other); return;
+        case Event::Enter:
+            BehaviourEvents::GhostCollisionEnter(behaviour, other);
+            return;
+        case Event::Persist:
+            BehaviourEvents::GhostCollisionPersist(behaviour, other);
+            return;
+        case Event::Exit:
+            BehaviourEvents::GhostCollisionExit(behaviour, other);
+            return;
         }
         return;
     }
@@ -399,7 +405,7 @@ namespace {
 // the draw, so the program holds what the graphic engine last set in it.
 struct SavedUniforms {
     static constexpr int kCount = 9;
-    const char* names[kCount] = {"projection", "view",       "model",      "vertexScale", "setColor",
+    const char* names[kCount] = {"projection", "view",   "model",      "vertexScale", "setColor",
                                  "setTexture", "isFlip", "texturePos", "batched"};
     int locations[kCount] = {};
     float floats[kCount][16] = {};
@@ -542,13 +548,12 @@ HalfExtents HalfExtentsOf(const SpriteCollider& collider)
 
 // The projection test of one axis for a target with half extents t and a mover with
 // half extents o, d the centre difference (target - mover).
-void ProjectAxis(const HalfExtents& t, const HalfExtents& o, const Vector3& axis, const Vector3& d,
-                 Vector3& signedAxis, float& overlap)
+void ProjectAxis(const HalfExtents& t, const HalfExtents& o, const Vector3& axis, const Vector3& d, Vector3& signedAxis,
+                 float& overlap)
 {
     const float along = Vector3::DotProduct(axis, d);
     overlap = std::fabs(Vector3::DotProduct(axis, t.x)) + std::fabs(Vector3::DotProduct(axis, t.y)) +
-              std::fabs(Vector3::DotProduct(axis, o.x)) + std::fabs(Vector3::DotProduct(axis, o.y)) -
-              std::fabs(along);
+              std::fabs(Vector3::DotProduct(axis, o.x)) + std::fabs(Vector3::DotProduct(axis, o.y)) - std::fabs(along);
     const float sign = along > 0.0f ? 1.0f : (along < 0.0f ? -1.0f : 0.0f);
     signedAxis = axis * sign;
 }

@@ -112,6 +112,5 @@ public:
 private:
     // The projection test of one axis: the overlap of the two boxes along `axis`
     // and the axis turned towards this collider's centre (`signedAxis`).
-    void CheckingOverlappingAxis(SpriteCollider* other, Vector3& axis, Vector3& d, Vector3& signedAxis,
-                                 float& overlap);
+    void CheckingOverlappingAxis(SpriteCollider* other, Vector3& axis, Vector3& d, Vector3& signedAxis, float& overlap);
 };

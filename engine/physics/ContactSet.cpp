@@ -232,7 +232,8 @@ int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
         ++s.rowStart[static_cast<std::size_t>(s.idA[i]) + 2];
         if (s.idB[i] != s.idA[i]) ++s.rowStart[static_cast<std::size_t>(s.idB[i]) + 2];
     }
-    for (int o = 0; o < objects; ++o) s.rowStart[o + 2] = static_cast<std::int16_t>(s.rowStart[o + 2] + s.rowStart[o + 1]);
+    for (int o = 0; o < objects; ++o)
+        s.rowStart[o + 2] = static_cast<std::int16_t>(s.rowStart[o + 2] + s.rowStart[o + 1]);
     s.adjacency.resize(static_cast<std::size_t>(s.rowStart[objects + 1]));
     for (unsigned int i = 0; i < n; ++i) {
         if (s.idA[i] < 0) continue;
@@ -247,9 +248,8 @@ int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
 // Calls visit(j) once for every contact of object a (when `moveA`) or of object b
 // (when `moveB`), given by their numbers. A contact of both is in both rows: the
 // second row skips the contacts of the first object.
-template <class Visit>
-inline void ForEachNeighbour(const SolverScratch& s, const DenseRecord* dense, int a, bool moveA, int b, bool moveB,
-                             Visit&& visit)
+template <class Visit> inline void ForEachNeighbour(const SolverScratch& s, const DenseRecord* dense, int a, bool moveA,
+                                                    int b, bool moveB, Visit&& visit)
 {
     const std::int16_t* adjacency = s.adjacency.data();
     const std::int16_t* rowStart = s.rowStart.data();
@@ -294,8 +294,7 @@ template <bool Largest> inline int FirstBest32(const float* values, float& value
     best = pick(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
     // The first value equal to the best one (equal values: the earliest wins).
     unsigned int mask = 0;
-    for (int i = 0; i < 8; ++i)
-        mask |= static_cast<unsigned int>(_mm_movemask_ps(_mm_cmpeq_ps(v[i], best))) << (4 * i);
+    for (int i = 0; i < 8; ++i) mask |= static_cast<unsigned int>(_mm_movemask_ps(_mm_cmpeq_ps(v[i], best))) << (4 * i);
     value = _mm_cvtss_f32(best);
     return __builtin_ctz(mask);
 #else
@@ -495,8 +494,8 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
     DenseRecord* dense = s.dense.data();
     s.rank.resize(n);
     for (unsigned int i = 0; i < n; ++i)
-        s.rank[i] = (dense[i].flags & kMovable) && dense[i].value > penetrationEpsilon ? dense[i].value
-                                                                                       : NeverChosen<true>();
+        s.rank[i] =
+            (dense[i].flags & kMovable) && dense[i].value > penetrationEpsilon ? dense[i].value : NeverChosen<true>();
     BuildSelection<true>(s, n);
     std::uint32_t dirty = 0; // blocks whose ranks changed
     std::vector<ResolvedPenetration>& log = s.penetrationLog;

@@ -313,8 +313,8 @@ bool PhysicEngine::CheckLayer(Collider& collider)
         collider.layerErrorLogged = true;
         const GameObject* object = collider.GetGameObject();
         Debug::LogWarning("Collider of \"" + (object ? object->GetName() : std::string()) + "\" has layer " +
-                          std::to_string(collider.layer) + ", not below the layer count " +
-                          std::to_string(layerCount) + ": it collides with nothing");
+                          std::to_string(collider.layer) + ", not below the layer count " + std::to_string(layerCount) +
+                          ": it collides with nothing");
     }
     return false;
 }
@@ -463,8 +463,8 @@ void PhysicEngine::Sweep(const std::vector<Candidate>& candidates, bool masks, b
         const __m128 bottomV = _mm_set1_ps(a.bottom), leftV = _mm_set1_ps(a.left), rightV = _mm_set1_ps(a.right),
                      centreV = _mm_set1_ps(a.centreX);
         for (; r + 4 <= count; r += 4) {
-            const __m128 tops = _mm_loadu_ps(top + r), lefts = _mm_loadu_ps(left + r),
-                         rights = _mm_loadu_ps(right + r), centres = _mm_loadu_ps(centreX + r);
+            const __m128 tops = _mm_loadu_ps(top + r), lefts = _mm_loadu_ps(left + r), rights = _mm_loadu_ps(right + r),
+                         centres = _mm_loadu_ps(centreX + r);
             const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i*>(index + r));
             const unsigned int closed = static_cast<unsigned int>(_mm_movemask_ps(_mm_cmpgt_ps(bottomV, tops)));
             // a.centreX > b.centreX ? b.right > a.left : a.right > b.left

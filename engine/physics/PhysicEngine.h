@@ -10,7 +10,9 @@
 
 class Rigidbody;
 class Collider;
-namespace PhysicsInternal { struct Candidate; }
+namespace PhysicsInternal {
+struct Candidate;
+}
 
 // The physics system: fixed 1/60 s steps, rigid bodies, colliders and the collision
 // layers with their matrix. One lives in the SystemEngine; another, short-lived, in
@@ -34,7 +36,7 @@ public:
     PhysicEngine& operator=(const PhysicEngine&) = default;
     virtual ~PhysicEngine() = default;
 
-    static constexpr float StepTime = 0.016666668f;     // 1/60 s
+    static constexpr float StepTime = 0.016666668f;       // 1/60 s
     static constexpr float MaxAccumulated = 0.083333336f; // 1/12 s
 
     // The physics frame: adds the frame time to the accumulator and runs at most one

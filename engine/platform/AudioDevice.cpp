@@ -28,12 +28,12 @@ bool IsSupportedLayout(int channels, int sampleRate)
 
 // Converts the samples to the device format, appending them to `out`. Slices keep
 // the scratch memory small for long sounds.
-bool Convert(SDL_AudioFormat format, int channels, int sampleRate, const unsigned char* bytes,
-             std::size_t size, std::vector<float>& out, std::string& error)
+bool Convert(SDL_AudioFormat format, int channels, int sampleRate, const unsigned char* bytes, std::size_t size,
+             std::vector<float>& out, std::string& error)
 {
     if (!IsSupportedLayout(channels, sampleRate)) {
-        error = "unsupported layout: " + std::to_string(channels) + " channels at " +
-                std::to_string(sampleRate) + " Hz";
+        error =
+            "unsupported layout: " + std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz";
         return false;
     }
     const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
@@ -47,8 +47,8 @@ bool Convert(SDL_AudioFormat format, int channels, int sampleRate, const unsigne
     if (sampleRate == AudioSampleRate) {
         // Same rate: SDL's one-pass converter, exact in length.
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), sampleRate, AUDIO_F32SYS,
-                              AudioChannels, AudioSampleRate) < 0) {
+        if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), sampleRate, AUDIO_F32SYS, AudioChannels,
+                              AudioSampleRate) < 0) {
             error = std::string("cannot convert the samples: ") + SDL_GetError();
             return false;
         }
@@ -71,8 +71,8 @@ bool Convert(SDL_AudioFormat format, int channels, int sampleRate, const unsigne
         return true;
     }
 
-    SDL_AudioStream* stream = SDL_NewAudioStream(format, static_cast<Uint8>(channels), sampleRate,
-                                                 AUDIO_F32SYS, AudioChannels, AudioSampleRate);
+    SDL_AudioStream* stream = SDL_NewAudioStream(format, static_cast<Uint8>(channels), sampleRate, AUDIO_F32SYS,
+                                                 AudioChannels, AudioSampleRate);
     if (!stream) {
         error = std::string("cannot convert the samples: ") + SDL_GetError();
         return false;
@@ -151,8 +151,8 @@ void AudioDevice::Trampoline(void* self, unsigned char* stream, int length)
                      length / static_cast<int>(sizeof(float) * AudioChannels));
 }
 
-bool AudioDevice::Open(AudioCallback callbackFunction, void* userData,
-                       const std::vector<std::string>& drivers, std::string& error)
+bool AudioDevice::Open(AudioCallback callbackFunction, void* userData, const std::vector<std::string>& drivers,
+                       std::string& error)
 {
     Close();
     error.clear();

@@ -31,8 +31,7 @@ public:
     // SDL_AUDIODRIVER variable). With an empty list the order is: SDL's own choice,
     // then "dummy", which plays nothing in real time, so that a machine without a
     // sound card still runs. Returns false, with the reasons, when no driver opens.
-    bool Open(AudioCallback callback, void* user, const std::vector<std::string>& drivers,
-              std::string& error);
+    bool Open(AudioCallback callback, void* user, const std::vector<std::string>& drivers, std::string& error);
     // Stops the callbacks (waits for a running one to return) and closes the device.
     void Close();
     // A paused device plays silence and makes no callbacks.
@@ -64,12 +63,11 @@ private:
 // Decodes a WAV file image (any encoding SDL reads: PCM 8/16/24/32-bit, float,
 // ADPCM, A-law, mu-law) and converts it to the device format. A truncated or corrupt
 // file fails with a reason.
-LUMORA_API bool DecodeWav(const unsigned char* bytes, std::size_t size, std::vector<float>& out,
-                          std::string& error);
+LUMORA_API bool DecodeWav(const unsigned char* bytes, std::size_t size, std::vector<float>& out, std::string& error);
 
 // Converts interleaved float samples of any rate and channel count (1 to 8) to the
 // device format, appending to `out`.
-LUMORA_API bool ConvertToDeviceFormat(const float* samples, std::size_t frames, int channels,
-                                      int sampleRate, std::vector<float>& out, std::string& error);
+LUMORA_API bool ConvertToDeviceFormat(const float* samples, std::size_t frames, int channels, int sampleRate,
+                                      std::vector<float>& out, std::string& error);
 
 } // namespace Host

@@ -27,92 +27,172 @@ int VirtualKeyFromScancode(SDL_Scancode scancode, bool numLock)
     }
 
     switch (scancode) {
-    case SDL_SCANCODE_0: return '0';
-    case SDL_SCANCODE_RETURN: return 0x0D;
-    case SDL_SCANCODE_RETURN2: return 0x0D;
-    case SDL_SCANCODE_KP_ENTER: return 0x0D;
-    case SDL_SCANCODE_ESCAPE: return 0x1B;
-    case SDL_SCANCODE_BACKSPACE: return 0x08;
-    case SDL_SCANCODE_TAB: return 0x09;
-    case SDL_SCANCODE_SPACE: return 0x20;
-    case SDL_SCANCODE_CLEAR: return 0x0C;
-    case SDL_SCANCODE_PAUSE: return 0x13;
-    case SDL_SCANCODE_CAPSLOCK: return 0x14;
-    case SDL_SCANCODE_PAGEUP: return 0x21;
-    case SDL_SCANCODE_PAGEDOWN: return 0x22;
-    case SDL_SCANCODE_END: return 0x23;
-    case SDL_SCANCODE_HOME: return 0x24;
-    case SDL_SCANCODE_LEFT: return 0x25;
-    case SDL_SCANCODE_UP: return 0x26;
-    case SDL_SCANCODE_RIGHT: return 0x27;
-    case SDL_SCANCODE_DOWN: return 0x28;
-    case SDL_SCANCODE_SELECT: return 0x29;
-    case SDL_SCANCODE_EXECUTE: return 0x2B;
-    case SDL_SCANCODE_PRINTSCREEN: return 0x2C;
-    case SDL_SCANCODE_INSERT: return 0x2D;
-    case SDL_SCANCODE_DELETE: return 0x2E;
-    case SDL_SCANCODE_HELP: return 0x2F;
-    case SDL_SCANCODE_LGUI: return 0x5B;
-    case SDL_SCANCODE_RGUI: return 0x5C;
-    case SDL_SCANCODE_APPLICATION: return 0x5D;
-    case SDL_SCANCODE_MENU: return 0x5D;
-    case SDL_SCANCODE_SLEEP: return 0x5F;
-    case SDL_SCANCODE_KP_0: return numLock ? 0x60 : 0x2D;
-    case SDL_SCANCODE_KP_PERIOD: return numLock ? 0x6E : 0x2E;
-    case SDL_SCANCODE_KP_MULTIPLY: return 0x6A;
-    case SDL_SCANCODE_KP_PLUS: return 0x6B;
-    case SDL_SCANCODE_KP_COMMA: return 0x6C;
-    case SDL_SCANCODE_KP_MINUS: return 0x6D;
-    case SDL_SCANCODE_KP_DECIMAL: return 0x6E;
-    case SDL_SCANCODE_KP_DIVIDE: return 0x6F;
-    case SDL_SCANCODE_KP_EQUALS: return 0x92;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return 0x90;
-    case SDL_SCANCODE_SCROLLLOCK: return 0x91;
+    case SDL_SCANCODE_0:
+        return '0';
+    case SDL_SCANCODE_RETURN:
+        return 0x0D;
+    case SDL_SCANCODE_RETURN2:
+        return 0x0D;
+    case SDL_SCANCODE_KP_ENTER:
+        return 0x0D;
+    case SDL_SCANCODE_ESCAPE:
+        return 0x1B;
+    case SDL_SCANCODE_BACKSPACE:
+        return 0x08;
+    case SDL_SCANCODE_TAB:
+        return 0x09;
+    case SDL_SCANCODE_SPACE:
+        return 0x20;
+    case SDL_SCANCODE_CLEAR:
+        return 0x0C;
+    case SDL_SCANCODE_PAUSE:
+        return 0x13;
+    case SDL_SCANCODE_CAPSLOCK:
+        return 0x14;
+    case SDL_SCANCODE_PAGEUP:
+        return 0x21;
+    case SDL_SCANCODE_PAGEDOWN:
+        return 0x22;
+    case SDL_SCANCODE_END:
+        return 0x23;
+    case SDL_SCANCODE_HOME:
+        return 0x24;
+    case SDL_SCANCODE_LEFT:
+        return 0x25;
+    case SDL_SCANCODE_UP:
+        return 0x26;
+    case SDL_SCANCODE_RIGHT:
+        return 0x27;
+    case SDL_SCANCODE_DOWN:
+        return 0x28;
+    case SDL_SCANCODE_SELECT:
+        return 0x29;
+    case SDL_SCANCODE_EXECUTE:
+        return 0x2B;
+    case SDL_SCANCODE_PRINTSCREEN:
+        return 0x2C;
+    case SDL_SCANCODE_INSERT:
+        return 0x2D;
+    case SDL_SCANCODE_DELETE:
+        return 0x2E;
+    case SDL_SCANCODE_HELP:
+        return 0x2F;
+    case SDL_SCANCODE_LGUI:
+        return 0x5B;
+    case SDL_SCANCODE_RGUI:
+        return 0x5C;
+    case SDL_SCANCODE_APPLICATION:
+        return 0x5D;
+    case SDL_SCANCODE_MENU:
+        return 0x5D;
+    case SDL_SCANCODE_SLEEP:
+        return 0x5F;
+    case SDL_SCANCODE_KP_0:
+        return numLock ? 0x60 : 0x2D;
+    case SDL_SCANCODE_KP_PERIOD:
+        return numLock ? 0x6E : 0x2E;
+    case SDL_SCANCODE_KP_MULTIPLY:
+        return 0x6A;
+    case SDL_SCANCODE_KP_PLUS:
+        return 0x6B;
+    case SDL_SCANCODE_KP_COMMA:
+        return 0x6C;
+    case SDL_SCANCODE_KP_MINUS:
+        return 0x6D;
+    case SDL_SCANCODE_KP_DECIMAL:
+        return 0x6E;
+    case SDL_SCANCODE_KP_DIVIDE:
+        return 0x6F;
+    case SDL_SCANCODE_KP_EQUALS:
+        return 0x92;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+        return 0x90;
+    case SDL_SCANCODE_SCROLLLOCK:
+        return 0x91;
     // The generic modifier codes are the ones game code asks about.
     case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: return 0x10;
+    case SDL_SCANCODE_RSHIFT:
+        return 0x10;
     case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL: return 0x11;
+    case SDL_SCANCODE_RCTRL:
+        return 0x11;
     case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT: return 0x12;
-    case SDL_SCANCODE_AC_BACK: return 0xA6;
-    case SDL_SCANCODE_AC_FORWARD: return 0xA7;
-    case SDL_SCANCODE_AC_REFRESH: return 0xA8;
-    case SDL_SCANCODE_AC_STOP: return 0xA9;
-    case SDL_SCANCODE_AC_SEARCH: return 0xAA;
-    case SDL_SCANCODE_AC_BOOKMARKS: return 0xAB;
-    case SDL_SCANCODE_AC_HOME: return 0xAC;
+    case SDL_SCANCODE_RALT:
+        return 0x12;
+    case SDL_SCANCODE_AC_BACK:
+        return 0xA6;
+    case SDL_SCANCODE_AC_FORWARD:
+        return 0xA7;
+    case SDL_SCANCODE_AC_REFRESH:
+        return 0xA8;
+    case SDL_SCANCODE_AC_STOP:
+        return 0xA9;
+    case SDL_SCANCODE_AC_SEARCH:
+        return 0xAA;
+    case SDL_SCANCODE_AC_BOOKMARKS:
+        return 0xAB;
+    case SDL_SCANCODE_AC_HOME:
+        return 0xAC;
     case SDL_SCANCODE_MUTE:
-    case SDL_SCANCODE_AUDIOMUTE: return 0xAD;
-    case SDL_SCANCODE_VOLUMEDOWN: return 0xAE;
-    case SDL_SCANCODE_VOLUMEUP: return 0xAF;
-    case SDL_SCANCODE_AUDIONEXT: return 0xB0;
-    case SDL_SCANCODE_AUDIOPREV: return 0xB1;
-    case SDL_SCANCODE_AUDIOSTOP: return 0xB2;
-    case SDL_SCANCODE_AUDIOPLAY: return 0xB3;
-    case SDL_SCANCODE_MAIL: return 0xB4;
-    case SDL_SCANCODE_MEDIASELECT: return 0xB5;
-    case SDL_SCANCODE_APP1: return 0xB6;
-    case SDL_SCANCODE_APP2: return 0xB7;
+    case SDL_SCANCODE_AUDIOMUTE:
+        return 0xAD;
+    case SDL_SCANCODE_VOLUMEDOWN:
+        return 0xAE;
+    case SDL_SCANCODE_VOLUMEUP:
+        return 0xAF;
+    case SDL_SCANCODE_AUDIONEXT:
+        return 0xB0;
+    case SDL_SCANCODE_AUDIOPREV:
+        return 0xB1;
+    case SDL_SCANCODE_AUDIOSTOP:
+        return 0xB2;
+    case SDL_SCANCODE_AUDIOPLAY:
+        return 0xB3;
+    case SDL_SCANCODE_MAIL:
+        return 0xB4;
+    case SDL_SCANCODE_MEDIASELECT:
+        return 0xB5;
+    case SDL_SCANCODE_APP1:
+        return 0xB6;
+    case SDL_SCANCODE_APP2:
+        return 0xB7;
     // Punctuation: the codes of the US layout positions.
-    case SDL_SCANCODE_SEMICOLON: return 0xBA;
-    case SDL_SCANCODE_EQUALS: return 0xBB;
-    case SDL_SCANCODE_COMMA: return 0xBC;
-    case SDL_SCANCODE_MINUS: return 0xBD;
-    case SDL_SCANCODE_PERIOD: return 0xBE;
-    case SDL_SCANCODE_SLASH: return 0xBF;
-    case SDL_SCANCODE_GRAVE: return 0xC0;
-    case SDL_SCANCODE_LEFTBRACKET: return 0xDB;
-    case SDL_SCANCODE_BACKSLASH: return 0xDC;
-    case SDL_SCANCODE_NONUSHASH: return 0xDC;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0xDD;
-    case SDL_SCANCODE_APOSTROPHE: return 0xDE;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 0xE2;
-    case SDL_SCANCODE_CANCEL: return 0x03;
-    case SDL_SCANCODE_SEPARATOR: return 0x6C;
-    case SDL_SCANCODE_CRSEL: return 0xF7;
-    case SDL_SCANCODE_EXSEL: return 0xF8;
-    default: return 0;
+    case SDL_SCANCODE_SEMICOLON:
+        return 0xBA;
+    case SDL_SCANCODE_EQUALS:
+        return 0xBB;
+    case SDL_SCANCODE_COMMA:
+        return 0xBC;
+    case SDL_SCANCODE_MINUS:
+        return 0xBD;
+    case SDL_SCANCODE_PERIOD:
+        return 0xBE;
+    case SDL_SCANCODE_SLASH:
+        return 0xBF;
+    case SDL_SCANCODE_GRAVE:
+        return 0xC0;
+    case SDL_SCANCODE_LEFTBRACKET:
+        return 0xDB;
+    case SDL_SCANCODE_BACKSLASH:
+        return 0xDC;
+    case SDL_SCANCODE_NONUSHASH:
+        return 0xDC;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return 0xDD;
+    case SDL_SCANCODE_APOSTROPHE:
+        return 0xDE;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+        return 0xE2;
+    case SDL_SCANCODE_CANCEL:
+        return 0x03;
+    case SDL_SCANCODE_SEPARATOR:
+        return 0x6C;
+    case SDL_SCANCODE_CRSEL:
+        return 0xF7;
+    case SDL_SCANCODE_EXSEL:
+        return 0xF8;
+    default:
+        return 0;
     }
 }
 
@@ -125,7 +205,8 @@ void DrawableScale(SDL_Window* window, float& scaleX, float& scaleY)
     SDL_GetWindowSize(window, &windowWidth, &windowHeight);
     SDL_GL_GetDrawableSize(window, &pixelWidth, &pixelHeight);
     if (windowWidth > 0 && pixelWidth > 0) scaleX = static_cast<float>(pixelWidth) / static_cast<float>(windowWidth);
-    if (windowHeight > 0 && pixelHeight > 0) scaleY = static_cast<float>(pixelHeight) / static_cast<float>(windowHeight);
+    if (windowHeight > 0 && pixelHeight > 0)
+        scaleY = static_cast<float>(pixelHeight) / static_cast<float>(windowHeight);
 }
 
 void SetMouse(Event& event, int x, int y)
@@ -139,17 +220,21 @@ void SetMouse(Event& event, int x, int y)
 int MouseCode(Uint8 button)
 {
     switch (button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 4;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 4;
+    default:
+        return 0;
     }
 }
 
 std::function<void(const void*)> rawObserver;
-std::vector<ScriptedEvent> script;   // sorted by frame, file order within a frame
+std::vector<ScriptedEvent> script; // sorted by frame, file order within a frame
 unsigned currentFrame = 0;
-bool frameDelivered = false;         // the current frame's scripted events went out
+bool frameDelivered = false; // the current frame's scripted events went out
 
 } // namespace
 
@@ -170,13 +255,19 @@ bool TranslateEvent(const SDL_Event& source, Event& event)
         event.kind = Event::Quit;
         return true;
     case SDL_WINDOWEVENT:
-        if (GetState().window == nullptr || source.window.windowID != SDL_GetWindowID(GetState().window))
-            return false;
+        if (GetState().window == nullptr || source.window.windowID != SDL_GetWindowID(GetState().window)) return false;
         switch (source.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: event.kind = Event::Quit; return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST: event.kind = Event::FocusLost; return true;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: event.kind = Event::FocusGained; return true;
-        default: return false;
+        case SDL_WINDOWEVENT_CLOSE:
+            event.kind = Event::Quit;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            event.kind = Event::FocusLost;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            event.kind = Event::FocusGained;
+            return true;
+        default:
+            return false;
         }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -271,10 +362,7 @@ void GetMousePosition(float& x, float& y)
     y = GetState().mouseY;
 }
 
-void SetRawEventObserver(std::function<void(const void* nativeEvent)> observer)
-{
-    rawObserver = std::move(observer);
-}
+void SetRawEventObserver(std::function<void(const void* nativeEvent)> observer) { rawObserver = std::move(observer); }
 
 void SetInputScript(std::vector<ScriptedEvent> events)
 {

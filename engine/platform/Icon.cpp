@@ -29,15 +29,14 @@ std::uint32_t Read32(const unsigned char* p)
 struct Image {
     int width = 0;
     int height = 0;
-    Bytes rgba;  // top row first
+    Bytes rgba; // top row first
 };
 
 bool DecodeWithStb(const unsigned char* data, std::size_t size, Image& image)
 {
     if (size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return false;
     int width = 0, height = 0, channels = 0;
-    unsigned char* pixels =
-        stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
+    unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
     if (pixels == nullptr) return false;
     image.width = width;
     image.height = height;
@@ -165,8 +164,7 @@ SDL_Surface* LoadIconSurface(const std::string& path)
     bool decoded = DecodeIconFile(file, image) || DecodeWithStb(file.data(), file.size(), image);
     if (!decoded || image.width <= 0 || image.height <= 0) return nullptr;
 
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) return nullptr;
     const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
     for (int y = 0; y < image.height; ++y) {

@@ -24,7 +24,7 @@ struct ScriptedMouse {
     float x = -FLT_MAX;
     float y = -FLT_MAX;
     bool down[3] = {false, false, false};
-    bool pressed[3] = {false, false, false};  // pressed since the last frame
+    bool pressed[3] = {false, false, false}; // pressed since the last frame
     float wheel = 0.0f;
 } scripted;
 
@@ -68,26 +68,46 @@ int ScancodeOf(int vk)
     if (vk >= 'A' && vk <= 'Z') return SDL_SCANCODE_A + (vk - 'A');
     if (vk >= '1' && vk <= '9') return SDL_SCANCODE_1 + (vk - '1');
     switch (vk) {
-    case '0': return SDL_SCANCODE_0;
-    case 0x08: return SDL_SCANCODE_BACKSPACE;
-    case 0x09: return SDL_SCANCODE_TAB;
-    case 0x0D: return SDL_SCANCODE_RETURN;
-    case 0x1B: return SDL_SCANCODE_ESCAPE;
-    case 0x20: return SDL_SCANCODE_SPACE;
-    case 0x21: return SDL_SCANCODE_PAGEUP;
-    case 0x22: return SDL_SCANCODE_PAGEDOWN;
-    case 0x23: return SDL_SCANCODE_END;
-    case 0x24: return SDL_SCANCODE_HOME;
-    case 0x25: return SDL_SCANCODE_LEFT;
-    case 0x26: return SDL_SCANCODE_UP;
-    case 0x27: return SDL_SCANCODE_RIGHT;
-    case 0x28: return SDL_SCANCODE_DOWN;
-    case 0x2D: return SDL_SCANCODE_INSERT;
-    case 0x2E: return SDL_SCANCODE_DELETE;
-    case 0x10: return SDL_SCANCODE_LSHIFT;
-    case 0x11: return SDL_SCANCODE_LCTRL;
-    case 0x12: return SDL_SCANCODE_LALT;
-    default: return 0;
+    case '0':
+        return SDL_SCANCODE_0;
+    case 0x08:
+        return SDL_SCANCODE_BACKSPACE;
+    case 0x09:
+        return SDL_SCANCODE_TAB;
+    case 0x0D:
+        return SDL_SCANCODE_RETURN;
+    case 0x1B:
+        return SDL_SCANCODE_ESCAPE;
+    case 0x20:
+        return SDL_SCANCODE_SPACE;
+    case 0x21:
+        return SDL_SCANCODE_PAGEUP;
+    case 0x22:
+        return SDL_SCANCODE_PAGEDOWN;
+    case 0x23:
+        return SDL_SCANCODE_END;
+    case 0x24:
+        return SDL_SCANCODE_HOME;
+    case 0x25:
+        return SDL_SCANCODE_LEFT;
+    case 0x26:
+        return SDL_SCANCODE_UP;
+    case 0x27:
+        return SDL_SCANCODE_RIGHT;
+    case 0x28:
+        return SDL_SCANCODE_DOWN;
+    case 0x2D:
+        return SDL_SCANCODE_INSERT;
+    case 0x2E:
+        return SDL_SCANCODE_DELETE;
+    case 0x10:
+        return SDL_SCANCODE_LSHIFT;
+    case 0x11:
+        return SDL_SCANCODE_LCTRL;
+    case 0x12:
+        return SDL_SCANCODE_LALT;
+    default:
+        return 0;
     }
 }
 
@@ -98,16 +118,26 @@ unsigned CharacterOf(int vk, bool shift)
     if (vk >= '0' && vk <= '9' && !shift) return static_cast<unsigned>(vk);
     if (vk >= 0x60 && vk <= 0x69) return static_cast<unsigned>('0' + (vk - 0x60));
     switch (vk) {
-    case 0x20: return ' ';
-    case 0xBA: return shift ? ':' : ';';
-    case 0xBB: return shift ? '+' : '=';
-    case 0xBC: return shift ? '<' : ',';
-    case 0xBD: return shift ? '_' : '-';
-    case 0xBE: return shift ? '>' : '.';
-    case 0xBF: return shift ? '?' : '/';
-    case 0x6E: return '.';
-    case 0x6D: return '-';
-    default: return 0;
+    case 0x20:
+        return ' ';
+    case 0xBA:
+        return shift ? ':' : ';';
+    case 0xBB:
+        return shift ? '+' : '=';
+    case 0xBC:
+        return shift ? '<' : ',';
+    case 0xBD:
+        return shift ? '_' : '-';
+    case 0xBE:
+        return shift ? '>' : '.';
+    case 0xBF:
+        return shift ? '?' : '/';
+    case 0x6E:
+        return '.';
+    case 0x6D:
+        return '-';
+    default:
+        return 0;
     }
 }
 

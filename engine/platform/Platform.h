@@ -30,9 +30,9 @@ LUMORA_API bool HasDisplay();
 // ----------------------------------------------------------------------------- window
 
 struct WindowConfig {
-    std::string title;  // window caption
-    std::string icon;   // icon image file: .ico, .bmp, .png, ... (empty or missing: no icon)
-    int width = 0;      // outer window size in pixels
+    std::string title; // window caption
+    std::string icon;  // icon image file: .ico, .bmp, .png, ... (empty or missing: no icon)
+    int width = 0;     // outer window size in pixels
     int height = 0;
 };
 
@@ -66,11 +66,11 @@ LUMORA_API bool SaveBackBufferPNG(const std::string& path, std::string& error);
 struct Event {
     enum Kind { Key, MouseButton, MouseMove, MouseWheel, Quit, FocusLost, FocusGained };
     Kind kind = Key;
-    int code = 0;          // Key: Windows virtual-key code; MouseButton: 1 left, 2 right, 4 middle
-    bool pressed = false;  // Key, MouseButton
-    float x = 0.0f;        // MouseMove, MouseButton: client pixels (origin top-left, y down)
+    int code = 0;         // Key: Windows virtual-key code; MouseButton: 1 left, 2 right, 4 middle
+    bool pressed = false; // Key, MouseButton
+    float x = 0.0f;       // MouseMove, MouseButton: client pixels (origin top-left, y down)
     float y = 0.0f;
-    float wheel = 0.0f;    // MouseWheel: wheel steps, positive away from the user
+    float wheel = 0.0f; // MouseWheel: wheel steps, positive away from the user
 };
 
 // Delivers every pending window event, then the scripted events of the current
@@ -122,10 +122,10 @@ LUMORA_API int VirtualKeyFromName(const std::string& name);
 
 struct GamepadState {
     bool connected = false;
-    std::uint16_t buttons = 0;   // XInput masks (A 0x1000, B 0x2000, ..., back 0x0020)
+    std::uint16_t buttons = 0; // XInput masks (A 0x1000, B 0x2000, ..., back 0x0020)
     std::uint8_t leftTrigger = 0;
     std::uint8_t rightTrigger = 0;
-    std::int16_t leftX = 0, leftY = 0, rightX = 0, rightY = 0;  // y positive up, as XInput
+    std::int16_t leftX = 0, leftY = 0, rightX = 0, rightY = 0; // y positive up, as XInput
 };
 // Reads the first connected game controller (opened on first use; unplugging and
 // plugging in are followed). Raw values, no dead zone applied. SDL leaves the state at

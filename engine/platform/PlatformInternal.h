@@ -12,11 +12,11 @@
 namespace Host::Internal {
 
 struct State {
-    bool initialised = false;   // SDL's event subsystem is up
+    bool initialised = false; // SDL's event subsystem is up
     bool automated = false;
-    bool video = false;         // a video driver is up (windows can be created)
-    bool display = false;       // ...and it shows them to someone (not offscreen/dummy)
-    bool controllers = false;   // the game-controller subsystem is up
+    bool video = false;       // a video driver is up (windows can be created)
+    bool display = false;     // ...and it shows them to someone (not offscreen/dummy)
+    bool controllers = false; // the game-controller subsystem is up
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     int cursorCounter = 0;

@@ -47,8 +47,7 @@ ContextInfo GetContextInfo()
     GLint profile = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
     info.core = (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     return info;
 }
 
@@ -73,9 +72,8 @@ bool EntryPointsLoaded()
 {
     return glGenVertexArrays != nullptr && glBindVertexArray != nullptr && glGenBuffers != nullptr &&
            glBufferData != nullptr && glCreateShader != nullptr && glCreateProgram != nullptr &&
-           glUniformMatrix4fv != nullptr && glVertexAttribPointer != nullptr &&
-           glVertexAttribDivisor != nullptr && glDrawArraysInstanced != nullptr &&
-           glDrawElementsInstanced != nullptr && glGenerateMipmap != nullptr &&
+           glUniformMatrix4fv != nullptr && glVertexAttribPointer != nullptr && glVertexAttribDivisor != nullptr &&
+           glDrawArraysInstanced != nullptr && glDrawElementsInstanced != nullptr && glGenerateMipmap != nullptr &&
            glBindFramebuffer != nullptr;
 }
 
@@ -87,8 +85,7 @@ bool LoadEntryPoints(std::string& error)
     glewExperimental = GL_TRUE;
     GLenum result = glewInit();
     // glewInit asks for the core-profile-less extension string and leaves an error.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     bool usable = result == GLEW_OK;
 #ifdef GLEW_ERROR_NO_GLX_DISPLAY
     if (result == GLEW_ERROR_NO_GLX_DISPLAY) usable = EntryPointsLoaded();
@@ -159,8 +156,7 @@ bool Initialise(bool automated, std::string& error)
     state.display = false;
     if (state.video) {
         const char* driver = SDL_GetCurrentVideoDriver();
-        state.display = driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
-                        std::strcmp(driver, "dummy") != 0;
+        state.display = driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
     }
     state.controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     state.cursorCounter = 0;
@@ -242,8 +238,8 @@ bool CreateGameWindow(const WindowConfig& config, std::string& error)
     }
     Internal::ContextInfo info = Internal::GetContextInfo();
     if (info.major < 3 || (info.major == 3 && info.minor < 3)) {
-        error = "OpenGL 3.3 is required, the driver gives " + std::to_string(info.major) + "." +
-                std::to_string(info.minor);
+        error =
+            "OpenGL 3.3 is required, the driver gives " + std::to_string(info.major) + "." + std::to_string(info.minor);
         DestroyWindowAndContext(state);
         return false;
     }
@@ -337,8 +333,7 @@ bool SaveBackBufferPNG(const std::string& path, std::string& error)
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     if (readError != GL_NO_ERROR) {
         error = "The back buffer could not be read (GL error " + std::to_string(readError) + ")";
         return false;

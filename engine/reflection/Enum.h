@@ -58,9 +58,9 @@ protected:
 
 // Declares a concrete reflected enumeration from its comma-separated value names:
 //     LUMORA_ENUM(BodyType, "Static, Dynamic, Kinematic");
-#define LUMORA_ENUM(Name, List)                                                   \
-    struct Name : ::Reflection::Enum {                                            \
-        unsigned int count = 0;                                                   \
-        Name(unsigned int initial = 0) : ::Reflection::Enum(initial) { count = Split(List); } \
-        using ::Reflection::Enum::operator=;                                      \
+#define LUMORA_ENUM(Name, List)                                                                                        \
+    struct Name : ::Reflection::Enum {                                                                                 \
+        unsigned int count = 0;                                                                                        \
+        Name(unsigned int initial = 0) : ::Reflection::Enum(initial) { count = Split(List); }                          \
+        using ::Reflection::Enum::operator=;                                                                           \
     }

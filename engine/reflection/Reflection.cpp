@@ -191,8 +191,7 @@ std::ptrdiff_t UpcastOffset(const Type::Value& kind, void* sample, const std::ty
     }
     void* converted = nullptr;
     std::ptrdiff_t offset = PTRDIFF_MIN;
-    if (tryCatch(kind, sample, &converted))
-        offset = static_cast<char*>(converted) - static_cast<char*>(sample);
+    if (tryCatch(kind, sample, &converted)) offset = static_cast<char*>(converted) - static_cast<char*>(sample);
     std::lock_guard<std::mutex> lock(cacheMutex);
     cache.emplace(key, offset);
     return offset;

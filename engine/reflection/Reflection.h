@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
-namespace Serialisation { class Serialiser; }
+namespace Serialisation {
+class Serialiser;
+}
 
 class Vector2;
 class Vector3;
@@ -87,14 +89,19 @@ template <class T> struct IsReflectedClass {
 private:
     template <class U> static auto Test(int) -> decltype(U::ReflectedTypeName, std::true_type{});
     template <class U> static std::false_type Test(...);
+
 public:
     static constexpr bool value = decltype(Test<T>(0))::value;
 };
 
-template <class T> struct IsStdList : std::false_type {};
-template <class T, class A> struct IsStdList<std::list<T, A>> : std::true_type {};
-template <class T> struct IsStdVector : std::false_type {};
-template <class T, class A> struct IsStdVector<std::vector<T, A>> : std::true_type {};
+template <class T> struct IsStdList : std::false_type {
+};
+template <class T, class A> struct IsStdList<std::list<T, A>> : std::true_type {
+};
+template <class T> struct IsStdVector : std::false_type {
+};
+template <class T, class A> struct IsStdVector<std::vector<T, A>> : std::true_type {
+};
 
 template <class T> std::string TypeNameOf();
 
@@ -113,8 +120,10 @@ template <class T> struct TypeNameImpl {
         }
     }
 };
-#define LUMORA_PRIMITIVE_NAME(T, N) \
-    template <> struct TypeNameImpl<T> { static std::string Get() { return N; } };
+#define LUMORA_PRIMITIVE_NAME(T, N)                                                                                    \
+    template <> struct TypeNameImpl<T> {                                                                               \
+        static std::string Get() { return N; }                                                                         \
+    };
 LUMORA_PRIMITIVE_NAME(bool, "bool")
 LUMORA_PRIMITIVE_NAME(char, "char")
 LUMORA_PRIMITIVE_NAME(unsigned char, "unsigned char")
@@ -130,14 +139,28 @@ LUMORA_PRIMITIVE_NAME(std::string, "std::string")
 
 template <class T> std::string TypeNameOf() { return detail::TypeNameImpl<std::remove_cv_t<T>>::Get(); }
 
-
 // ---------------------------------------------------------------------------
 // Editor widgets. Every value kind maps to one widget kind; the editor draws it
 // (and records undo snapshots). Outside the editor nothing is drawn.
 
 enum class WidgetKind {
-    None, Members, Float, Int, UnsignedInt, Bool, String, Vector2, Vector3, Color, Enum,
-    Animation, GameObjectPointer, SpritePointer, ShaderPointer, FontPointer, AudioPointer
+    None,
+    Members,
+    Float,
+    Int,
+    UnsignedInt,
+    Bool,
+    String,
+    Vector2,
+    Vector3,
+    Color,
+    Enum,
+    Animation,
+    GameObjectPointer,
+    SpritePointer,
+    ShaderPointer,
+    FontPointer,
+    AudioPointer
 };
 
 template <class T> constexpr WidgetKind WidgetKindOf()
@@ -319,11 +342,7 @@ public:
     }
 };
 
-template <class T> Type::Type(const T& object)
-    : value(new TemplateValue<T>(&object)), name(TypeNameOf<T>())
-{
-    Bind();
-}
+template <class T> Type::Type(const T& object) : value(new TemplateValue<T>(&object)), name(TypeNameOf<T>()) { Bind(); }
 
 template <class T> void Type::AddMember(const std::string& memberName, int offset)
 {
@@ -371,49 +390,45 @@ template <class Base> Base* Upcast(const Type::Value& kind, void* object)
 // at private. LUMORA_OBJECT_IMPL defines everything but Serialise and
 // InitReflection, which each class writes itself.
 
-#define LUMORA_OBJECT(T, NAME)                                                           \
-    friend struct ::Reflection::Access;                                                  \
-                                                                                         \
-public:                                                                                  \
-    static constexpr const char* ReflectedTypeName = NAME;                               \
-                                                                                         \
-protected:                                                                               \
-    virtual void Serialise(::Serialisation::Serialiser& serialiser);                     \
-    virtual T* Clone() const;                                                            \
-                                                                                         \
-public:                                                                                  \
-    virtual std::string GetTypeName() const;                                             \
-    virtual std::string ToString() const;                                                \
-    virtual ::Reflection::Type GetType() const;                                          \
-    virtual std::intptr_t GetInstanceID();                                               \
-    virtual bool Equal(const T& other) const;                                            \
-    static void* operator new(std::size_t size);                                         \
-    static void operator delete(void* block) noexcept;                                   \
-                                                                                         \
-protected:                                                                               \
-    static void InitReflection(::Reflection::Type& type);                                \
-                                                                                         \
+#define LUMORA_OBJECT(T, NAME)                                                                                         \
+    friend struct ::Reflection::Access;                                                                                \
+                                                                                                                       \
+public:                                                                                                                \
+    static constexpr const char* ReflectedTypeName = NAME;                                                             \
+                                                                                                                       \
+protected:                                                                                                             \
+    virtual void Serialise(::Serialisation::Serialiser& serialiser);                                                   \
+    virtual T* Clone() const;                                                                                          \
+                                                                                                                       \
+public:                                                                                                                \
+    virtual std::string GetTypeName() const;                                                                           \
+    virtual std::string ToString() const;                                                                              \
+    virtual ::Reflection::Type GetType() const;                                                                        \
+    virtual std::intptr_t GetInstanceID();                                                                             \
+    virtual bool Equal(const T& other) const;                                                                          \
+    static void* operator new(std::size_t size);                                                                       \
+    static void operator delete(void* block) noexcept;                                                                 \
+                                                                                                                       \
+protected:                                                                                                             \
+    static void InitReflection(::Reflection::Type& type);                                                              \
+                                                                                                                       \
 private:
 
-#define LUMORA_OBJECT_IMPL_BASE(T)                                                       \
-    T* T::Clone() const { return new T(*this); }                                         \
-    std::string T::GetTypeName() const { return T::ReflectedTypeName; }                  \
-    std::string T::ToString() const { return GetType().ToString(); }                     \
-    ::Reflection::Type T::GetType() const { return ::Reflection::Type(*this); }          \
-    std::intptr_t T::GetInstanceID() { return reinterpret_cast<std::intptr_t>(this); }   \
-    void* T::operator new(std::size_t size)                                              \
-    {                                                                                    \
-        return ::Reflection::TrackedAllocate(size, T::ReflectedTypeName);                \
-    }                                                                                    \
+#define LUMORA_OBJECT_IMPL_BASE(T)                                                                                     \
+    T* T::Clone() const { return new T(*this); }                                                                       \
+    std::string T::GetTypeName() const { return T::ReflectedTypeName; }                                                \
+    std::string T::ToString() const { return GetType().ToString(); }                                                   \
+    ::Reflection::Type T::GetType() const { return ::Reflection::Type(*this); }                                        \
+    std::intptr_t T::GetInstanceID() { return reinterpret_cast<std::intptr_t>(this); }                                 \
+    void* T::operator new(std::size_t size) { return ::Reflection::TrackedAllocate(size, T::ReflectedTypeName); }      \
     void T::operator delete(void* block) noexcept { ::Reflection::TrackedFree(block); }
 
 // Equal compares the two objects byte for byte over the class's size.
-#define LUMORA_OBJECT_IMPL(T)                                                            \
-    LUMORA_OBJECT_IMPL_BASE(T)                                                           \
-    bool T::Equal(const T& other) const                                                  \
-    {                                                                                    \
-        return std::memcmp(static_cast<const void*>(this), static_cast<const void*>(&other), \
-                           sizeof(T)) == 0;                                              \
+#define LUMORA_OBJECT_IMPL(T)                                                                                          \
+    LUMORA_OBJECT_IMPL_BASE(T)                                                                                         \
+    bool T::Equal(const T& other) const                                                                                \
+    {                                                                                                                  \
+        return std::memcmp(static_cast<const void*>(this), static_cast<const void*>(&other), sizeof(T)) == 0;          \
     }
 
 // Offset of a field inside a reflected class, for Type::AddMember.

@@ -53,7 +53,10 @@ public:
     // content is still being read (an ancestor), so every object read has one owner.
     bool Adopt(const void* object) { return adopted.insert(object).second; }
     void OpenOwner(const void* owner) { openOwners.push_back(owner); }
-    void CloseOwner() { if (!openOwners.empty()) openOwners.pop_back(); }
+    void CloseOwner()
+    {
+        if (!openOwners.empty()) openOwners.pop_back();
+    }
     bool IsOpenOwner(const void* object) const
     {
         return std::find(openOwners.begin(), openOwners.end(), object) != openOwners.end();
@@ -61,9 +64,9 @@ public:
 
 private:
     template <class T> static constexpr bool IsPrimitive =
-        std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, int> ||
-        std::is_same_v<T, long> || std::is_same_v<T, unsigned int> || std::is_same_v<T, unsigned long> ||
-        std::is_same_v<T, bool> || std::is_same_v<T, char> || std::is_same_v<T, unsigned char>;
+        std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, int> || std::is_same_v<T, long> ||
+        std::is_same_v<T, unsigned int> || std::is_same_v<T, unsigned long> || std::is_same_v<T, bool> ||
+        std::is_same_v<T, char> || std::is_same_v<T, unsigned char>;
 
     template <class T> static std::string_view KindName();
 

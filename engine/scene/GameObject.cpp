@@ -65,9 +65,9 @@ GameObject::GameObject() : parent(this)
 // Shallow: the copy shares the source's components and children.
 GameObject::GameObject(const GameObject& other)
     : level(other.level), parent(other.parent == &other ? this : other.parent), name(other.name),
-      components(other.components), childrens(other.childrens), transform(other.transform),
-      renderer(other.renderer), rigidbody(other.rigidbody), colliders(other.colliders),
-      behaviours(other.behaviours), isActive(other.isActive), tag(other.tag)
+      components(other.components), childrens(other.childrens), transform(other.transform), renderer(other.renderer),
+      rigidbody(other.rigidbody), colliders(other.colliders), behaviours(other.behaviours), isActive(other.isActive),
+      tag(other.tag)
 {
     std::lock_guard<std::mutex> lock(liveMutex);
     liveObjects.insert(this);
@@ -180,7 +180,10 @@ void GameObject::InsertInChildrenBefore(GameObject* reference, GameObject* child
     Reparent(child, Placement::Before, reference, 0);
 }
 
-void GameObject::InsertInChildrenAt(unsigned index, GameObject* child) { Reparent(child, Placement::At, nullptr, index); }
+void GameObject::InsertInChildrenAt(unsigned index, GameObject* child)
+{
+    Reparent(child, Placement::At, nullptr, index);
+}
 
 void GameObject::InsertInChildrenAfter(GameObject* reference, GameObject* child)
 {
@@ -455,7 +458,10 @@ GameObject* GameObject::InstantiateEmpty(const std::string& objectName)
     return object;
 }
 
-GameObject* GameObject::Instantiate(GameObject* source) { return source ? Instantiate(source, source->name + " (Clone)") : nullptr; }
+GameObject* GameObject::Instantiate(GameObject* source)
+{
+    return source ? Instantiate(source, source->name + " (Clone)") : nullptr;
+}
 
 GameObject* GameObject::Instantiate(GameObject* source, const std::string& objectName)
 {

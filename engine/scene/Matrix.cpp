@@ -159,10 +159,7 @@ void Matrix4::Transpose()
         for (int r = c + 1; r < 4; ++r) std::swap(columns[c][r], columns[r][c]);
 }
 
-void Matrix4::Translate(const Vector3& v)
-{
-    columns[3] += columns[0] * v.x + columns[1] * v.y + columns[2] * v.z;
-}
+void Matrix4::Translate(const Vector3& v) { columns[3] += columns[0] * v.x + columns[1] * v.y + columns[2] * v.z; }
 
 void Matrix4::Rotate(float degrees, Vector3::Direction axis)
 {
@@ -217,14 +214,12 @@ Matrix4 Matrix4::operator-(const Matrix4& o) const
 
 Matrix4 Matrix4::operator*(float s) const
 {
-    return Matrix4(Vector3(columns[0] * s), Vector3(columns[1] * s), Vector3(columns[2] * s),
-                   Vector3(columns[3] * s));
+    return Matrix4(Vector3(columns[0] * s), Vector3(columns[1] * s), Vector3(columns[2] * s), Vector3(columns[3] * s));
 }
 
 Matrix4 Matrix4::operator/(float s) const
 {
-    return Matrix4(Vector3(columns[0] / s), Vector3(columns[1] / s), Vector3(columns[2] / s),
-                   Vector3(columns[3] / s));
+    return Matrix4(Vector3(columns[0] / s), Vector3(columns[1] / s), Vector3(columns[2] / s), Vector3(columns[3] / s));
 }
 
 Matrix4& Matrix4::operator/=(float s)

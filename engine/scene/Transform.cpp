@@ -14,7 +14,10 @@ LUMORA_OBJECT_IMPL(Transform)
 namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
 
-Vector3 Remainder360(const Vector3& v) { return {std::fmod(v.x, 360.0f), std::fmod(v.y, 360.0f), std::fmod(v.z, 360.0f)}; }
+Vector3 Remainder360(const Vector3& v)
+{
+    return {std::fmod(v.x, 360.0f), std::fmod(v.y, 360.0f), std::fmod(v.z, 360.0f)};
+}
 
 Vector3 NonZero(const Vector3& v)
 {

@@ -41,18 +41,48 @@ public:
     float& operator[](unsigned i) { return i == 0 ? x : y; }
 
     Vector2 operator+(const Vector2& v) const { return {x + v.x, y + v.y}; }
-    Vector2& operator+=(const Vector2& v) { x += v.x; y += v.y; return *this; }
+    Vector2& operator+=(const Vector2& v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
     Vector2 operator-() const { return {-x, -y}; }
     Vector2 operator-(const Vector2& v) const { return {x - v.x, y - v.y}; }
-    Vector2& operator-=(const Vector2& v) { x -= v.x; y -= v.y; return *this; }
+    Vector2& operator-=(const Vector2& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
     Vector2 operator*(float s) const { return {x * s, y * s}; }
-    Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vector2& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     Vector2 operator*(const Vector2& v) const { return {x * v.x, y * v.y}; }
-    Vector2& operator*=(const Vector2& v) { x *= v.x; y *= v.y; return *this; }
+    Vector2& operator*=(const Vector2& v)
+    {
+        x *= v.x;
+        y *= v.y;
+        return *this;
+    }
     Vector2 operator/(float s) const { return {x / s, y / s}; }
-    Vector2& operator/=(float s) { x /= s; y /= s; return *this; }
+    Vector2& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        return *this;
+    }
     Vector2 operator/(const Vector2& v) const { return {x / v.x, y / v.y}; }
-    Vector2& operator/=(const Vector2& v) { x /= v.x; y /= v.y; return *this; }
+    Vector2& operator/=(const Vector2& v)
+    {
+        x /= v.x;
+        y /= v.y;
+        return *this;
+    }
     Vector2 operator%(float d) const { return {std::fmod(x, d), std::fmod(y, d)}; }
 
     bool operator==(const Vector2& v) const;
@@ -115,16 +145,46 @@ public:
     float& operator[](unsigned i) { return i == 0 ? x : (i == 1 ? y : z); }
 
     Vector3 operator+(const Vector3& v) const { return {x + v.x, y + v.y, z + v.z}; }
-    Vector3& operator+=(const Vector3& v) { x += v.x; y += v.y; z += v.z; return *this; }
+    Vector3& operator+=(const Vector3& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
     Vector3 operator-() const { return {-x, -y, -z}; }
     Vector3 operator-(const Vector3& v) const { return {x - v.x, y - v.y, z - v.z}; }
-    Vector3& operator-=(const Vector3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+    Vector3& operator-=(const Vector3& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
     Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
-    Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vector3& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     Vector3 operator*(const Vector3& v) const { return {x * v.x, y * v.y, z * v.z}; }
-    Vector3& operator*=(const Vector3& v) { x *= v.x; y *= v.y; z *= v.z; return *this; }
+    Vector3& operator*=(const Vector3& v)
+    {
+        x *= v.x;
+        y *= v.y;
+        z *= v.z;
+        return *this;
+    }
     Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vector3& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     Vector3 operator/(const Vector3& v) const { return {x / v.x, y / v.y, z / v.z}; }
     Vector3 operator%(float d) const { return {std::fmod(x, d), std::fmod(y, d), std::fmod(z, d)}; }
 
@@ -193,20 +253,45 @@ public:
     float& operator[](unsigned i) { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }
 
     Vector4 operator+(const Vector4& v) const { return {x + v.x, y + v.y, z + v.z, w + v.w}; }
-    Vector4& operator+=(const Vector4& v) { x += v.x; y += v.y; z += v.z; w += v.w; return *this; }
+    Vector4& operator+=(const Vector4& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        w += v.w;
+        return *this;
+    }
     Vector4 operator-() const { return {-x, -y, -z, -w}; }
     Vector4 operator-(const Vector4& v) const { return {x - v.x, y - v.y, z - v.z, w - v.w}; }
-    Vector4& operator-=(const Vector4& v) { x -= v.x; y -= v.y; z -= v.z; w -= v.w; return *this; }
+    Vector4& operator-=(const Vector4& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        w -= v.w;
+        return *this;
+    }
     Vector4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
-    Vector4& operator*=(float s) { x *= s; y *= s; z *= s; w *= s; return *this; }
+    Vector4& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        w *= s;
+        return *this;
+    }
     Vector4 operator*(const Vector4& v) const { return {x * v.x, y * v.y, z * v.z, w * v.w}; }
     Vector4 operator/(float s) const { return {x / s, y / s, z / s, w / s}; }
-    Vector4& operator/=(float s) { x /= s; y /= s; z /= s; w /= s; return *this; }
-    Vector4 operator/(const Vector4& v) const { return {x / v.x, y / v.y, z / v.z, w / v.w}; }
-    Vector4 operator%(float d) const
+    Vector4& operator/=(float s)
     {
-        return {std::fmod(x, d), std::fmod(y, d), std::fmod(z, d), std::fmod(w, d)};
+        x /= s;
+        y /= s;
+        z /= s;
+        w /= s;
+        return *this;
     }
+    Vector4 operator/(const Vector4& v) const { return {x / v.x, y / v.y, z / v.z, w / v.w}; }
+    Vector4 operator%(float d) const { return {std::fmod(x, d), std::fmod(y, d), std::fmod(z, d), std::fmod(w, d)}; }
 
     bool operator==(const Vector4& v) const;
     bool operator!=(const Vector4& v) const { return !(*this == v); }

@@ -18,7 +18,7 @@ public:
     Bouncer() = default;
     Bouncer(const Bouncer&) = default;
 
-    float speed = 1.0f;  // world units per second; negative runs left
+    float speed = 1.0f; // world units per second; negative runs left
 
 protected:
     void Start() override { Debug::Log(("Bouncer: hello from " + GetGameObject()->GetName()).c_str()); }

@@ -46,7 +46,8 @@ void BookManager::SetPagePhysics(GameObject* root, bool enabled)
     for (GameObject* child : root->GetChildrens()) {
         SetPagePhysics(child, enabled);
         for (Component* component : child->GetAllComponents())
-            if (dynamic_cast<Rigidbody*>(component) || dynamic_cast<Collider*>(component)) component->SetEnabled(enabled);
+            if (dynamic_cast<Rigidbody*>(component) || dynamic_cast<Collider*>(component))
+                component->SetEnabled(enabled);
     }
 }
 
@@ -129,7 +130,8 @@ void BookManager::FlipLeaf(unsigned int c)
     if (camera) camera->MoveLerp(0.0625f, Game::WorldPosition(GetGameObject()));
     // Until the camera has arrived over the book; a move replaced by another one (or
     // stopped) does not keep the flip waiting.
-    while (!Cancelled() && camera && camera->GetMoveMode() == CameraController::LerpMode) Game::NextFrame([this] { WaitForEndOfFrame(); });
+    while (!Cancelled() && camera && camera->GetMoveMode() == CameraController::LerpMode)
+        Game::NextFrame([this] { WaitForEndOfFrame(); });
     if (Cancelled()) return;
     if (c + 1 < n && PageObject(c + 1)) PageObject(c + 1)->SetActive(true);
     if (c + 2 < n && PageObject(c + 2)) PageObject(c + 2)->SetActive(true);
@@ -176,7 +178,8 @@ void BookManager::NextPage()
     bool ok = OnMainThread([this, c, n]() {
         if (player) player->AddToCurrentLevel();
         if (c + 1 < n) {
-            if (GameObject* ui = GameObject::Find("UI")) ui->SetActive(pages[c + 1].playerPosition != Vector3(0.0f, 0.0f, 0.0f));
+            if (GameObject* ui = GameObject::Find("UI"))
+                ui->SetActive(pages[c + 1].playerPosition != Vector3(0.0f, 0.0f, 0.0f));
         }
         if (c < n && pages[c].page) {
             SetPagePhysics(pages[c].page, false);

@@ -4,12 +4,6 @@
 
 LUMORA_OBJECT_IMPL(Boss01)
 
-void Boss01::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Enemy::Serialise(serialiser);
-}
+void Boss01::Serialise(Serialisation::Serialiser& serialiser) { Enemy::Serialise(serialiser); }
 
-void Boss01::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void Boss01::InitReflection(Reflection::Type& type) { (void)type; }

@@ -10,7 +10,4 @@ void Boss1Projectile::Serialise(Serialisation::Serialiser& serialiser)
     (void)serialiser;
 }
 
-void Boss1Projectile::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void Boss1Projectile::InitReflection(Reflection::Type& type) { (void)type; }

@@ -15,15 +15,9 @@
 
 LUMORA_OBJECT_IMPL(Cheats)
 
-void Cheats::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Behaviour::Serialise(serialiser);
-}
+void Cheats::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 
-void Cheats::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void Cheats::InitReflection(Reflection::Type& type) { (void)type; }
 
 void Cheats::Update()
 {
@@ -54,7 +48,8 @@ void Cheats::Update()
         if (SpriteCollider* collider = playerObject->GetComponent<SpriteCollider>()) collider->SetEnabled(!freeFly);
         if (playerObject->rigidbody) playerObject->rigidbody->SetEnabled(!freeFly);
         if (player) player->canControl = !freeFly;
-        if (SpriteRenderer* sprite = playerObject->GetComponent<SpriteRenderer>()) sprite->color.a = freeFly ? 120 : 255;
+        if (SpriteRenderer* sprite = playerObject->GetComponent<SpriteRenderer>())
+            sprite->color.a = freeFly ? 120 : 255;
     }
     if (freeFly && playerObject) {
         if (SpriteRenderer* sprite = playerObject->GetComponent<SpriteRenderer>()) sprite->color.a = 120;

@@ -4,12 +4,6 @@
 
 LUMORA_OBJECT_IMPL(Enemy)
 
-void Enemy::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Behaviour::Serialise(serialiser);
-}
+void Enemy::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 
-void Enemy::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void Enemy::InitReflection(Reflection::Type& type) { (void)type; }

@@ -4,12 +4,6 @@
 
 LUMORA_OBJECT_IMPL(Enemy02)
 
-void Enemy02::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Enemy::Serialise(serialiser);
-}
+void Enemy02::Serialise(Serialisation::Serialiser& serialiser) { Enemy::Serialise(serialiser); }
 
-void Enemy02::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void Enemy02::InitReflection(Reflection::Type& type) { (void)type; }

@@ -109,12 +109,15 @@ void FallingProps::OnGhostCollisionEnter(Collider& other)
         if (effect) {
             // A prop at rest has no direction: the effect then sits on the prop.
             Vector3 velocity = rigidbody ? rigidbody->velocity : Vector3(0.0f, 0.0f, 0.0f);
-            const Vector3 shift = velocity.LengthSquare() > 0.0f ? Vector3::Normalise(velocity) * 0.5f : Vector3(0.0f, 0.0f, 0.0f);
+            const Vector3 shift =
+                velocity.LengthSquare() > 0.0f ? Vector3::Normalise(velocity) * 0.5f : Vector3(0.0f, 0.0f, 0.0f);
             effect->SetParent(self->GetParent());
             Game::SetLocalPosition(effect, Game::LocalPosition(self) + shift);
         } else {
             static bool logged = false;
-            if (!logged) Debug::LogError("FallingProps: the feedback prefab \"" + feedbackPrefab + "\" could not be instantiated");
+            if (!logged)
+                Debug::LogError("FallingProps: the feedback prefab \"" + feedbackPrefab +
+                                "\" could not be instantiated");
             logged = true;
         }
     }

@@ -9,15 +9,9 @@
 
 LUMORA_OBJECT_IMPL(FallingSpammables)
 
-void FallingSpammables::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Behaviour::Serialise(serialiser);
-}
+void FallingSpammables::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 
-void FallingSpammables::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void FallingSpammables::InitReflection(Reflection::Type& type) { (void)type; }
 
 namespace {
 

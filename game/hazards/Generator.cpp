@@ -15,15 +15,9 @@
 
 LUMORA_OBJECT_IMPL(Generator)
 
-void Generator::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Behaviour::Serialise(serialiser);
-}
+void Generator::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 
-void Generator::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void Generator::InitReflection(Reflection::Type& type) { (void)type; }
 
 namespace {
 

@@ -7,15 +7,9 @@
 
 LUMORA_OBJECT_IMPL(KillZone)
 
-void KillZone::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Behaviour::Serialise(serialiser);
-}
+void KillZone::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 
-void KillZone::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void KillZone::InitReflection(Reflection::Type& type) { (void)type; }
 
 namespace {
 

@@ -53,10 +53,8 @@ void EndGameMenu::ShowEnd()
         if (PauseMenu* menu = pause->GetComponent<PauseMenu>()) menu->Hide();
         else pause->SetActive(false);
     }
-    if (BookManager::currentBook == 1)
-        Open(true, "Open Book " + std::to_string(BookManager::currentBook + 1) + "?");
-    else
-        Open(true, "The End\nGo Back To Main Menu?");
+    if (BookManager::currentBook == 1) Open(true, "Open Book " + std::to_string(BookManager::currentBook + 1) + "?");
+    else Open(true, "The End\nGo Back To Main Menu?");
 }
 
 void EndGameMenu::Answer(bool yes)
@@ -64,6 +62,5 @@ void EndGameMenu::Answer(bool yes)
     // The next book is started as the menu starts books, so that its own end menu knows
     // which book it closes.
     if (yes && BookManager::currentBook == 1) BookManager::LoadBook(BookManager::currentBook + 1);
-    else
-        LevelManager::LoadLevel("Assets/Levels/Main Menu.lumora");
+    else LevelManager::LoadLevel("Assets/Levels/Main Menu.lumora");
 }

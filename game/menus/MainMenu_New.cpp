@@ -40,7 +40,8 @@ int Wrap(int index, int count) { return count <= 0 ? 0 : (index % count + count)
 
 void MainMenu_New::Start()
 {
-    if (GameObject* protagonist = GameObject::Find("Protagonist")) protagonistSprite = protagonist->GetComponent<SpriteRenderer>();
+    if (GameObject* protagonist = GameObject::Find("Protagonist"))
+        protagonistSprite = protagonist->GetComponent<SpriteRenderer>();
     quitPrompt = GameObject::Find("prompt_Quit");
     if (quitPrompt) quitPrompt->SetActive(false);
     instructionsScreen = GameObject::Find("UI Layout");
@@ -76,7 +77,8 @@ void MainMenu_New::Start()
     fullScreen = IsFullScreen();
 
     mainButtons.clear();
-    for (const char* name : {"newGame_button", "instruction_button", "settingGame_button", "credits_button", "quit_button"})
+    for (const char* name :
+         {"newGame_button", "instruction_button", "settingGame_button", "credits_button", "quit_button"})
         mainButtons.push_back(Button(name));
     levelButtons = {Button("book01_button"), Button("book02_button")};
     quitButtons = {Button("yes_Sprite"), Button("no_sprite")};
@@ -163,12 +165,23 @@ void MainMenu_New::Update()
             PlayClick();
             consumed = true;
             switch (mainIndex) {
-            case 0: OnNewGame(); break;
-            case 1: OnInstructions(); break;
-            case 2: OnSettings(); break;
-            case 3: OnCredits(); break;
-            case 4: OnQuit(); break;
-            default: break;
+            case 0:
+                OnNewGame();
+                break;
+            case 1:
+                OnInstructions();
+                break;
+            case 2:
+                OnSettings();
+                break;
+            case 3:
+                OnCredits();
+                break;
+            case 4:
+                OnQuit();
+                break;
+            default:
+                break;
             }
         }
         Game::SetWorldPosition(selectBox, Vector3(-2.65f, -0.5f - static_cast<float>(mainIndex), 0.0f));
@@ -188,7 +201,8 @@ void MainMenu_New::Update()
 
 void MainMenu_New::ShowUnhovered()
 {
-    if (SpriteRenderer* sprite = selectBox ? selectBox->GetComponent<SpriteRenderer>() : nullptr) sprite->SetSprite(UnhoveredButton);
+    if (SpriteRenderer* sprite = selectBox ? selectBox->GetComponent<SpriteRenderer>() : nullptr)
+        sprite->SetSprite(UnhoveredButton);
 }
 
 void MainMenu_New::MoveToScreen(GameObject* screen)

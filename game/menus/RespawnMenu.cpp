@@ -51,7 +51,8 @@ void RespawnMenu::Click(unsigned int index)
 {
     if (index == 0) {
         if (BookManager* book = Game::FindComponent<BookManager>("Game Logic")) book->Respawn();
-        if (Player* player = Game::FindComponent<Player>("Player")) player->ChangeHealth(static_cast<int>(respawnAmount));
+        if (Player* player = Game::FindComponent<Player>("Player"))
+            player->ChangeHealth(static_cast<int>(respawnAmount));
         GetGameObject()->SetActive(false);
     } else if (index == 1) {
         LevelManager::LoadLevel("Assets/Levels/Main Menu.lumora");

@@ -60,7 +60,8 @@ void Player::Start()
     }
 
     spawnPosition = Game::LocalPosition(self);
-    if (GameObject* parent = self->GetParent(); parent && parent->transform && parent->transform->GetWorldRotation().y > 0.0f)
+    if (GameObject* parent = self->GetParent();
+        parent && parent->transform && parent->transform->GetWorldRotation().y > 0.0f)
         spawnPosition.x = -spawnPosition.x;
 
     footstepsClip = "Assets/Player/PLAYER - Footsteps.wav";
@@ -141,8 +142,9 @@ void Player::Update()
     const float dt = Time::GetTime().GetDeltaTime();
     if (dying) {
         dyingTime += dt;
-        const bool finished = spriteRenderer && Game::IsState(spriteRenderer, "Die") &&
-                              (spriteRenderer->animation.GetIndex() >= DeathFrame || spriteRenderer->animation.IsPaused());
+        const bool finished =
+            spriteRenderer && Game::IsState(spriteRenderer, "Die") &&
+            (spriteRenderer->animation.GetIndex() >= DeathFrame || spriteRenderer->animation.IsPaused());
         if (finished || dyingTime > DeathTimeout) {
             ++deathCount;
             const float amount = static_cast<float>(respawnBase) + 2.5f + 0.5f * static_cast<float>(deathCount);
@@ -312,7 +314,8 @@ void Player::HitEffect(GameObject* effect)
             countdown -= step;
         }
         if (spriteRenderer) spriteRenderer->color.a = blink ? 130 : 255;
-        if (effectSprite) effectSprite->color.a = static_cast<unsigned char>(static_cast<int>(255.0f - 2.5f * static_cast<float>(i)));
+        if (effectSprite)
+            effectSprite->color.a = static_cast<unsigned char>(static_cast<int>(255.0f - 2.5f * static_cast<float>(i)));
         effect->Translate(rise);
         WaitForSeconds(step);
     }

@@ -22,10 +22,7 @@ void PlayerBullet::Serialise(Serialisation::Serialiser& serialiser)
     (void)serialiser;
 }
 
-void PlayerBullet::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void PlayerBullet::InitReflection(Reflection::Type& type) { (void)type; }
 
 namespace {
 
@@ -54,7 +51,8 @@ void PlayerBullet::Start()
 {
     GameObject* self = GetGameObject();
     turret = Game::FindComponent<PlayerTurret>("Player Turret");
-    if (SpriteRenderer* sprite = self->GetComponent<SpriteRenderer>()) sprite->SetSprite("Assets/Player/ForwardProjectile.png");
+    if (SpriteRenderer* sprite = self->GetComponent<SpriteRenderer>())
+        sprite->SetSprite("Assets/Player/ForwardProjectile.png");
     GameObject* from = turret ? turret->GetGameObject() : nullptr;
     const float a = from && from->transform ? from->transform->GetWorldRotation().z : 0.0f;
     if (self->transform) self->transform->SetWorldRotation(Vector3(0.0f, 0.0f, a));

@@ -23,10 +23,7 @@ void PlayerTurret::Serialise(Serialisation::Serialiser& serialiser)
     (void)serialiser;
 }
 
-void PlayerTurret::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void PlayerTurret::InitReflection(Reflection::Type& type) { (void)type; }
 
 void PlayerTurret::AddCharges(int amount)
 {
@@ -53,7 +50,8 @@ void PlayerTurret::Start()
     transform = self->transform;
     player = Game::FindComponent<Player>("Player");
     // It flies from where its pickup was (a turret without a pickup starts where it is).
-    if (GameObject* pickup = GameObject::Find("Turret pickup")) Game::SetWorldPosition(self, Game::WorldPosition(pickup));
+    if (GameObject* pickup = GameObject::Find("Turret pickup"))
+        Game::SetWorldPosition(self, Game::WorldPosition(pickup));
     wasFacingRight = player ? player->facingRight : true;
     if (transform) transform->SetWorldRotation(Vector3(0.0f, 0.0f, wasFacingRight ? 0.0f : -180.0f));
 }

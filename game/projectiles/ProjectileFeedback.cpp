@@ -8,15 +8,9 @@
 
 LUMORA_OBJECT_IMPL(ProjectileFeedback)
 
-void ProjectileFeedback::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Behaviour::Serialise(serialiser);
-}
+void ProjectileFeedback::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 
-void ProjectileFeedback::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void ProjectileFeedback::InitReflection(Reflection::Type& type) { (void)type; }
 
 void ProjectileFeedback::Start()
 {

@@ -62,7 +62,8 @@ void Turret::Start()
     patrolSpeed = 1.0f;
     projectilePrefab = "Assets/Prefabs/TurretProjectile.prefab";
     if (rigidbody) {
-        rigidbody->velocity = movingDirection.index == Vertical ? Vector3(0.0f, patrolSpeed, 0.0f) : Vector3(patrolSpeed, 0.0f, 0.0f);
+        rigidbody->velocity =
+            movingDirection.index == Vertical ? Vector3(0.0f, patrolSpeed, 0.0f) : Vector3(patrolSpeed, 0.0f, 0.0f);
         rigidbody->bodyType.index = turretType.index == PatrolType ? Rigidbody::Kinematic : Rigidbody::Static;
     }
     // The turret's art is its own when it is the "Turret" itself, else its first child's.
@@ -106,7 +107,8 @@ void Turret::Fire(const Vector3& aim)
     GameObject* self = GetGameObject();
     Game::ChangeState(spriteRenderer, "Shoot");
     if (spriteRenderer) spriteRenderer->animation.Play();
-    if (AudioSource* source = self->GetComponent<AudioSource>()) source->PlayOneShot("Assets/Player/PLAYER - Shoot.ogg", 1.0f);
+    if (AudioSource* source = self->GetComponent<AudioSource>())
+        source->PlayOneShot("Assets/Player/PLAYER - Shoot.ogg", 1.0f);
     shootTimer = 0.0f;
     GameObject* shot = Prefab::Instantiate(projectilePrefab);
     if (!shot) {

@@ -12,15 +12,9 @@
 
 LUMORA_OBJECT_IMPL(TurretProjectile)
 
-void TurretProjectile::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Behaviour::Serialise(serialiser);
-}
+void TurretProjectile::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 
-void TurretProjectile::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void TurretProjectile::InitReflection(Reflection::Type& type) { (void)type; }
 
 void TurretProjectile::PlaceSplash(GameObject* shot)
 {

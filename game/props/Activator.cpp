@@ -4,12 +4,6 @@
 
 LUMORA_OBJECT_IMPL(Activator)
 
-void Activator::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Behaviour::Serialise(serialiser);
-}
+void Activator::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 
-void Activator::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void Activator::InitReflection(Reflection::Type& type) { (void)type; }

@@ -8,15 +8,9 @@
 
 LUMORA_OBJECT_IMPL(BobbingObject)
 
-void BobbingObject::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Behaviour::Serialise(serialiser);
-}
+void BobbingObject::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 
-void BobbingObject::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void BobbingObject::InitReflection(Reflection::Type& type) { (void)type; }
 
 void BobbingObject::Start()
 {

@@ -7,15 +7,9 @@
 
 LUMORA_OBJECT_IMPL(PanelActivator)
 
-void PanelActivator::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Behaviour::Serialise(serialiser);
-}
+void PanelActivator::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 
-void PanelActivator::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void PanelActivator::InitReflection(Reflection::Type& type) { (void)type; }
 
 void PanelActivator::SetChildren(bool armed)
 {

@@ -129,7 +129,8 @@ void Platform::Update()
                         // children until one is a spawn point).
                         GameObject* spawn = spawns[static_cast<std::size_t>(std::rand() & 0x7FFF) % spawns.size()];
                         if (!spawn->GetChildrens().empty())
-                            if (Activator* hazard = FirstActivator(spawn->GetChildrens().front())) hazard->activated = true;
+                            if (Activator* hazard = FirstActivator(spawn->GetChildrens().front()))
+                                hazard->activated = true;
                         PlayState(spawn, "Dropped");
                     }
                     if (sfxProp) PlayState(sfxProp, "Sfx");

@@ -15,10 +15,7 @@ void PushBox::Serialise(Serialisation::Serialiser& serialiser)
     (void)serialiser;
 }
 
-void PushBox::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void PushBox::InitReflection(Reflection::Type& type) { (void)type; }
 
 namespace {
 

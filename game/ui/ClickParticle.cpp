@@ -7,15 +7,9 @@
 
 LUMORA_OBJECT_IMPL(ClickParticle)
 
-void ClickParticle::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Behaviour::Serialise(serialiser);
-}
+void ClickParticle::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 
-void ClickParticle::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void ClickParticle::InitReflection(Reflection::Type& type) { (void)type; }
 
 void ClickParticle::Start()
 {

@@ -11,15 +11,9 @@
 
 LUMORA_OBJECT_IMPL(DirectionGuide)
 
-void DirectionGuide::Serialise(Serialisation::Serialiser& serialiser)
-{
-    Behaviour::Serialise(serialiser);
-}
+void DirectionGuide::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 
-void DirectionGuide::InitReflection(Reflection::Type& type)
-{
-    (void)type;
-}
+void DirectionGuide::InitReflection(Reflection::Type& type) { (void)type; }
 
 void DirectionGuide::Update()
 {

@@ -115,7 +115,8 @@ void UIManager::ShowInstruction(const std::string& text, float duration)
     instructionTimed = duration > 0.0f;
     if (duration == 0.0f) standingInstruction = text;
     if (instructionText) instructionText->text = text;
-    if (instructionPanel) SystemEngine::system->StartTask("UIManager::AnimateInstructions", &UIManager::AnimateInstructions, this);
+    if (instructionPanel)
+        SystemEngine::system->StartTask("UIManager::AnimateInstructions", &UIManager::AnimateInstructions, this);
 }
 
 void UIManager::Animate(float from, float to, GameObject* overlay, float anchor, float unit)
@@ -132,7 +133,8 @@ void UIManager::Animate(float from, float to, GameObject* overlay, float anchor,
         overlay->transform->SetLocalPosition(anchor - (s / 0.001f) * unit, kept.y, kept.z);
         s += step;
         const float r = Game::Rand01();
-        container->transform->SetWorldPosition(origin + Vector3(0.02f * 2.0f * r - 0.02f, 0.02f * 2.0f * r - 0.02f, 0.0f));
+        container->transform->SetWorldPosition(origin +
+                                               Vector3(0.02f * 2.0f * r - 0.02f, 0.02f * 2.0f * r - 0.02f, 0.0f));
         WaitForSeconds(0.01f);
     }
     if (!Game::TaskCancelled(destroyed)) container->transform->SetWorldPosition(origin);

@@ -56,18 +56,25 @@ std::unique_ptr<BT_Node> Make(Kind kind, BlackBoard& board)
         return std::unique_ptr<BT_Node>(node);
     };
     switch (kind) {
-    case Kind::Sequence: return composite(BehaviorTree::CreateSequenceNode());
-    case Kind::Selector: return composite(BehaviorTree::CreateSelectorNode());
-    case Kind::Random: return composite(BehaviorTree::CreateRandomNode());
-    case Kind::Inverter: return decorator(BehaviorTree::CreateInverterNode());
-    case Kind::Succeeder: return decorator(BehaviorTree::CreateSucceederNode());
-    case Kind::Failer: return decorator(BehaviorTree::CreateFailerNode());
+    case Kind::Sequence:
+        return composite(BehaviorTree::CreateSequenceNode());
+    case Kind::Selector:
+        return composite(BehaviorTree::CreateSelectorNode());
+    case Kind::Random:
+        return composite(BehaviorTree::CreateRandomNode());
+    case Kind::Inverter:
+        return decorator(BehaviorTree::CreateInverterNode());
+    case Kind::Succeeder:
+        return decorator(BehaviorTree::CreateSucceederNode());
+    case Kind::Failer:
+        return decorator(BehaviorTree::CreateFailerNode());
     case Kind::Repeater3: {
         BT_Repeater* repeater = BehaviorTree::CreateRepeaterNode();
         repeater->SetRepeatCount(3);
         return decorator(repeater);
     }
-    case Kind::RepeatUntilSuccess: return decorator(BehaviorTree::CreateRepeatUntilSuccessNode());
+    case Kind::RepeatUntilSuccess:
+        return decorator(BehaviorTree::CreateRepeatUntilSuccessNode());
     }
     return nullptr;
 }

@@ -15,8 +15,10 @@ std::vector<float> Sine(std::size_t frames, double frequency, float amplitude, i
 {
     std::vector<float> samples(frames * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < frames; ++i) {
-        float value = amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / sampleRate));
-        for (int c = 0; c < channels; ++c) samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = value;
+        float value =
+            amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / sampleRate));
+        for (int c = 0; c < channels; ++c)
+            samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = value;
     }
     return samples;
 }
@@ -83,7 +85,7 @@ SoundLib::Channel Offline::Play(SoundLib::Sound* sound, bool paused)
 
 std::vector<float> Offline::Render(std::size_t frames)
 {
-    std::vector<float> out(frames * 2, 123.0f);  // the mixer must overwrite everything
+    std::vector<float> out(frames * 2, 123.0f); // the mixer must overwrite everything
     EXPECT_EQ(system->mix(out.data(), static_cast<int>(frames)), SoundLib::Result::Ok);
     return out;
 }

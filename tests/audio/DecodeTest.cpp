@@ -19,9 +19,9 @@ namespace {
 
 struct Signal {
     std::size_t frames = 0;
-    double rms = 0.0;          // over the inspected window, left channel
-    int crossings = 0;         // sign changes of the left channel in the window
-    float channelDifference = 0.0f;  // largest |left - right|
+    double rms = 0.0;               // over the inspected window, left channel
+    int crossings = 0;              // sign changes of the left channel in the window
+    float channelDifference = 0.0f; // largest |left - right|
 };
 
 // Plays the sound once at volume 1 and inspects frames [from, from + count) of the
@@ -70,7 +70,8 @@ void FixPageChecksum(std::vector<unsigned char>& bytes, std::size_t at)
         crc ^= static_cast<std::uint32_t>(bytes[at + i]) << 24;
         for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
     }
-    for (int i = 0; i < 4; ++i) bytes[at + 22 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(crc >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + 22 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(crc >> (8 * i));
 }
 
 } // namespace
@@ -81,11 +82,11 @@ TEST(SoundDecode, WavEncodingsAndRatesConvertTo48kStereo)
         WavEncoding encoding;
         int channels;
         int rate;
-        double tolerance;  // relative RMS tolerance (8-bit samples are coarse)
+        double tolerance; // relative RMS tolerance (8-bit samples are coarse)
     };
     const Case cases[] = {
-        {WavEncoding::Pcm16, 1, 44100, 0.01}, {WavEncoding::Pcm8, 2, 22050, 0.03},
-        {WavEncoding::Pcm24, 2, 96000, 0.01}, {WavEncoding::Float32, 1, 48000, 0.001},
+        {WavEncoding::Pcm16, 1, 44100, 0.01},  {WavEncoding::Pcm8, 2, 22050, 0.03},
+        {WavEncoding::Pcm24, 2, 96000, 0.01},  {WavEncoding::Float32, 1, 48000, 0.001},
         {WavEncoding::Pcm16, 2, 48000, 0.001}, {WavEncoding::Float32, 2, 11025, 0.01},
     };
     Offline audio;
@@ -177,16 +178,56 @@ TEST(SoundDecode, DamagedFilesAreRefusedByCreateSound)
         Result expected;
     };
     const Case cases[] = {
-        {"ogg cut mid-page", [&] { return std::vector<unsigned char>(ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() * 6 / 10)); }, Result::FileBad},
-        {"ogg cut before its last page", [&] { return std::vector<unsigned char>(ogg.begin(), ogg.begin() + static_cast<long>(pages.back())); }, Result::FileBad},
-        {"ogg with a damaged byte", [&] { auto b = ogg; b[b.size() / 2] ^= 0x5A; return b; }, Result::FileBad},
-        {"ogg with trailing garbage", [&] { auto b = ogg; auto n = noise(100); b.insert(b.end(), n.begin(), n.end()); return b; }, Result::FileBad},
-        {"ogg headers only", [&] { return std::vector<unsigned char>(ogg.begin(), ogg.begin() + static_cast<long>(pages[2])); }, Result::FileBad},
-        {"ogg magic then garbage", [&] { auto b = noise(4000); std::memcpy(b.data(), "OggS", 4); return b; }, Result::FileBad},
+        {"ogg cut mid-page",
+         [&] { return std::vector<unsigned char>(ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() * 6 / 10)); },
+         Result::FileBad},
+        {"ogg cut before its last page",
+         [&] { return std::vector<unsigned char>(ogg.begin(), ogg.begin() + static_cast<long>(pages.back())); },
+         Result::FileBad},
+        {"ogg with a damaged byte",
+         [&] {
+             auto b = ogg;
+             b[b.size() / 2] ^= 0x5A;
+             return b;
+         },
+         Result::FileBad},
+        {"ogg with trailing garbage",
+         [&] {
+             auto b = ogg;
+             auto n = noise(100);
+             b.insert(b.end(), n.begin(), n.end());
+             return b;
+         },
+         Result::FileBad},
+        {"ogg headers only",
+         [&] { return std::vector<unsigned char>(ogg.begin(), ogg.begin() + static_cast<long>(pages[2])); },
+         Result::FileBad},
+        {"ogg magic then garbage",
+         [&] {
+             auto b = noise(4000);
+             std::memcpy(b.data(), "OggS", 4);
+             return b;
+         },
+         Result::FileBad},
         {"garbage", [&] { return noise(5000); }, Result::FileBad},
-        {"wav cut in its data", [&] { return std::vector<unsigned char>(wav.begin(), wav.begin() + static_cast<long>(wav.size() - 1001)); }, Result::FileBad},
-        {"wav header then garbage", [&] { auto b = noise(3000); std::memcpy(b.data(), wav.data(), 12); return b; }, Result::FileBad},
-        {"wav with an impossible format", [&] { auto b = wav; b[22] = 0; b[23] = 0; return b; }, Result::FileBad},
+        {"wav cut in its data",
+         [&] { return std::vector<unsigned char>(wav.begin(), wav.begin() + static_cast<long>(wav.size() - 1001)); },
+         Result::FileBad},
+        {"wav header then garbage",
+         [&] {
+             auto b = noise(3000);
+             std::memcpy(b.data(), wav.data(), 12);
+             return b;
+         },
+         Result::FileBad},
+        {"wav with an impossible format",
+         [&] {
+             auto b = wav;
+             b[22] = 0;
+             b[23] = 0;
+             return b;
+         },
+         Result::FileBad},
         {"empty file", [&] { return std::vector<unsigned char>(); }, Result::FileBad},
     };
     for (const Case& c : cases) {
@@ -231,10 +272,12 @@ TEST(SoundDecode, TruncationsAndDamagedPacketsNeverCrash)
     for (int round = 0; round < 300; ++round) {
         std::vector<unsigned char> bytes = ogg;
         const std::size_t page = pages[1 + static_cast<std::size_t>(random()) % (pages.size() - 1)];
-        const std::size_t next = page == pages.back() ? bytes.size() : *std::upper_bound(pages.begin(), pages.end(), page);
+        const std::size_t next =
+            page == pages.back() ? bytes.size() : *std::upper_bound(pages.begin(), pages.end(), page);
         const std::size_t body = page + 27 + bytes[page + 26];
         for (int flips = 0; flips < 4 && body < next; ++flips)
-            bytes[body + static_cast<std::size_t>(random()) % (next - body)] ^= static_cast<unsigned char>(1u << (random() % 8));
+            bytes[body + static_cast<std::size_t>(random()) % (next - body)] ^=
+                static_cast<unsigned char>(1u << (random() % 8));
         FixPageChecksum(bytes, page);
         WriteBytes(path, bytes);
         SoundLib::Sound* sound = nullptr;

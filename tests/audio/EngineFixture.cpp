@@ -44,9 +44,9 @@ std::string ObjectBody(const std::string& name, const std::string& children, con
 std::string SourceItem(const std::string& clip, float volume, bool loop, bool playOnAwake)
 {
     return "<Item type=\"AudioSource\">\n<IsEnabled type=\"bool\">1</IsEnabled>\n<volume type=\"float\">" +
-           Float(volume) + "</volume>\n<loop type=\"bool\">" + (loop ? "1" : "0") +
-           "</loop>\n<onStart type=\"bool\">" + (playOnAwake ? "1" : "0") +
-           "</onStart>\n<audioClip type=\"std::string\">" + clip + "</audioClip>\n</Item>\n";
+           Float(volume) + "</volume>\n<loop type=\"bool\">" + (loop ? "1" : "0") + "</loop>\n<onStart type=\"bool\">" +
+           (playOnAwake ? "1" : "0") + "</onStart>\n<audioClip type=\"std::string\">" + clip +
+           "</audioClip>\n</Item>\n";
 }
 
 std::string LevelDocument(const std::string& levelName, const std::vector<Speaker>& objects)
@@ -55,7 +55,8 @@ std::string LevelDocument(const std::string& levelName, const std::vector<Speake
     for (const Speaker& object : objects) {
         std::string components;
         if (!object.clip.empty()) components += SourceItem(object.clip, object.volume, object.loop, object.playOnAwake);
-        if (object.listener) components += "<Item type=\"AudioListener\">\n<IsEnabled type=\"bool\">1</IsEnabled>\n</Item>\n";
+        if (object.listener)
+            components += "<Item type=\"AudioListener\">\n<IsEnabled type=\"bool\">1</IsEnabled>\n</Item>\n";
         children += "<Item type=\"GameObject\">\n" + ObjectBody(object.name, "", components) + "</Item>\n";
     }
     return "<Serialiser type=\"Level\">\n<Root type=\"GameObject\">\n" + ObjectBody(levelName, children, "") +

@@ -24,11 +24,11 @@ namespace AudioTesting {
 // An object of a test level: a transform, then the audio components described.
 struct Speaker {
     std::string name;
-    std::string clip;       // empty: no AudioSource
+    std::string clip; // empty: no AudioSource
     float volume = 1.0f;
     bool loop = false;
     bool playOnAwake = false;
-    bool listener = false;  // an AudioListener after the source
+    bool listener = false; // an AudioListener after the source
 };
 
 // The "<Item type=\"AudioSource\">" element of a component list.

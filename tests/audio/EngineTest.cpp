@@ -23,7 +23,8 @@ protected:
     }
     std::size_t SlotsInUse()
     {
-        return static_cast<std::size_t>(std::count(std::begin(Engine().channelInUse), std::end(Engine().channelInUse), true));
+        return static_cast<std::size_t>(
+            std::count(std::begin(Engine().channelInUse), std::end(Engine().channelInUse), true));
     }
 
     const std::vector<float> sine = Sine(4800, 1000.0, 0.8f, 48000, 2);
@@ -145,7 +146,8 @@ TEST_F(EngineTest, DamagedFilesAreRefusedLikeMissingOnesAndNothingBreaks)
     for (std::size_t i = 0; i < paths.size(); ++i)
         speakers.push_back({"Speaker" + std::to_string(i), paths[i], 0.1f, false, true});
     LoadLevel("level.lumora", speakers);
-    for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(SourceOf("Speaker" + std::to_string(i))->GetAudioClip(), Engine().defaultClip);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(SourceOf("Speaker" + std::to_string(i))->GetAudioClip(), Engine().defaultClip);
     std::vector<float> out = Render(24000);
     EXPECT_GT(MaxAbs(out), 0.1f);
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); }));
@@ -203,7 +205,7 @@ TEST_F(EngineTest, PlayingSourceKeepsItsSlotFromOneShots)
     LoadLevel("level.lumora", {{"A", WriteClip("a.wav", Constant(4800, 0.1f)), 1.0f, true, false}});
     AudioSource* a = SourceOf("A");
     ASSERT_NE(a, nullptr);
-    Frames(1);  // nothing plays yet: the slot is released
+    Frames(1); // nothing plays yet: the slot is released
     EXPECT_FALSE(Engine().channelInUse[a->GetChannelID()]);
     a->Play();
     EXPECT_TRUE(Engine().channelInUse[a->GetChannelID()]);

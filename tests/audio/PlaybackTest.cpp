@@ -95,7 +95,10 @@ TEST(SoundPlayback, LoopNormalWrapsAndLoopCountLimitsIt)
     forever.stop();
 
     // A loop count of n plays the clip n + 1 times.
-    struct Case { int loopCount; std::size_t passes; };
+    struct Case {
+        int loopCount;
+        std::size_t passes;
+    };
     for (Case c : {Case{0, 1}, Case{1, 2}, Case{3, 4}}) {
         SCOPED_TRACE(c.loopCount);
         ASSERT_EQ(sound->setLoopCount(c.loopCount), Result::Ok);
@@ -113,7 +116,7 @@ TEST(SoundPlayback, SoundModeAppliesToLaterPlaysAndChannelModeToThePlayingOne)
     Offline audio;
     const std::vector<float> clip = Ramp(1000);
     SoundLib::Sound* sound = audio.Load(clip, "ramp");
-    Channel once = audio.Play(sound);  // loop off
+    Channel once = audio.Play(sound); // loop off
     sound->setMode(SoundLib::LoopNormal);
     Channel looping = audio.Play(sound);
     audio.Render(1500);
@@ -144,7 +147,7 @@ TEST(SoundPlayback, PauseHoldsThePlacePositionAndResumeContinues)
     EXPECT_EQ(channel.getPaused(&paused), Result::Ok);
     EXPECT_TRUE(paused);
     EXPECT_EQ(MaxAbs(audio.Render(500)), 0.0f);
-    EXPECT_TRUE(IsPlaying(channel));  // a paused channel still plays
+    EXPECT_TRUE(IsPlaying(channel)); // a paused channel still plays
     EXPECT_EQ(channel.setPaused(false), Result::Ok);
     std::vector<float> out = audio.Render(200);
     EXPECT_EQ(MaxError(out, 0, clip, 600, 400), 0.0f);
@@ -178,7 +181,8 @@ TEST(SoundPlayback, FadeOutReachesZeroAtTheEndClockAndStopsTheChannel)
     ASSERT_EQ(channel.getDSPClock(&own, &parent), Result::Ok);
     ASSERT_EQ(parent, 1234u);
     const float seconds = 2.0f;
-    const std::uint64_t end = static_cast<std::uint64_t>(static_cast<float>(rate) * seconds + static_cast<float>(parent));
+    const std::uint64_t end =
+        static_cast<std::uint64_t>(static_cast<float>(rate) * seconds + static_cast<float>(parent));
     ASSERT_EQ(end, 1234u + 96000u);
     EXPECT_EQ(channel.addFadePoint(parent, volume), Result::Ok);
     EXPECT_EQ(channel.addFadePoint(end, 0.0f), Result::Ok);
@@ -194,7 +198,7 @@ TEST(SoundPlayback, FadeOutReachesZeroAtTheEndClockAndStopsTheChannel)
     }
     EXPECT_LT(worst, 1e-5f);
     EXPECT_GT(out[2 * 95999], 0.0f);  // still sounding on the last frame before the end
-    EXPECT_FALSE(IsPlaying(channel));  // stopped exactly at the end clock
+    EXPECT_FALSE(IsPlaying(channel)); // stopped exactly at the end clock
     EXPECT_EQ(MaxAbs(audio.Render(2000)), 0.0f);
 }
 
@@ -244,7 +248,8 @@ TEST(SoundPlayback, FadePointsInThePastAreDroppedSoTheyNeverRunOut)
     }
     std::uint64_t now = 0;
     channel.getDSPClock(nullptr, &now);
-    for (int i = 0; i < SoundLib::MaxFadePoints - 1; ++i) ASSERT_EQ(channel.addFadePoint(now + 10 + i, 1.0f), Result::Ok);
+    for (int i = 0; i < SoundLib::MaxFadePoints - 1; ++i)
+        ASSERT_EQ(channel.addFadePoint(now + 10 + i, 1.0f), Result::Ok);
     EXPECT_EQ(channel.addFadePoint(now + 100, 1.0f), Result::TooManyFadePoints);
     EXPECT_EQ(channel.removeFadePoints(now + 1, now + 1000), Result::Ok);
     EXPECT_EQ(channel.addFadePoint(now + 100, 1.0f), Result::Ok);
@@ -320,7 +325,9 @@ TEST(SoundPlayback, MasterGroupVolumeMutePauseAndStop)
 
 TEST(SoundPlayback, AllChannelsBusyTakesOverTheQuietestThenTheOldest)
 {
-    struct Case { int quietSlot; };  // -1: all equally loud
+    struct Case {
+        int quietSlot;
+    }; // -1: all equally loud
     for (Case c : {Case{100}, Case{-1}}) {
         SCOPED_TRACE(c.quietSlot);
         Offline audio(256);
@@ -369,7 +376,7 @@ TEST(SoundPlayback, EndedChannelsFreeTheirSlotsForNewSounds)
 
 TEST(SoundPlayback, StaleHandlesNeverControlTheSoundNowInTheirSlot)
 {
-    Offline audio(1);  // one slot: every new sound reuses it
+    Offline audio(1); // one slot: every new sound reuses it
     const std::vector<float> clip = Ramp(3000);
     SoundLib::Sound* shortClip = audio.Load(Ramp(10), "short");
     SoundLib::Sound* sound = audio.Load(clip, "ramp");
@@ -416,7 +423,7 @@ TEST(SoundPlayback, SoftwareChannelLimitMixesOnlyTheLoudest)
     b.setVolume(0.2f);
     c.setVolume(0.1f);
     EXPECT_FLOAT_EQ(audio.Render(10)[0], 0.5f);
-    EXPECT_TRUE(IsPlaying(c));  // inaudible, not stopped
+    EXPECT_TRUE(IsPlaying(c)); // inaudible, not stopped
     a.stop();
     EXPECT_FLOAT_EQ(audio.Render(10)[0], 0.3f);
 }

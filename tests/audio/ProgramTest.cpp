@@ -101,7 +101,8 @@ TEST(AudioProgram, PlayOnAwakeLoopIsHeardThroughTheDeviceAndNothingIsLogged)
     std::size_t end = samples.size() / 2;
     while (end > first && std::fabs(samples[2 * (end - 1)]) < 1e-4f) --end;
     const std::size_t frames = end - first;
-    ASSERT_GE(frames, 4800u) << "too little sound captured: " << samples.size() / 2 << " frames, silent up to " << first;
+    ASSERT_GE(frames, 4800u) << "too little sound captured: " << samples.size() / 2 << " frames, silent up to "
+                             << first;
     float peak = 0.0f, channelDifference = 0.0f;
     int crossings = 0;
     for (std::size_t i = first; i < first + frames; ++i) {

@@ -45,7 +45,7 @@ TEST_F(SourceTest, SineClipPlaysAtTheSourceVolume)
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_EQ(MaxAbs(Render(480)), 0.0f);
 
-    source->Play();  // the volume read from the level
+    source->Play(); // the volume read from the level
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_FLOAT_EQ(source->GetVolume(), 0.5f);
     std::vector<float> out = Render(4800);
@@ -102,7 +102,7 @@ TEST_F(SourceTest, PauseKeepsThePlaceAndResumeGoesOnFromIt)
     LoadLevel("level.lumora", {{"Speaker", sinePath}});
     AudioSource* source = SourceOf("Speaker");
     ASSERT_NE(source, nullptr);
-    source->Resume();  // nothing paused: no effect
+    source->Resume(); // nothing paused: no effect
     source->Play(true, 1.0f);
     std::vector<float> out = Render(1000);
     source->Pause();
@@ -142,7 +142,7 @@ TEST_F(SourceTest, FadeOutRampsToSilenceOverTwoSecondsAndStopsThere)
     source->Play(true, 0.5f);
     Render(1000);
     source->FadeOut(2.0f);
-    const std::size_t length = 96000;  // 2 s at 48 kHz
+    const std::size_t length = 96000; // 2 s at 48 kHz
     std::vector<float> out = Render(length + 1000);
     // From the source's volume (0.5 x 0.5) down to 0, one step per frame.
     float worst = 0.0f;
@@ -232,7 +232,7 @@ TEST_F(SourceTest, PauseAllAndResumeAllLeaveASelfPausedSourcePaused)
     EXPECT_EQ(MaxAbs(Render(100)), 0.0f);
     a->ResumeAll();
     EXPECT_NEAR(Render(100)[0], 0.5f, 1e-6f) << "B was paused before PauseAll and stays paused";
-    a->ResumeAll();  // nothing marked any more
+    a->ResumeAll(); // nothing marked any more
     EXPECT_NEAR(Render(100)[0], 0.5f, 1e-6f);
     b->Resume();
     EXPECT_NEAR(Render(100)[0], 0.7f, 1e-6f);
@@ -308,7 +308,7 @@ TEST_F(SourceTest, PlayOnAwakeLoopStartsWithTheLevelAndStopsWhenItUnloads)
 TEST_F(SourceTest, StopAllAudioStopsSourcesAndOneShots)
 {
     LoadLevel("level.lumora", {{"Music", sinePath, 1.0f, true, true}});
-    AudioSource::StopAllAudio();  // from the first frame on nothing plays
+    AudioSource::StopAllAudio(); // from the first frame on nothing plays
     SourceOf("Music")->PlayOneShot(sinePath, 1.0f);
     EXPECT_GT(MaxAbs(Render(100)), 0.0f);
     AudioSource::StopAllAudio();
@@ -345,8 +345,7 @@ TEST_F(SourceTest, DocumentElementsAndEditorLabels)
 
     std::vector<std::string> labels;
     const Reflection::Type sourceType = Reflection::Type::GetType("AudioSource");
-    for (const Reflection::Member& member : sourceType.GetMemberTables())
-        labels.push_back(member.GetVarName());
+    for (const Reflection::Member& member : sourceType.GetMemberTables()) labels.push_back(member.GetVarName());
     EXPECT_EQ(labels, (std::vector<std::string>{"Audio Clip", "Volume", "Looping", "Play On Awake"}));
     EXPECT_TRUE(Reflection::Type::GetType("AudioListener").GetMemberTables().empty());
     EXPECT_TRUE(Reflection::Type::GetType("Audio").GetMemberTables().empty());

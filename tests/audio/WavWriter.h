@@ -15,15 +15,17 @@ namespace AudioTest {
 enum class WavEncoding { Pcm8, Pcm16, Pcm24, Float32 };
 
 // Writes `samples` (interleaved, -1..1) as a WAV file.
-inline void WriteWav(const std::filesystem::path& path, const std::vector<float>& samples, int channels,
-                     int sampleRate, WavEncoding encoding)
+inline void WriteWav(const std::filesystem::path& path, const std::vector<float>& samples, int channels, int sampleRate,
+                     WavEncoding encoding)
 {
     auto put = [](std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
     };
     auto tag = [](std::vector<unsigned char>& out, const char* name) { out.insert(out.end(), name, name + 4); };
-    const int bytesPerSample = encoding == WavEncoding::Pcm8 ? 1 : encoding == WavEncoding::Pcm16 ? 2
-                             : encoding == WavEncoding::Pcm24 ? 3 : 4;
+    const int bytesPerSample = encoding == WavEncoding::Pcm8    ? 1
+                               : encoding == WavEncoding::Pcm16 ? 2
+                               : encoding == WavEncoding::Pcm24 ? 3
+                                                                : 4;
     std::vector<unsigned char> data;
     for (float sample : samples) {
         const float s = std::clamp(sample, -1.0f, 1.0f);

@@ -14,7 +14,8 @@ TEST_F(EngineTest, MissingEngineConfigIsWrittenWithDefaults)
     EngineConfig back;
     Serialisation::ReadDocumentFile(EngineConfig::Path, back);
     ASSERT_EQ(back.Physic.collisionMatrix.size(), 4u);
-    for (unsigned row = 0; row < 4; ++row) EXPECT_EQ(back.Physic.collisionMatrix[row], std::vector<bool>(4 - row, true));
+    for (unsigned row = 0; row < 4; ++row)
+        EXPECT_EQ(back.Physic.collisionMatrix[row], std::vector<bool>(4 - row, true));
 }
 
 // Reading the engine configuration into the physics: tests/physics/ConfigTest.cpp.
@@ -31,7 +32,7 @@ TEST_F(EngineTest, GameConfigRoundTripKeepsPersistedFieldsOnly)
     config.Restarted = true;
     Serialisation::WriteDocumentFile("LumoraLib/Game.config", config);
     GameConfig back;
-    Serialisation::ReadDocumentFile("LumoraLib\\Game.config", back);  // backslashes are folder separators
+    Serialisation::ReadDocumentFile("LumoraLib\\Game.config", back); // backslashes are folder separators
     EXPECT_EQ(back.Title, "Talvenne");
     EXPECT_TRUE(back.Resolution.Equal(Vector2(1280, 720)));
     EXPECT_FLOAT_EQ(back.FPS, 0.016667f);

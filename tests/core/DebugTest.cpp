@@ -13,7 +13,8 @@ class DebugTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = TestSupport::FreshFolder("debug_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root = TestSupport::FreshFolder("debug_" +
+                                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         previous = std::filesystem::current_path();
         std::filesystem::current_path(root);
         std::filesystem::create_directories("LumoraLib");
@@ -69,13 +70,14 @@ TEST_F(DebugTest, ErrorCarriesTheRuntimeTextOfErrno)
     Debug::LogError("missing");
     errno = 0;
     Debug::LogError("none");
-    EXPECT_NE(RecordLine(0).find(std::string("\"System Error\" : \"") + std::strerror(ENOENT) + "\""), std::string::npos);
+    EXPECT_NE(RecordLine(0).find(std::string("\"System Error\" : \"") + std::strerror(ENOENT) + "\""),
+              std::string::npos);
     EXPECT_NE(RecordLine(1).find(std::string("\"System Error\" : \"") + std::strerror(0) + "\""), std::string::npos);
 }
 
 TEST_F(DebugTest, WideTextKeepsTheLowByte)
 {
-    Debug::Log(L"A\u0142B");  // U+0142 keeps its low byte 0x42 'B'
+    Debug::Log(L"A\u0142B"); // U+0142 keeps its low byte 0x42 'B'
     EXPECT_NE(RecordLine(0).find("\"Log\" : \"ABB\""), std::string::npos);
 }
 

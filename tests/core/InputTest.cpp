@@ -67,11 +67,11 @@ TEST_F(EngineTest, GamepadAtRestAndItsDeadZones)
     pad.leftY = 100;
     pad.buttons = 0x1000;
     SystemEngine::system->input.UpdateGamepad(pad);
-    EXPECT_TRUE(Input::LeftStickInDeadZone());  // the edge counts as inside
+    EXPECT_TRUE(Input::LeftStickInDeadZone()); // the edge counts as inside
     EXPECT_TRUE(Input::IsButtonDown(XINPUT_A));
     EXPECT_TRUE(Input::IsButtonHold(XINPUT_A));
 
-    pad.leftX = 7850;  // outside on x: each axis reports its own value
+    pad.leftX = 7850; // outside on x: each axis reports its own value
     pad.buttons = 0;
     SystemEngine::system->input.UpdateGamepad(pad);
     EXPECT_FLOAT_EQ(Input::LeftStick_X(), 7850 * 3.0517578e-05f);
@@ -91,8 +91,10 @@ TEST_F(EngineTest, GamepadButtonsPressTheKeysOfTheMenusAndThePlayer)
         XINPUT_BUTTONID button;
         std::vector<Input::Key> keys;
     };
-    const Case cases[] = {{XINPUT_DPAD_LEFT, {Input::Left}}, {XINPUT_DPAD_UP, {Input::Up}},
-                          {XINPUT_A, {Input::Space, Input::Return}}, {XINPUT_B, {Input::Escape}},
+    const Case cases[] = {{XINPUT_DPAD_LEFT, {Input::Left}},
+                          {XINPUT_DPAD_UP, {Input::Up}},
+                          {XINPUT_A, {Input::Space, Input::Return}},
+                          {XINPUT_B, {Input::Escape}},
                           {XINPUT_START, {Input::Escape}}};
     for (const Case& c : cases) {
         pad.buttons = InputEngine::ButtonMasks[c.button];
@@ -115,8 +117,9 @@ TEST_F(EngineTest, GamepadButtonsPressTheKeysOfTheMenusAndThePlayer)
 
 TEST(StartOptions, ParsesTheAutomationOptions)
 {
-    const char* argv[] = {"Talvenne", "--frames", "3", "--deterministic", "--screenshot", "2:out.png",
-                          "--screenshot", "3:b.png", "--data", "/tmp", "--level", "x.lumora"};
+    const char* argv[] = {"Talvenne",  "--frames",     "3",       "--deterministic", "--screenshot",
+                          "2:out.png", "--screenshot", "3:b.png", "--data",          "/tmp",
+                          "--level",   "x.lumora"};
     StartOptions options;
     std::string error;
     ASSERT_TRUE(ParseStartOptions(12, const_cast<char**>(argv), options, error)) << error;

@@ -99,7 +99,7 @@ TEST_F(EngineTest, DeterministicTasksAdvanceOneStepPerFrame)
             WaitForSeconds(0.05f);
         }
     });
-    EXPECT_EQ(steps, 1);  // ran up to its first wait before StartTask returned
+    EXPECT_EQ(steps, 1); // ran up to its first wait before StartTask returned
     std::vector<int> seen;
     for (int frame = 0; frame < 9; ++frame) {
         EngineClock::Advance(1.0f / 60.0f);
@@ -107,7 +107,7 @@ TEST_F(EngineTest, DeterministicTasksAdvanceOneStepPerFrame)
         seen.push_back(steps);
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 1, 2, 2, 2, 3, 3, 3, 4}));
-    SystemEngine::system->UnloadAll();  // joins the task without waiting for virtual time
+    SystemEngine::system->UnloadAll(); // joins the task without waiting for virtual time
     EXPECT_EQ(SystemEngine::system->TaskCount(), 0u);
 }
 

@@ -39,12 +39,12 @@ TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
 
     // The book to choose from, the first page in play, a leaf turning, the end spread
     // and the main menu again.
-    const std::vector<std::pair<unsigned, std::string>> shots = {
-        {95, "book_select.png"}, {700, "page1.png"}, {1500, "page3_flip.png"}, {2900, "page5.png"},
-        {4080, "end_spread.png"}, {last, "main_menu.png"}};
-    std::vector<std::string> arguments = {"--data", data.string(), "--deterministic", "--level",
-                                          "Assets/Levels/Main Menu.lumora", "--input", script.string(), "--frames",
-                                          std::to_string(last + 2)};
+    const std::vector<std::pair<unsigned, std::string>> shots = {{95, "book_select.png"},  {700, "page1.png"},
+                                                                 {1500, "page3_flip.png"}, {2900, "page5.png"},
+                                                                 {4080, "end_spread.png"}, {last, "main_menu.png"}};
+    std::vector<std::string> arguments = {
+        "--data",        data.string(), "--deterministic",       "--level", "Assets/Levels/Main Menu.lumora", "--input",
+        script.string(), "--frames",    std::to_string(last + 2)};
     for (const auto& shot : shots) {
         arguments.push_back("--screenshot");
         arguments.push_back(std::to_string(shot.first) + ":" + (data / shot.second).string());

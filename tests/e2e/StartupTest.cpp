@@ -19,8 +19,8 @@ TEST(Startup, ScriptedRunClosesAfterItsFramesAndSavesAScreenshot)
     auto data = MakeDataFolder("startup_run");
     TestSupport::WriteGameConfig(data, 160, 90);
     auto shot = data / "frame2.png";
-    auto result = RunGame({"--data", data.string(), "--deterministic", "--frames", "3", "--screenshot",
-                           "2:" + shot.string()});
+    auto result =
+        RunGame({"--data", data.string(), "--deterministic", "--frames", "3", "--screenshot", "2:" + shot.string()});
     ASSERT_EQ(result.status, 0) << result.output;
 
     int width = 0, height = 0, channels = 0;
@@ -43,8 +43,8 @@ TEST(Startup, ScriptedRunClosesAfterItsFramesAndSavesAScreenshot)
 
 TEST(Startup, UsageErrorsExitWithStatusTwo)
 {
-    for (std::vector<std::string> arguments : {std::vector<std::string>{"--bogus"}, {"--frames", "zero"},
-                                               {"--screenshot", "nope"}}) {
+    for (std::vector<std::string> arguments :
+         {std::vector<std::string>{"--bogus"}, {"--frames", "zero"}, {"--screenshot", "nope"}}) {
         auto result = RunGame(arguments);
         EXPECT_EQ(result.status, 2) << arguments[0];
         EXPECT_NE(result.output.find("usage:"), std::string::npos) << result.output;
@@ -55,7 +55,7 @@ TEST(Startup, MissingOrMalformedGameConfigEndsTheRun)
 {
     struct Case {
         const char* name;
-        const char* config;  // null: no file
+        const char* config; // null: no file
         const char* message;
     } cases[] = {
         {"config_missing", nullptr, "Serialisation File Not Found: LumoraLib/GameConfig.config"},

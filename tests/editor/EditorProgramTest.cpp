@@ -165,25 +165,26 @@ TEST(EditorProgram, CommandScriptEditsSavesAndLoadsInsideAssetsOnly)
     fs::create_directories(data / "Outside");
     fs::create_directory_symlink(data / "Outside", data / "Assets/Linked");
 
-    const std::string script =
-        "# the default level is open: edit it\n"
-        "2 select Floor\n"
-        "3 rename Ground\n"
-        "4 create-empty\n"
-        "5 rename Lamp\n"
-        "6 undo\n"
-        "7 undo\n"
-        "8 redo\n"
-        "9 save\n"  // Save Level: the level has its file
-        "10 save Assets/Levels/Copy\n"
-        "11 save ../Escaped\n"
-        "12 save " + (data / "Outside/Escaped").string() + "\n"
-        "13 save Assets/Linked/Escaped\n"
-        "14 load Assets/Linked/../../Outside/Escaped.lumora\n"
-        "15 create-empty\n"
-        "16 load Assets/Levels/Start.lumora\n"
-        "17 answer no\n"
-        "18 open History\n";
+    const std::string script = "# the default level is open: edit it\n"
+                               "2 select Floor\n"
+                               "3 rename Ground\n"
+                               "4 create-empty\n"
+                               "5 rename Lamp\n"
+                               "6 undo\n"
+                               "7 undo\n"
+                               "8 redo\n"
+                               "9 save\n" // Save Level: the level has its file
+                               "10 save Assets/Levels/Copy\n"
+                               "11 save ../Escaped\n"
+                               "12 save " +
+                               (data / "Outside/Escaped").string() +
+                               "\n"
+                               "13 save Assets/Linked/Escaped\n"
+                               "14 load Assets/Linked/../../Outside/Escaped.lumora\n"
+                               "15 create-empty\n"
+                               "16 load Assets/Levels/Start.lumora\n"
+                               "17 answer no\n"
+                               "18 open History\n";
     TestSupport::WriteFile(data / "script.txt", script);
     auto result = TestSupport::RunGame({"--data", data.string(), "--editor-script", (data / "script.txt").string(),
                                         "--deterministic", "--frames", "20"});
@@ -215,11 +216,13 @@ TEST(EditorProgram, MalformedCommandScriptStopsBeforeTheWindowOpens)
     auto data = TestSupport::MakeDataFolder("editor_bad_script");
     TestSupport::WriteGameConfig(data, 1280, 720);
     TestSupport::WriteFile(data / "script.txt", "2 create-empty\nrename Lamp\n");
-    auto result = TestSupport::RunGame({"--data", data.string(), "--editor-script", (data / "script.txt").string(),
-                                        "--frames", "3"});
+    auto result = TestSupport::RunGame(
+        {"--data", data.string(), "--editor-script", (data / "script.txt").string(), "--frames", "3"});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.output.find("line 2"), std::string::npos) << result.output;
-    EXPECT_EQ(TestSupport::CountOccurrences(TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log"), "Closing Window..."), 0u);
+    EXPECT_EQ(
+        TestSupport::CountOccurrences(TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log"), "Closing Window..."),
+        0u);
 }
 
 // Every panel open at once over a level with a sprite and a box collider, while the
@@ -248,14 +251,15 @@ TEST(EditorProgram, AllPanelsOverAPlayedLevel)
     const struct Panel {
         const char* name;
         int width, height;
-    } panels[] = {{"History", 360, 300},          {"Setting", 420, 240},      {"Physic Layers", 380, 300},
+    } panels[] = {{"History", 360, 300},          {"Setting", 420, 240},       {"Physic Layers", 380, 300},
                   {"Animation Editor", 520, 300}, {"Sprite Editor", 420, 420}, {"Profiler", 300, 200}};
     std::string script = "2 select Box\n";
     std::vector<std::string> arguments = {"--data", data.string(), "--editor-script", (data / "script.txt").string(),
                                           "--deterministic"};
     auto shot = [&](unsigned frame) {
         arguments.push_back("--screenshot");
-        arguments.push_back(std::to_string(frame) + ":" + (data / ("panels" + std::to_string(frame) + ".png")).string());
+        arguments.push_back(std::to_string(frame) + ":" +
+                            (data / ("panels" + std::to_string(frame) + ".png")).string());
     };
     unsigned frame = 4;
     shot(frame - 1);
@@ -265,7 +269,8 @@ TEST(EditorProgram, AllPanelsOverAPlayedLevel)
         frame += 2;
         shot(frame - 1);
     }
-    for (const char* window : {"Loader", "Console", "Project"}) script += std::to_string(frame++) + " open " + window + "\n";
+    for (const char* window : {"Loader", "Console", "Project"})
+        script += std::to_string(frame++) + " open " + window + "\n";
     for (const char* command : {"play", "mute", "pause", "next-frame", "pause", "mute", "stop", "create-empty", "undo"})
         script += std::to_string(frame += 3) + " " + command + "\n";
     TestSupport::WriteFile(data / "script.txt", script);
@@ -275,8 +280,10 @@ TEST(EditorProgram, AllPanelsOverAPlayedLevel)
     auto result = TestSupport::RunGame(arguments);
     ASSERT_EQ(result.status, 0) << result.output;
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
-    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"System Error\" : \"\""), TestSupport::CountOccurrences(log, "\"Log\" : "))
-        << "an error was logged:\n" << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"System Error\" : \"\""),
+              TestSupport::CountOccurrences(log, "\"Log\" : "))
+        << "an error was logged:\n"
+        << log;
     // Playing loaded the level's copy once (and started its behaviours).
     EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level Load Time: 0.000000 Sec\""), 1u) << log;
     EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Memory Leaks: 0\""), 1u) << log;

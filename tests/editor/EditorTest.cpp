@@ -194,7 +194,7 @@ TEST_F(EditorTest, SaveWritesWhatTheDocumentWriterWritesAndLoadReadsItBack)
 {
     editor->CreateEmpty();
     editor->RenameSelected("Lamp");
-    ASSERT_TRUE(editor->SavePickedLevel("Assets/Levels/Room"));  // the extension is added
+    ASSERT_TRUE(editor->SavePickedLevel("Assets/Levels/Room")); // the extension is added
     EXPECT_EQ(editor->GetLevelPath(), "Assets/Levels/Room.lumora");
     EXPECT_FALSE(editor->HasUnsavedChanges());
     EXPECT_EQ(editor->GetWindowTitle(), "Lumora - Assets/Levels/Room.lumora");
@@ -237,7 +237,7 @@ TEST_F(EditorTest, PickedPathsMustStayInsideAssets)
 
     struct Case {
         std::string picked;
-        const char* expected;  // null: refused
+        const char* expected; // null: refused
     } cases[] = {
         {"Assets/Levels/A.lumora", "Assets/Levels/A.lumora"},
         {"Assets\\Levels\\A.lumora", "Assets/Levels/A.lumora"},
@@ -269,8 +269,8 @@ TEST_F(EditorTest, PickedPathsMustStayInsideAssets)
 
     // Refused saves write nothing and leave the history alone; refused loads too.
     const std::size_t entries = editor->GetHistoryCount();
-    for (const std::string& picked : {std::string("../Escaped"), std::string("Assets/Linked/Escaped"),
-                                      (folder / "Outside/Escaped").string()}) {
+    for (const std::string& picked :
+         {std::string("../Escaped"), std::string("Assets/Linked/Escaped"), (folder / "Outside/Escaped").string()}) {
         EXPECT_FALSE(editor->SavePickedLevel(picked)) << picked;
     }
     EXPECT_FALSE(fs::exists(folder / "Escaped.lumora"));
@@ -306,7 +306,8 @@ TEST_F(EditorTest, SaveIntoAMissingFolderIsReportedNotRecorded)
     EXPECT_FALSE(fs::exists(folder / "Assets/NoSuchFolder/Level.lumora"));
     EXPECT_EQ(editor->GetHistoryCount(), entries);
     EXPECT_EQ(editor->GetLevelPath(), "");
-    EXPECT_EQ(TestSupport::CountOccurrences(Logged(), "Level could not be saved: Assets/NoSuchFolder/Level.lumora"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(Logged(), "Level could not be saved: Assets/NoSuchFolder/Level.lumora"),
+              1u);
 }
 
 TEST_F(EditorTest, LoadWithUnsavedChangesAsksFirst)
@@ -332,7 +333,9 @@ TEST_F(EditorTest, LoadWithUnsavedChangesAsksFirst)
     editor->LoadLevel("Assets/Levels/First.lumora");
     ASSERT_TRUE(editor->AnswerConfirmation(true));
     EXPECT_EQ(TopLevelNames().size(), 2u);
-    EXPECT_EQ(TestSupport::CountOccurrences(TestSupport::ReadFile(folder / "Assets/Levels/Second.lumora"), "<Item type=\"GameObject\">"), 4u);
+    EXPECT_EQ(TestSupport::CountOccurrences(TestSupport::ReadFile(folder / "Assets/Levels/Second.lumora"),
+                                            "<Item type=\"GameObject\">"),
+              4u);
     EXPECT_FALSE(editor->AnswerConfirmation(true));
 }
 
@@ -412,7 +415,7 @@ TEST_F(EditorTest, CopyPasteAndDeleteAreHistory)
     editor->Paste(nullptr);
     EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Main Camera", "GameObject", "Crate", "Crate (Clone)"}));
     EXPECT_EQ(editor->GetHistory().back().label, "Paste GameObject");
-    editor->Paste(original);  // as a child of the original
+    editor->Paste(original); // as a child of the original
     EXPECT_EQ(original->GetChildrens().size(), 1u);
     GameObject* doomed = original;
     editor->Delete(doomed);
@@ -456,7 +459,7 @@ TEST_F(EditorTest, CommandScriptLinesAreCheckedAndRunInFrameOrder)
 
     struct Command {
         const char* text;
-        const char* error;  // null: succeeds
+        const char* error; // null: succeeds
     } commands[] = {
         {"fly", "unknown command \"fly\""},
         {"rename", "rename needs an argument"},

@@ -52,12 +52,13 @@ TEST(ExampleGame, HelloLumoraRunsItsBehaviourAndFollowsTheKeys)
     // The square runs right from the middle at 2 units a second, meets the wall at
     // x = 3 after 90 frames and turns; Right sends it back at frame 121.
     TestSupport::WriteFile(data / "input.txt", "121 key Right down\n122 key Right up\n");
-    std::vector<std::string> arguments = {"--data", data.string(), "--level", "Assets/Levels/Hello.lumora",
-                                          "--deterministic", "--frames", "140", "--input",
-                                          (data / "input.txt").string()};
+    std::vector<std::string> arguments = {
+        "--data",   data.string(), "--level", "Assets/Levels/Hello.lumora", "--deterministic",
+        "--frames", "140",         "--input", (data / "input.txt").string()};
     for (int frame : {10, 80, 120, 140})
-        arguments.insert(arguments.end(), {"--screenshot", std::to_string(frame) + ":" +
-                                                               (data / ("frame" + std::to_string(frame) + ".png")).string()});
+        arguments.insert(arguments.end(),
+                         {"--screenshot",
+                          std::to_string(frame) + ":" + (data / ("frame" + std::to_string(frame) + ".png")).string()});
     auto result = TestSupport::RunProgram(built / "HelloLumora", arguments);
     ASSERT_EQ(result.status, 0) << result.output;
 

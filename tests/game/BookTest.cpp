@@ -59,7 +59,10 @@ protected:
         book = Get<BookManager>("Game Logic");
         ASSERT_NE(book, nullptr);
     }
-    bool WaitForTurn() { return StepUntil([&] { return !book->turning; }, 1500); }
+    bool WaitForTurn()
+    {
+        return StepUntil([&] { return !book->turning; }, 1500);
+    }
     BookManager* book = nullptr;
 };
 

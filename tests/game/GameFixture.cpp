@@ -50,11 +50,11 @@ void GameTest::SetUp()
     std::ofstream manifest("Assets/Test/sprites.manifest");
     manifest << "sprite\t" << Sheet << "\t6\t8\t8\t8\t8\n";
     // The player's states, as laid out on its sheet.
-    const char* states[][5] = {{"Idle", "0", "5", "1", "0.12"},    {"Idle 2", "6", "13", "0", "0.1"},
-                               {"Walk", "14", "21", "1", "0.08"},  {"Jump", "22", "24", "0", "0.08"},
+    const char* states[][5] = {{"Idle", "0", "5", "1", "0.12"},     {"Idle 2", "6", "13", "0", "0.1"},
+                               {"Walk", "14", "21", "1", "0.08"},   {"Jump", "22", "24", "0", "0.08"},
                                {"AirTime", "25", "26", "1", "0.1"}, {"Fall", "27", "28", "1", "0.1"},
-                               {"Hit", "29", "31", "0", "0.08"},   {"Die", "32", "41", "0", "0.08"},
-                               {"Talk", "42", "45", "1", "0.12"},  {"PreTalk", "46", "47", "0", "0.1"}};
+                               {"Hit", "29", "31", "0", "0.08"},    {"Die", "32", "41", "0", "0.08"},
+                               {"Talk", "42", "45", "1", "0.12"},   {"PreTalk", "46", "47", "0", "0.1"}};
     for (const auto& state : states)
         manifest << "state\t" << Sheet << "\t" << state[0] << "\t" << state[1] << "\t" << state[2] << "\t" << state[3]
                  << "\t" << state[4] << "\n";
@@ -130,8 +130,8 @@ GameObject* Menu(LevelBuilder& b, const std::string& name, GameObject* parent, c
     b.Label(b.Object("Title Text", menu, Vector3(0.0f, 1.0f, 0.0f)), "", 40, 0x000000FFu, "");
     float x = -2.0f;
     for (const std::string& buttonName : buttons) {
-        GameObject* holder = containers ? b.Object(buttonName.substr(0, buttonName.find(' ')), menu, Vector3(x, -1.0f, 0.0f))
-                                        : menu;
+        GameObject* holder =
+            containers ? b.Object(buttonName.substr(0, buttonName.find(' ')), menu, Vector3(x, -1.0f, 0.0f)) : menu;
         GameObject* button = b.Object(buttonName, holder, containers ? Vector3() : Vector3(x, -1.0f, 0.0f));
         b.Button(button, GameTest::Sheet, 0xFFD080FFu);
         x += 2.0f;

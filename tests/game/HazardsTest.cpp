@@ -61,10 +61,12 @@ TEST_F(HazardsTest, KillZoneHurtsThePlayerOncePerInvulnerableSpell)
     Step(3);
     EXPECT_EQ(player->health, 9);
     // Inside for longer than the invulnerable second: hit again.
-    ASSERT_TRUE(StepUntil([&] {
-        Game::SetWorldPosition(Find("Spikes"), Game::WorldPosition(player->GetGameObject()));
-        return player->health == 8;
-    }, 150));
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            Game::SetWorldPosition(Find("Spikes"), Game::WorldPosition(player->GetGameObject()));
+            return player->health == 8;
+        },
+        150));
 }
 
 TEST_F(HazardsTest, FallingSpammablesHurtOrVanishByKind)
@@ -291,7 +293,10 @@ protected:
         const Input::Key keys[4] = {Input::Up, Input::Down, Input::Left, Input::Right};
         return keys[arrow];
     }
-    std::uint32_t ArrowColor(int i) { return Find("Arrow" + std::to_string(i))->GetComponent<SpriteRenderer>()->color.value; }
+    std::uint32_t ArrowColor(int i)
+    {
+        return Find("Arrow" + std::to_string(i))->GetComponent<SpriteRenderer>()->color.value;
+    }
     Generator* gen = nullptr;
 };
 

@@ -60,8 +60,11 @@ TEST_F(MenuTest, ColumnsStopOrWrapAtTheEnds)
         Input::Key key;
         int expected;
     };
-    const Case cases[] = {{false, 2, Input::Right, 2}, {true, 2, Input::Right, 0}, {false, 0, Input::Left, 0},
-                          {true, 0, Input::Left, 2},   {false, 1, Input::Right, 2}};
+    const Case cases[] = {{false, 2, Input::Right, 2},
+                          {true, 2, Input::Right, 0},
+                          {false, 0, Input::Left, 0},
+                          {true, 0, Input::Left, 2},
+                          {false, 1, Input::Right, 2}};
     OpenPause();
     for (const Case& c : cases) {
         pause->circularCol = c.circular;

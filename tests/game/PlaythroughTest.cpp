@@ -27,7 +27,8 @@ protected:
     {
         GameTest::SetUp();
         std::filesystem::copy(TestSupport::SourceDir() / "data/Assets", "Assets",
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
     }
 
     // Keys, recorded with the frame in which they change (the program's frame number).
@@ -69,7 +70,8 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return At().x >= x; }, 600)) << Where("reaching " + std::to_string(x));
         Push(Input::Space);
         ASSERT_TRUE(StepUntil([&] { return Grounded(); }, 300)) << Where("landing");
-        if (std::getenv("LUMORA_TRACE_PLAYTHROUGH")) std::cerr << Where("landed after a jump at " + std::to_string(x)) << "\n";
+        if (std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
+            std::cerr << Where("landed after a jump at " + std::to_string(x)) << "\n";
     }
     void RunTo(float x)
     {
@@ -92,7 +94,8 @@ protected:
             Let(Input::Right);
         }
         ASSERT_TRUE(StepUntil([&] { return Grounded(); }, 300)) << Where("landing");
-        if (std::getenv("LUMORA_TRACE_PLAYTHROUGH")) std::cerr << Where("landed after a leap at " + std::to_string(takeoff)) << "\n";
+        if (std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
+            std::cerr << Where("landed after a leap at " + std::to_string(takeoff)) << "\n";
     }
     void DropDown()
     {
@@ -190,7 +193,8 @@ TEST_F(PlaythroughTest, BookOneFromTheMainMenuToTheEndAndBack)
 
     const auto path = TestSupport::SourceDir() / "tests/game/book01.input";
     if (std::getenv("LUMORA_UPDATE_PLAYTHROUGH")) TestSupport::WriteFile(path, script.str());
-    EXPECT_EQ(script.str(), TestSupport::ReadFile(path)) << "the playthrough changed: regenerate tests/game/book01.input";
+    EXPECT_EQ(script.str(), TestSupport::ReadFile(path))
+        << "the playthrough changed: regenerate tests/game/book01.input";
 }
 
 } // namespace

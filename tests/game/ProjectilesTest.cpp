@@ -177,7 +177,8 @@ TEST_F(ProjectilesTest, FiringTakesAChargeOutsideGodModeAndWaitsForTheCooldown)
         int shots;  // in 120 frames of Z pressed every other frame
         float left; // charges afterwards
     };
-    const Case cases[] = {{false, 7.0f, 4, 3.0f}, {true, 7.0f, 4, 7.0f}, {false, 0.0f, 0, 0.0f}, {false, 2.0f, 2, 0.0f}};
+    const Case cases[] = {
+        {false, 7.0f, 4, 3.0f}, {true, 7.0f, 4, 7.0f}, {false, 0.0f, 0, 0.0f}, {false, 2.0f, 2, 0.0f}};
     for (const Case& c : cases) {
         WriteBulletPrefab();
         WriteSplashPrefab();
@@ -283,11 +284,11 @@ TEST_F(ProjectilesTest, BulletStopsOnListedTriggersAndSolidsAndPassesTheRest)
         bool otherDestroyed;
     };
     const Case cases[] = {
-        {"Switch", true, 1, true, false},          {"Shield", true, 1, true, false},
-        {"EnemyProjectile", true, 1, true, true},  {"Laser", true, 1, true, false},
-        {"Trigger Zone", true, 1, false, false},   {"Enemy01", true, 1, false, false},
-        {"Player", false, 1, false, false},        {"Platform", false, 2, false, false},
-        {"Platform", false, 1, true, false},       {"Wall", false, 1, true, false},
+        {"Switch", true, 1, true, false},         {"Shield", true, 1, true, false},
+        {"EnemyProjectile", true, 1, true, true}, {"Laser", true, 1, true, false},
+        {"Trigger Zone", true, 1, false, false},  {"Enemy01", true, 1, false, false},
+        {"Player", false, 1, false, false},       {"Platform", false, 2, false, false},
+        {"Platform", false, 1, true, false},      {"Wall", false, 1, true, false},
     };
     for (const Case& c : cases) {
         WriteBulletPrefab();
@@ -405,8 +406,11 @@ TEST_F(ProjectilesTest, EnemyShotHurtsThePlayerEndsOnBoundariesAndFliesPastTheRe
         int health;
         bool ends;
     };
-    const Case cases[] = {{"Player", 9, true},         {"Player Turret", 10, false}, {"Left Boundary", 10, true},
-                          {"Moving Platform", 10, true}, {"Switch", 10, false}};
+    const Case cases[] = {{"Player", 9, true},
+                          {"Player Turret", 10, false},
+                          {"Left Boundary", 10, true},
+                          {"Moving Platform", 10, true},
+                          {"Switch", 10, false}};
     for (const Case& c : cases) {
         WriteSplashPrefab();
         LoadWith([](Content::LevelBuilder& b) {
@@ -518,7 +522,8 @@ protected:
             GameObject* group = b.Object("Turrets", page, Vector3(1.0f, 1.0f, 0.0f));
             GameObject* turret = b.Object(name, group, at);
             // Named otherwise, the turret's art is its first child's.
-            SpriteRenderer* sprite = b.Sprite(name == "Turret" ? turret : b.Object("Barrel", turret), Sheet, 0xFFFFFFFFu, true);
+            SpriteRenderer* sprite =
+                b.Sprite(name == "Turret" ? turret : b.Object("Barrel", turret), Sheet, 0xFFFFFFFFu, true);
             sprite->animation.AddAnimationState("Shoot", 10, 11);
             b.Body(turret, Rigidbody::Dynamic, false);
             b.Box(turret, Vector2(1.0f, 2.0f), {}, true);
@@ -579,8 +584,8 @@ TEST_F(TurretTest, ArmedTurretFiresEverySecondInItsDirectionFromItsMuzzleOntoThe
 
 TEST_F(TurretTest, TurretNamedOtherwiseAnimatesItsFirstChild)
 {
-    ::Turret* turret = LoadTurret(0, 3, 0, Vector3(4.0f, 5.0f, 0.0f), {}, {}, false, Vector3(0.0f, -0.45f, 0.0f),
-                                  "Wall Turret");
+    ::Turret* turret =
+        LoadTurret(0, 3, 0, Vector3(4.0f, 5.0f, 0.0f), {}, {}, false, Vector3(0.0f, -0.45f, 0.0f), "Wall Turret");
     ASSERT_NE(turret, nullptr);
     SpriteRenderer* barrel = Find("Barrel")->GetComponent<SpriteRenderer>();
     EXPECT_EQ(turret->spriteRenderer, barrel);
@@ -600,8 +605,8 @@ TEST_F(TurretTest, TurretNamedOtherwiseAnimatesItsFirstChild)
 TEST_F(TurretTest, RotateTurretTurnsToThePlayerAndAimsItsShotsAtIt)
 {
     // The player straight to the right of the turret: art pointing -Y turns by 90.
-    ::Turret* turret = LoadTurret(1, 4, 0, Vector3(0.0f, -1.5f, 0.0f), {-100.0f, -100.0f}, {100.0f, 100.0f},
-                                  false, Vector3(6.0f, -0.45f, 0.0f));
+    ::Turret* turret = LoadTurret(1, 4, 0, Vector3(0.0f, -1.5f, 0.0f), {-100.0f, -100.0f}, {100.0f, 100.0f}, false,
+                                  Vector3(6.0f, -0.45f, 0.0f));
     Step(2);
     turret->activated = true;
     ASSERT_TRUE(StepUntil([&] { return Find("EnemyProjectile") != nullptr; }, 70));
@@ -661,7 +666,8 @@ TEST_F(TurretTest, PlayerShotDestroysAnUnshieldedTurretOnly)
         const char* shot;
         bool destroyed;
     };
-    const Case cases[] = {{false, "Projectile", true}, {true, "Projectile", false}, {false, "Projectile (Clone)", false}};
+    const Case cases[] = {
+        {false, "Projectile", true}, {true, "Projectile", false}, {false, "Projectile (Clone)", false}};
     for (const Case& c : cases) {
         LoadTurret(0, 0, 0, Vector3(4.0f, 5.0f, 0.0f), {}, {}, c.shield);
         GameObject* shot = GameObject::InstantiateEmpty(c.shot);
@@ -690,8 +696,7 @@ TEST_F(TurretTest, ShotFromALeftTurretReachesAndHurtsThePlayer)
     EXPECT_TRUE(StepUntil([&] { return player->health == 9; }, 150));
     // The shot that hit is gone.
     Step(1);
-    for (GameObject* shot : GameObject::FindAll("EnemyProjectile"))
-        EXPECT_GT(Game::WorldPosition(shot).x, 1.0f);
+    for (GameObject* shot : GameObject::FindAll("EnemyProjectile")) EXPECT_GT(Game::WorldPosition(shot).x, 1.0f);
 }
 
 } // namespace

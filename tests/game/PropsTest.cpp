@@ -218,11 +218,10 @@ TEST_F(PropsTest, PushBoxMovesOnlyWhenPushedWithEHeld)
         bool ghost;
     };
     const Case cases[] = {
-        {0.0f, 2.0f, true, 2.0f, false},   // box on the right, walking right: pushed
-        {0.0f, -2.0f, true, 0.0f, false},  // walking away: never pulled
-        {2.0f, -2.0f, true, -2.0f, false}, // box on the left, walking left
-        {2.0f, 2.0f, true, 0.0f, false},
-        {0.0f, 2.0f, false, 0.0f, true}, // E up: the player walks through
+        {0.0f, 2.0f, true, 2.0f, false},                                    // box on the right, walking right: pushed
+        {0.0f, -2.0f, true, 0.0f, false},                                   // walking away: never pulled
+        {2.0f, -2.0f, true, -2.0f, false},                                  // box on the left, walking left
+        {2.0f, 2.0f, true, 0.0f, false},   {0.0f, 2.0f, false, 0.0f, true}, // E up: the player walks through
     };
     for (const Case& c : cases) {
         push->rigidbody->velocity.x = 0.0f;

@@ -59,7 +59,8 @@ void WriteImages(const std::filesystem::path& folder)
     WriteText(folder / "Sheet.png.data", SpriteDescription(2, 4, 100));
 }
 
-ObjectDesc Sprite(const std::string& name, const Vec3& position, const std::string& path, std::uint32_t color = 0xFFFFFFFFu)
+ObjectDesc Sprite(const std::string& name, const Vec3& position, const std::string& path,
+                  std::uint32_t color = 0xFFFFFFFFu)
 {
     ObjectDesc object(name, position);
     SpriteDesc sprite;
@@ -131,7 +132,8 @@ std::filesystem::path RenderLevel(const std::string& folderName, const std::vect
 
     using TestSupport::ShellQuoted;
     std::string command = ShellQuoted((TestSupport::RuntimeDir() / "Talvenne").string()) + " --data " +
-                          ShellQuoted(folder.string()) + " --level Assets/Levels/Golden.lumora --deterministic --frames 8";
+                          ShellQuoted(folder.string()) +
+                          " --level Assets/Levels/Golden.lumora --deterministic --frames 8";
     for (const auto& shot : shots)
         command += " --screenshot " + std::to_string(shot.first) + ":" + ShellQuoted((folder / shot.second).string());
     command += " > " + ShellQuoted((folder / "output.txt").string()) + " 2>&1";

@@ -55,7 +55,7 @@ TEST(BuiltInMeshes, QuadSpriteAndCube)
     EXPECT_EQ(quad.VertexCount(), 6u);
     EXPECT_EQ(quad.drawMode, 0x0004u); // triangles
     const std::vector<float> corners = {-0.5f, 0.5f, 0, -0.5f, -0.5f, 0, 0.5f, -0.5f, 0,
-                                        -0.5f, 0.5f, 0, 0.5f,  -0.5f, 0, 0.5f,  0.5f,  0};
+                                        -0.5f, 0.5f, 0, 0.5f,  -0.5f, 0, 0.5f, 0.5f,  0};
     EXPECT_EQ(quad.vertices, corners);
     EXPECT_EQ(quad.uvs, (std::vector<float>{0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0}));
     EXPECT_FLOAT_EQ(quad.directions[6], -0.70710677f);
@@ -74,7 +74,8 @@ TEST(BuiltInMeshes, QuadSpriteAndCube)
         // Counter-clockwise seen from outside: the winding normal points away from the centre.
         const float e1[3] = {a[3] - a[0], a[4] - a[1], a[5] - a[2]};
         const float e2[3] = {a[6] - a[0], a[7] - a[1], a[8] - a[2]};
-        const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                            e1[0] * e2[1] - e1[1] * e2[0]};
         const float centre[3] = {(a[0] + a[3] + a[6]) / 3, (a[1] + a[4] + a[7]) / 3, (a[2] + a[5] + a[8]) / 3};
         EXPECT_GT(n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2], 0.0f) << "triangle " << t;
     }

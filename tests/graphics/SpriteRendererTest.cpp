@@ -32,7 +32,8 @@ protected:
         object.camera->viewSize = viewSize;
         return object;
     }
-    static ObjectDesc SpriteObject(const std::string& name, const Vec3& position, const std::string& path = "Assets/Unit.png")
+    static ObjectDesc SpriteObject(const std::string& name, const Vec3& position,
+                                   const std::string& path = "Assets/Unit.png")
     {
         ObjectDesc object{name, position};
         SpriteDesc sprite;

@@ -121,7 +121,8 @@ TEST_F(WindowedTest, EngineBuildsItsObjectsOnTheContext)
     EXPECT_NE(graphics.shaders[0]->GetShaderID(), graphics.shaders[2]->GetShaderID());
     EXPECT_EQ(graphics.shaders[0]->GetTypeName(), "SpriteShader");
     EXPECT_EQ(graphics.shaders[1]->GetTypeName(), "FontShader");
-    EXPECT_EQ(graphics.shaderCache.at(SystemEngine::Hash("LumoraLib/Default.vsLumoraLib/Sprite.fs")), graphics.shaders[0]);
+    EXPECT_EQ(graphics.shaderCache.at(SystemEngine::Hash("LumoraLib/Default.vsLumoraLib/Sprite.fs")),
+              graphics.shaders[0]);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -130,8 +131,8 @@ TEST_F(WindowedTest, ImagesOfEveryChannelCountUploadAsTheyLook)
     // 5 pixels wide: rows of three-channel images are not multiples of four bytes.
     struct Case {
         int channels;
-        std::vector<unsigned char> pixel;   // the file's pixel
-        std::vector<unsigned char> rgba;    // what the texture holds
+        std::vector<unsigned char> pixel; // the file's pixel
+        std::vector<unsigned char> rgba;  // what the texture holds
     };
     const Case cases[] = {
         {1, {90}, {90, 90, 90, 255}},
@@ -144,7 +145,8 @@ TEST_F(WindowedTest, ImagesOfEveryChannelCountUploadAsTheyLook)
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x)
                 for (int k = 0; k < c.channels; ++k)
-                    image.At(x, y)[k] = static_cast<unsigned char>(c.pixel[static_cast<std::size_t>(k)] + (x == 4 ? 1 : 0));
+                    image.At(x, y)[k] =
+                        static_cast<unsigned char>(c.pixel[static_cast<std::size_t>(k)] + (x == 4 ? 1 : 0));
         const std::string path = "Assets/Channels" + std::to_string(c.channels) + ".png";
         ASSERT_TRUE(WritePNG(path, image));
         Sprite* sprite = Graphics().LoadSprite(path);
@@ -258,9 +260,9 @@ TEST_F(WindowedTest, BatchedDrawsGiveThePictureOfOneDrawPerSprite)
         const float x = -0.7f + 0.1f * static_cast<float>(i % 12) + 0.013f * static_cast<float>(i / 12);
         const float y = 0.45f - 0.28f * static_cast<float>(i / 12);
         const std::uint32_t alpha = 0x60u + static_cast<std::uint32_t>(i * 4);
-        ObjectDesc object = SpriteObject(SpriteName(i), {x, y, 0.0f},
-                                         sheetRun ? "Assets/Sheet.png" : "Assets/Pattern.png",
-                                         (0xFFFFFF00u - static_cast<std::uint32_t>(i) * 0x030507u * 256u) | alpha);
+        ObjectDesc object =
+            SpriteObject(SpriteName(i), {x, y, 0.0f}, sheetRun ? "Assets/Sheet.png" : "Assets/Pattern.png",
+                         (0xFFFFFF00u - static_cast<std::uint32_t>(i) * 0x030507u * 256u) | alpha);
         object.sprites[0].flipX = i % 4 == 1 || i % 4 == 3;
         object.sprites[0].flipY = i % 4 >= 2;
         object.sprites[0].states = {{"All", 0, 7, true, 1000.0f}};
@@ -309,8 +311,9 @@ TEST_F(WindowedTest, RenderersDrawingByThemselvesKeepTheirPlaceInTheOrder)
     // Red, then a green quad drawn by itself, then blue, each overlapping the one before.
     ObjectDesc quad{"Quad", {0.0f, 0.0f, 0.0f}};
     quad.components = {"TestQuad"};
-    LoadLevel({CameraObject("Main Camera", 0x000000FFu), SpriteObject("Red", {-0.2f, 0.0f, 0.0f}, "Assets/White.png", 0xFF0000FFu),
-               quad, SpriteObject("Blue", {0.2f, 0.0f, 0.0f}, "Assets/White.png", 0x0000FFFFu)});
+    LoadLevel({CameraObject("Main Camera", 0x000000FFu),
+               SpriteObject("Red", {-0.2f, 0.0f, 0.0f}, "Assets/White.png", 0xFF0000FFu), quad,
+               SpriteObject("Blue", {0.2f, 0.0f, 0.0f}, "Assets/White.png", 0x0000FFFFu)});
     for (bool batching : {true, false}) {
         Graphics().batching = batching;
         Graphics().Render();
@@ -341,7 +344,7 @@ TEST_F(WindowedTest, SeeThroughCameraKeepsTheImageBeneath)
     const Image image = ReadBackBuffer();
     EXPECT_EQ(Graphics().drawCount, 3);
     EXPECT_EQ(Pixel(image, 120, 100), (std::array<int, 4>{255, 0, 0, 255})); // beneath "Over": still red
-    EXPECT_EQ(Pixel(image, 20, 20), (std::array<int, 4>{0, 0, 255, 255}));  // "Opaque" cleared its corner
+    EXPECT_EQ(Pixel(image, 20, 20), (std::array<int, 4>{0, 0, 255, 255}));   // "Opaque" cleared its corner
     EXPECT_EQ(Pixel(image, 60, 100), (std::array<int, 4>{255, 0, 0, 255}));  // outside both
     EXPECT_EQ(Pixel(image, 80, 60), (std::array<int, 4>{255, 255, 0, 255})); // the dot, centred
     // "Over" shows the dot at half scale at the centre of its half: (120, 60).
@@ -362,8 +365,7 @@ TEST_F(WindowedTest, AsynchronousAdditiveLoadDrawsItsSprites)
     LoadLevel({CameraObject("Camera", 0x0000FFFFu)});
     Frame();
     EXPECT_EQ(Pixel(ReadBackBuffer(), 80, 60), (std::array<int, 4>{0, 0, 255, 255}));
-    while (glGetError() != GL_NO_ERROR) {
-    } // what earlier tests left
+    while (glGetError() != GL_NO_ERROR) {} // what earlier tests left
 
     LevelManager::LoadLevelAsyncAdditive("Assets/Levels/Extra.lumora");
     for (int i = 0; i < 2000 && (!LevelManager::GetLevelByName("Extra") || SystemEngine::system->TaskCount() > 0); ++i)

@@ -118,7 +118,7 @@ TEST(Color, PackedValueAndByteOrder)
     EXPECT_EQ(red.a, 255);
     EXPECT_TRUE(red == Color(255, 0, 0, 255));
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&red);
-    EXPECT_EQ(bytes[0], 255);  // alpha
-    EXPECT_EQ(bytes[3], 255);  // red
+    EXPECT_EQ(bytes[0], 255); // alpha
+    EXPECT_EQ(bytes[3], 255); // red
     EXPECT_TRUE(Color(0x11223344u) == 0x11223344u);
 }

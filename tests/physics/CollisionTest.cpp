@@ -30,7 +30,7 @@ struct NarrowCase {
     Vector2 targetSize;
     float targetRotation; // degrees about z
     bool contact;
-    Vector3 normal;      // from the target towards the mover
+    Vector3 normal; // from the target towards the mover
     float penetration;
 };
 
@@ -211,7 +211,8 @@ TEST_F(PhysicsTest, ABouncyBoxBouncesBackUp)
             }
         }
         ASSERT_GT(impact, 5.0f) << restitution; // fell about 2 units
-        EXPECT_NEAR(rebound / impact, restitution, 0.05f) << restitution << ": hit at " << impact << ", left at " << rebound;
+        EXPECT_NEAR(rebound / impact, restitution, 0.05f)
+            << restitution << ": hit at " << impact << ", left at " << rebound;
         EXPECT_GT(lowest, 0.9f) << restitution; // it did not sink into the ground
         GameObject::Destroy(ball);
         Frames(1);
@@ -383,19 +384,18 @@ TEST_P(LayerTest, PairsNeedCollidingLayersTheSamePlaneAndAStrictOverlap)
     EXPECT_EQ(Physics().contacts.count, c.contact ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layers, LayerTest,
-    ::testing::Values(LayerCase{"SameLayer", 0, 0, 0.0f, 0.5f, true},
-                      LayerCase{"ClearedPair", 1, 2, 0.0f, 0.5f, false},
-                      LayerCase{"ClearedPairReversed", 2, 1, 0.0f, 0.5f, false},
-                      LayerCase{"OtherPairsStillMeet", 2, 2, 0.0f, 0.5f, true},
-                      LayerCase{"LayerOneWithZero", 1, 0, 0.0f, 0.5f, true},
-                      LayerCase{"ZApartBy0006", 0, 0, 0.006f, 0.5f, false},
-                      LayerCase{"ZApartBy0004", 0, 0, 0.004f, 0.5f, true},
-                      LayerCase{"EdgeToEdgeInX", 0, 0, 0.0f, 1.0f, false},
-                      LayerCase{"LayerOutsideTheMatrix", 7, 0, 0.0f, 0.5f, false},
-                      LayerCase{"LayerOutsideTheMatrixAsTarget", 0, 4, 0.0f, 0.5f, false}),
-    [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layers, LayerTest,
+                         ::testing::Values(LayerCase{"SameLayer", 0, 0, 0.0f, 0.5f, true},
+                                           LayerCase{"ClearedPair", 1, 2, 0.0f, 0.5f, false},
+                                           LayerCase{"ClearedPairReversed", 2, 1, 0.0f, 0.5f, false},
+                                           LayerCase{"OtherPairsStillMeet", 2, 2, 0.0f, 0.5f, true},
+                                           LayerCase{"LayerOneWithZero", 1, 0, 0.0f, 0.5f, true},
+                                           LayerCase{"ZApartBy0006", 0, 0, 0.006f, 0.5f, false},
+                                           LayerCase{"ZApartBy0004", 0, 0, 0.004f, 0.5f, true},
+                                           LayerCase{"EdgeToEdgeInX", 0, 0, 0.0f, 1.0f, false},
+                                           LayerCase{"LayerOutsideTheMatrix", 7, 0, 0.0f, 0.5f, false},
+                                           LayerCase{"LayerOutsideTheMatrixAsTarget", 0, 4, 0.0f, 0.5f, false}),
+                         [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, TheMatrixIsSymmetricAndReadsTheTriangularBit)
 {
@@ -474,8 +474,9 @@ TEST_P(CombinationTest, RestitutionAndFriction)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, CombinationTest,
-    ::testing::Values(CombinationCase{"BothDynamic", Body::Dynamic, Body::Dynamic, 0.5f, 2.0f, 0.25f, 8.0f, 0.25f, 4.0f},
-                      CombinationCase{"OneDynamic", Body::Dynamic, Body::Kinematic, 0.5f, 2.0f, 0.9f, 9.0f, 0.5f, 2.0f},
-                      CombinationCase{"OneDynamicOtherPlain", Body::Dynamic, Body::None, 0.5f, 2.0f, 0, 0, 0.5f, 2.0f},
-                      CombinationCase{"NoneDynamic", Body::Static, Body::Kinematic, 0.5f, 2.0f, 0.9f, 9.0f, 0.0f, 0.0f}),
+    ::testing::Values(
+        CombinationCase{"BothDynamic", Body::Dynamic, Body::Dynamic, 0.5f, 2.0f, 0.25f, 8.0f, 0.25f, 4.0f},
+        CombinationCase{"OneDynamic", Body::Dynamic, Body::Kinematic, 0.5f, 2.0f, 0.9f, 9.0f, 0.5f, 2.0f},
+        CombinationCase{"OneDynamicOtherPlain", Body::Dynamic, Body::None, 0.5f, 2.0f, 0, 0, 0.5f, 2.0f},
+        CombinationCase{"NoneDynamic", Body::Static, Body::Kinematic, 0.5f, 2.0f, 0.9f, 9.0f, 0.0f, 0.0f}),
     [](const ::testing::TestParamInfo<CombinationCase>& info) { return std::string(info.param.name); });

@@ -48,18 +48,20 @@ TEST_P(MatrixDocumentTest, RowsArePaddedWithSetBitsOrCut)
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, MatrixDocumentTest,
-    ::testing::Values(
-        MatrixCase{"Exact", 3, {{0, 1, 1}, {1, 0}, {1}}, 3, {{false, true, true}, {true, false}, {true}}},
-        MatrixCase{"ShortRowsPadded", 3, {{0}, {}, {0}}, 3, {{false, true, true}, {true, true}, {false}}},
-        MatrixCase{"LongRowsCut", 2, {{0, 0, 0, 0}, {0, 1, 1}}, 2, {{false, false}, {false}}},
-        MatrixCase{"MissingRowsAllSet", 3, {{0, 0, 0}}, 3, {{false, false, false}, {true, true}, {true}}},
-        MatrixCase{"ShortAndLongRows", 4, {{0}, {0, 0, 0, 0, 0}}, 4,
-                   {{false, true, true, true}, {false, false, false}, {true, true}, {true}}},
-        MatrixCase{"AtMost32Layers", 4000000000u, {}, 32, std::vector<std::vector<bool>>([] {
-                       std::vector<std::vector<bool>> rows;
-                       for (unsigned int r = 0; r < 32; ++r) rows.emplace_back(32 - r, true);
-                       return rows;
-                   }())}),
+    ::testing::Values(MatrixCase{"Exact", 3, {{0, 1, 1}, {1, 0}, {1}}, 3, {{false, true, true}, {true, false}, {true}}},
+                      MatrixCase{"ShortRowsPadded", 3, {{0}, {}, {0}}, 3, {{false, true, true}, {true, true}, {false}}},
+                      MatrixCase{"LongRowsCut", 2, {{0, 0, 0, 0}, {0, 1, 1}}, 2, {{false, false}, {false}}},
+                      MatrixCase{"MissingRowsAllSet", 3, {{0, 0, 0}}, 3, {{false, false, false}, {true, true}, {true}}},
+                      MatrixCase{"ShortAndLongRows",
+                                 4,
+                                 {{0}, {0, 0, 0, 0, 0}},
+                                 4,
+                                 {{false, true, true, true}, {false, false, false}, {true, true}, {true}}},
+                      MatrixCase{"AtMost32Layers", 4000000000u, {}, 32, std::vector<std::vector<bool>>([] {
+                                     std::vector<std::vector<bool>> rows;
+                                     for (unsigned int r = 0; r < 32; ++r) rows.emplace_back(32 - r, true);
+                                     return rows;
+                                 }())}),
     [](const ::testing::TestParamInfo<MatrixCase>& info) { return std::string(info.param.name); });
 
 TEST(PhysicsDocument, WritesTheLayerCountAndTheRowsOnly)
@@ -87,7 +89,7 @@ namespace {
 struct ConfigCase {
     const char* name;
     std::string document;
-    unsigned int layerCount;    // the live physics keeps its own layers and names
+    unsigned int layerCount; // the live physics keeps its own layers and names
     std::size_t matrixRows;
     std::vector<std::tuple<unsigned int, unsigned int, bool>> collide;
 };

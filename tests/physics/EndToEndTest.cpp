@@ -158,7 +158,9 @@ Spot RedSpot(const std::filesystem::path& png)
     if (!image) return spot;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const unsigned char* p = image + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+            const unsigned char* p =
+                image +
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
             if (p[0] > 200 && p[1] < 60 && p[2] < 60) {
                 spot.x += x;
                 spot.y += y;
@@ -210,7 +212,8 @@ TEST_F(EndToEndTest, TheGameProgramShowsTheBoxComingToRestOnTheGround)
 
     std::string shots;
     for (int frame : {20, 120, 200})
-        shots += " --screenshot " + std::to_string(frame) + ":" + (data / ("frame" + std::to_string(frame) + ".png")).string();
+        shots += " --screenshot " + std::to_string(frame) + ":" +
+                 (data / ("frame" + std::to_string(frame) + ".png")).string();
     ASSERT_EQ(RunProgram(data, level, 200, shots), 0) << TestSupport::ReadFile(data / "run.out");
 
     // 720 rows show 10 units: 72 rows a unit, y 0 on row 360. At rest the crate's

@@ -82,7 +82,7 @@ GameObject* PhysicsTest::Box(const std::string& name, const Vector3& position, B
     object->transform->SetWorldPosition(position);
     if (body != Body::None) {
         Rigidbody rigidbody;
-        rigidbody.bodyType = body == Body::Static ? Rigidbody::Static
+        rigidbody.bodyType = body == Body::Static    ? Rigidbody::Static
                              : body == Body::Dynamic ? Rigidbody::Dynamic
                                                      : Rigidbody::Kinematic;
         rigidbody.useGravity = gravity;

@@ -31,9 +31,9 @@ namespace PhysicsTesting {
 
 // One callback received by a probe.
 struct Event {
-    std::string hook;   // "Enter", "Persist", "Exit", "GhostEnter", "GhostPersist", "GhostExit"
-    std::string self;   // name of the receiving object
-    std::string other;  // name of the other collider's object
+    std::string hook;  // "Enter", "Persist", "Exit", "GhostEnter", "GhostPersist", "GhostExit"
+    std::string self;  // name of the receiving object
+    std::string other; // name of the other collider's object
     Vector3 normal{0.0f, 0.0f, 0.0f};
 };
 
@@ -55,7 +55,10 @@ public:
     Probe(const Probe&) = default;
 
 protected:
-    void OnCollisionEnter(const Collision& collision) override { Record("Enter", *collision.collider, collision.normal); }
+    void OnCollisionEnter(const Collision& collision) override
+    {
+        Record("Enter", *collision.collider, collision.normal);
+    }
     void OnCollisionPersist(const Collision& collision) override
     {
         Record("Persist", *collision.collider, collision.normal);

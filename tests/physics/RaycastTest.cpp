@@ -23,10 +23,10 @@ Raycast Pick(float x, float y, float distance, bool ghosts)
 
 struct RayCase {
     const char* name;
-    bool farFirst;   // registration order of the two solid boxes
-    bool ghosts;     // includeGhosts
+    bool farFirst; // registration order of the two solid boxes
+    bool ghosts;   // includeGhosts
     float distance;
-    float x, y;      // where the ray goes through the plane
+    float x, y; // where the ray goes through the plane
     Names expected;
 };
 

@@ -216,14 +216,14 @@ std::vector<BodyState> RunRandomScene(PhysicsTest& test, unsigned seed, bool ref
     make("WallL", Vector3(-10.5f, 5.0f, 0.0f), Body::None, false, Vector2(1.0f, 12.0f), false);
     make("WallR", Vector3(10.5f, 5.0f, 0.0f), Body::None, false, Vector2(1.0f, 12.0f), false);
     for (int i = 0; i < 6; ++i)
-        make("Zone", Vector3(-9.0f + 3.5f * static_cast<float>(i), 2.0f, 0.0f), Body::None, true,
-                     Vector2(2.0f, 2.0f), false);
+        make("Zone", Vector3(-9.0f + 3.5f * static_cast<float>(i), 2.0f, 0.0f), Body::None, true, Vector2(2.0f, 2.0f),
+             false);
     for (int i = 0; i < 60; ++i) {
         const Vector2 size(0.5f + unit(random), 0.5f + unit(random));
         const Vector3 position(-9.0f + 18.0f * unit(random), 0.5f + 8.0f * unit(random), 0.0f);
         const bool kinematic = i % 15 == 7;
-        GameObject* object = make("Body" + std::to_string(i), position,
-                                          kinematic ? Body::Kinematic : Body::Dynamic, i % 11 == 5, size, true);
+        GameObject* object = make("Body" + std::to_string(i), position, kinematic ? Body::Kinematic : Body::Dynamic,
+                                  i % 11 == 5, size, true);
         Rigidbody& body = *object->rigidbody;
         body.mass = 0.5f + 2.0f * unit(random);
         body.restitution = 0.6f * unit(random);
@@ -274,7 +274,10 @@ namespace {
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-bool SameBits(const Vector3& a, const Vector3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(const Vector3& a, const Vector3& b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
 
 // Every value a solver writes in a record.
 ::testing::AssertionResult SameRecord(const Contact& fast, const Contact& plain)
@@ -370,7 +373,8 @@ TEST_F(PhysicsTest, TheFastSolversMatchThePlainScansOnEveryRecordOfACrowdedSet)
         fast->ResolvePenetrations();
         fast->ResolveVelocities(PhysicEngine::StepTime);
         std::vector<BodyState> fastBodies;
-        for (GameObject* object : dynamic) fastBodies.push_back({object->rigidbody->position, object->rigidbody->velocity});
+        for (GameObject* object : dynamic)
+            fastBodies.push_back({object->rigidbody->position, object->rigidbody->velocity});
         for (std::size_t i = 0; i < dynamic.size(); ++i) {
             dynamic[i]->rigidbody->position = start[i].position;
             dynamic[i]->rigidbody->velocity = start[i].velocity;
@@ -383,8 +387,10 @@ TEST_F(PhysicsTest, TheFastSolversMatchThePlainScansOnEveryRecordOfACrowdedSet)
         EXPECT_EQ(fast->penetrationIterations, plain->penetrationIterations) << "seed " << seed;
         EXPECT_EQ(fast->velocityIterations, plain->velocityIterations) << "seed " << seed;
         for (std::size_t i = 0; i < dynamic.size(); ++i) {
-            EXPECT_TRUE(SameBits(fastBodies[i].position, dynamic[i]->rigidbody->position)) << "seed " << seed << " body " << i;
-            EXPECT_TRUE(SameBits(fastBodies[i].velocity, dynamic[i]->rigidbody->velocity)) << "seed " << seed << " body " << i;
+            EXPECT_TRUE(SameBits(fastBodies[i].position, dynamic[i]->rigidbody->position))
+                << "seed " << seed << " body " << i;
+            EXPECT_TRUE(SameBits(fastBodies[i].velocity, dynamic[i]->rigidbody->velocity))
+                << "seed " << seed << " body " << i;
         }
         for (unsigned int i = 0; i < set.count; ++i)
             EXPECT_TRUE(SameRecord(fast->records[i], plain->records[i])) << "seed " << seed << " record " << i;

@@ -87,7 +87,7 @@ protected:
     {
         ASSERT_TRUE(Host::HasWindow());
         Host::SetInputScript({});
-        Pump();  // drop whatever the window system queued so far
+        Pump(); // drop whatever the window system queued so far
     }
     void TearDown() override
     {
@@ -109,8 +109,8 @@ TEST(PlatformKeys, SDLKeysGiveWindowsVirtualKeyCodes)
     const Case cases[] = {
         {SDL_SCANCODE_A, SDLK_a, 0, 0x41},
         {SDL_SCANCODE_Z, SDLK_z, 0, 0x5A},
-        {SDL_SCANCODE_Q, SDLK_a, 0, 0x41},  // AZERTY: the key typing 'a' is VK 'A'
-        {SDL_SCANCODE_1, '&', 0, 0x31},      // digits keep their position
+        {SDL_SCANCODE_Q, SDLK_a, 0, 0x41}, // AZERTY: the key typing 'a' is VK 'A'
+        {SDL_SCANCODE_1, '&', 0, 0x31},    // digits keep their position
         {SDL_SCANCODE_0, SDLK_0, 0, 0x30},
         {SDL_SCANCODE_F1, SDLK_F1, 0, 0x70},
         {SDL_SCANCODE_F12, SDLK_F12, 0, 0x7B},
@@ -141,7 +141,7 @@ TEST(PlatformKeys, SDLKeysGiveWindowsVirtualKeyCodes)
         {SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_NUM, 0x60},
         {SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NUM, 0x65},
         {SDL_SCANCODE_KP_9, SDLK_KP_9, KMOD_NUM, 0x69},
-        {SDL_SCANCODE_KP_8, SDLK_KP_8, 0, 0x26},  // Num Lock off: keypad arrows
+        {SDL_SCANCODE_KP_8, SDLK_KP_8, 0, 0x26}, // Num Lock off: keypad arrows
         {SDL_SCANCODE_KP_1, SDLK_KP_1, 0, 0x23},
         {SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, 0, 0x6A},
         {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, 0, 0x6B},
@@ -176,19 +176,17 @@ TEST(PlatformKeys, SDLKeysGiveWindowsVirtualKeyCodes)
 TEST_F(PlatformEvents, WindowEventsAreTranslatedInOrder)
 {
     std::vector<Uint32> seen;
-    Host::SetRawEventObserver([&](const void* native) {
-        seen.push_back(static_cast<const SDL_Event*>(native)->type);
-    });
+    Host::SetRawEventObserver([&](const void* native) { seen.push_back(static_cast<const SDL_Event*>(native)->type); });
 
     PushKey(SDL_SCANCODE_LEFT, SDLK_LEFT, true);
-    PushKey(SDL_SCANCODE_LEFT, SDLK_LEFT, true, true);  // a repeat is a press
+    PushKey(SDL_SCANCODE_LEFT, SDLK_LEFT, true, true); // a repeat is a press
     PushKey(SDL_SCANCODE_LEFT, SDLK_LEFT, false);
     PushKey(SDL_SCANCODE_NONUSHASH, SDLK_HASH, true);
-    PushKey(SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, true);  // no code: not delivered
+    PushKey(SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, true); // no code: not delivered
     PushButton(SDL_BUTTON_RIGHT, true, 10, 20);
     PushButton(SDL_BUTTON_MIDDLE, true, 11, 21);
     PushButton(SDL_BUTTON_LEFT, false, 12, 22);
-    PushButton(SDL_BUTTON_X1, true, 13, 23);  // not a game button: not delivered
+    PushButton(SDL_BUTTON_X1, true, 13, 23); // not a game button: not delivered
     SDL_Event wheel;
     SDL_zero(wheel);
     wheel.type = SDL_MOUSEWHEEL;

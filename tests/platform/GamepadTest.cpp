@@ -61,13 +61,20 @@ TEST(PlatformGamepad, ReportsXInputButtonsTriggersAndSticks)
         std::uint16_t mask;
     };
     const ButtonCase buttons[] = {
-        {SDL_CONTROLLER_BUTTON_A, 0x1000},          {SDL_CONTROLLER_BUTTON_B, 0x2000},
-        {SDL_CONTROLLER_BUTTON_X, 0x4000},          {SDL_CONTROLLER_BUTTON_Y, 0x8000},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0001},    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0002},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0004},  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0008},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x0100}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0200},
-        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0x0040},  {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0x0080},
-        {SDL_CONTROLLER_BUTTON_START, 0x0010},      {SDL_CONTROLLER_BUTTON_BACK, 0x0020},
+        {SDL_CONTROLLER_BUTTON_A, 0x1000},
+        {SDL_CONTROLLER_BUTTON_B, 0x2000},
+        {SDL_CONTROLLER_BUTTON_X, 0x4000},
+        {SDL_CONTROLLER_BUTTON_Y, 0x8000},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0001},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0002},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0004},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0008},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x0100},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0200},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0x0040},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0x0080},
+        {SDL_CONTROLLER_BUTTON_START, 0x0010},
+        {SDL_CONTROLLER_BUTTON_BACK, 0x0020},
     };
     for (const ButtonCase& c : buttons) {
         pad.Button(c.button, true);
@@ -82,18 +89,18 @@ TEST(PlatformGamepad, ReportsXInputButtonsTriggersAndSticks)
 
     // Sticks: y turned so that up is positive, the far end clamped to the 16-bit range.
     pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
-    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // fully up
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, -32768); // fully up
     pad.Axis(SDL_CONTROLLER_AXIS_RIGHTX, 1234);
-    pad.Axis(SDL_CONTROLLER_AXIS_RIGHTY, 32767);  // fully down
+    pad.Axis(SDL_CONTROLLER_AXIS_RIGHTY, 32767); // fully down
     pad.Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
-    pad.Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);  // the pad's full axis range: half pressed
+    pad.Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0); // the pad's full axis range: half pressed
     Host::PollGamepad(state);
     EXPECT_EQ(state.leftX, -32768);
     EXPECT_EQ(state.leftY, 32767);
     EXPECT_EQ(state.rightX, 1234);
     EXPECT_EQ(state.rightY, -32767);
     EXPECT_EQ(state.leftTrigger, 255);
-    EXPECT_EQ(state.rightTrigger, 127);  // SDL reports 16383 of 32767
+    EXPECT_EQ(state.rightTrigger, 127); // SDL reports 16383 of 32767
     pad.Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
     Host::PollGamepad(state);
     EXPECT_EQ(state.leftTrigger, 0);

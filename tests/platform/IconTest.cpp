@@ -120,14 +120,14 @@ TEST(PlatformIcon, LoadsIconFilesAndImages)
     // 4-bit paletted entry, three pixels in one row.
     Bytes palette4 = {0, 0, 255, 0, 0, 255, 255, 0, 255, 255, 255, 0};
     Bytes paletted = Bitmap(3, 1, 4, palette4, {{0x10, 0x20}}, {{0}});
-    paletted[32] = 3;  // colours used
+    paletted[32] = 3; // colours used
 
     struct Case {
         std::string name;
         Bytes file;
         int width;
         int height;
-        std::vector<RGBA> pixels;  // top row first
+        std::vector<RGBA> pixels; // top row first
     };
     const std::vector<Case> cases = {
         {"plain.png", Png(2, 1, {red, blue}), 2, 1, {red, blue}},
@@ -152,9 +152,9 @@ TEST(PlatformIcon, MissingOrBrokenFilesGiveNoIcon)
 {
     Bytes bitmap = Bitmap(2, 2, 32, {}, {{0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}}, {{0}, {0}});
     Bytes truncated = Icon({{2, 2, 32, bitmap}});
-    truncated.erase(truncated.end() - 10, truncated.end());  // the last ten bytes cut off
+    truncated.erase(truncated.end() - 10, truncated.end()); // the last ten bytes cut off
     Bytes hugeBitmap = bitmap;
-    hugeBitmap[5] = 0x01;  // 258 pixels wide: far more than the data holds
+    hugeBitmap[5] = 0x01; // 258 pixels wide: far more than the data holds
     Bytes badBits = bitmap;
     badBits[14] = 7;
 

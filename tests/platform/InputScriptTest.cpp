@@ -18,20 +18,19 @@ std::string WriteScript(const std::string& name, const std::string& text)
 
 TEST(InputScript, ParsesEveryFormWithCommentsAndBlankLines)
 {
-    std::string path = WriteScript("valid.txt",
-                                   "# opening comment\n"
-                                   "\n"
-                                   "1 key Space down\n"
-                                   "  2\tKEY left UP   # trailing comment\r\n"
-                                   "3 key 0x41 down\n"
-                                   "3 key 13 up\n"
-                                   "4 key 7 down\n"
-                                   "5 mouse 100 200.5\n"
-                                   "5 Mouse -3 0\n"
-                                   "6 button left down\n"
-                                   "6 button RIGHT up\n"
-                                   "7 button middle down\n"
-                                   "4294967295 key VK_ESCAPE down\n");
+    std::string path = WriteScript("valid.txt", "# opening comment\n"
+                                                "\n"
+                                                "1 key Space down\n"
+                                                "  2\tKEY left UP   # trailing comment\r\n"
+                                                "3 key 0x41 down\n"
+                                                "3 key 13 up\n"
+                                                "4 key 7 down\n"
+                                                "5 mouse 100 200.5\n"
+                                                "5 Mouse -3 0\n"
+                                                "6 button left down\n"
+                                                "6 button RIGHT up\n"
+                                                "7 button middle down\n"
+                                                "4294967295 key VK_ESCAPE down\n");
     std::vector<Host::ScriptedEvent> events;
     std::string error;
     ASSERT_TRUE(Host::ParseInputScript(path, events, error)) << error;
@@ -48,7 +47,7 @@ TEST(InputScript, ParsesEveryFormWithCommentsAndBlankLines)
         {2, Event::Key, 0x25, false, 0, 0},
         {3, Event::Key, 0x41, true, 0, 0},
         {3, Event::Key, 0x0D, false, 0, 0},
-        {4, Event::Key, 0x37, true, 0, 0},  // a single digit names the digit key
+        {4, Event::Key, 0x37, true, 0, 0}, // a single digit names the digit key
         {5, Event::MouseMove, 0, false, 100.0f, 200.5f},
         {5, Event::MouseMove, 0, false, -3.0f, 0.0f},
         {6, Event::MouseButton, 1, true, 0, 0},
@@ -72,7 +71,7 @@ TEST(InputScript, RejectsMalformedLinesWithTheirNumber)
 {
     struct Case {
         const char* badLine;
-        const char* reason;  // a word the reason must contain
+        const char* reason; // a word the reason must contain
     };
     const Case cases[] = {
         {"0 key Space down", "start at 1"},
@@ -103,8 +102,8 @@ TEST(InputScript, RejectsMalformedLinesWithTheirNumber)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.badLine);
         // Two good lines, a comment and a blank line come first: the bad line is line 5.
-        std::string path = WriteScript("bad.txt", std::string("1 key A down\n# comment\n\n2 key A up\n") +
-                                                      c.badLine + "\n3 key B down\n");
+        std::string path = WriteScript("bad.txt", std::string("1 key A down\n# comment\n\n2 key A up\n") + c.badLine +
+                                                      "\n3 key B down\n");
         std::vector<Host::ScriptedEvent> events(1);
         std::string error;
         EXPECT_FALSE(Host::ParseInputScript(path, events, error));
@@ -132,17 +131,17 @@ TEST(InputScript, KeyNamesGiveVirtualKeyCodes)
         int vk;
     };
     const Case cases[] = {
-        {"Space", 0x20},     {"space", 0x20},     {"SPACE", 0x20},   {"VK_SPACE", 0x20},
-        {"A", 0x41},         {"z", 0x5A},         {"0", 0x30},       {"9", 0x39},
-        {"F1", 0x70},        {"f12", 0x7B},       {"F24", 0x87},     {"Escape", 0x1B},
-        {"Esc", 0x1B},       {"Return", 0x0D},    {"Enter", 0x0D},   {"Tab", 0x09},
-        {"Backspace", 0x08}, {"Left", 0x25},      {"Up", 0x26},      {"Right", 0x27},
-        {"Down", 0x28},      {"Shift", 0x10},     {"Control", 0x11}, {"Ctrl", 0x11},
+        {"Space", 0x20},     {"space", 0x20},     {"SPACE", 0x20},    {"VK_SPACE", 0x20},
+        {"A", 0x41},         {"z", 0x5A},         {"0", 0x30},        {"9", 0x39},
+        {"F1", 0x70},        {"f12", 0x7B},       {"F24", 0x87},      {"Escape", 0x1B},
+        {"Esc", 0x1B},       {"Return", 0x0D},    {"Enter", 0x0D},    {"Tab", 0x09},
+        {"Backspace", 0x08}, {"Left", 0x25},      {"Up", 0x26},       {"Right", 0x27},
+        {"Down", 0x28},      {"Shift", 0x10},     {"Control", 0x11},  {"Ctrl", 0x11},
         {"Alt", 0x12},       {"LShift", 0xA0},    {"RControl", 0xA3}, {"Insert", 0x2D},
-        {"Delete", 0x2E},    {"Home", 0x24},      {"End", 0x23},     {"PageUp", 0x21},
-        {"Page_Down", 0x22}, {"Numpad0", 0x60},   {"NUMPAD9", 0x69}, {"Multiply", 0x6A},
-        {"OEM_PLUS", 0xBB},  {"Semicolon", 0xBA}, {"/", 0xBF},       {"Pause", 0x13},
-        {"Spacebar", -1},    {"F25", -1},         {"", -1},          {"VK_", -1},
+        {"Delete", 0x2E},    {"Home", 0x24},      {"End", 0x23},      {"PageUp", 0x21},
+        {"Page_Down", 0x22}, {"Numpad0", 0x60},   {"NUMPAD9", 0x69},  {"Multiply", 0x6A},
+        {"OEM_PLUS", 0xBB},  {"Semicolon", 0xBA}, {"/", 0xBF},        {"Pause", 0x13},
+        {"Spacebar", -1},    {"F25", -1},         {"", -1},           {"VK_", -1},
         {"_", -1},           {"10", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(Host::VirtualKeyFromName(c.name), c.vk) << c.name;

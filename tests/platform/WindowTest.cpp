@@ -24,7 +24,7 @@ public:
         ASSERT_TRUE(Host::HasDisplay()) << "the platform tests need a display (run under xvfb-run)";
         Host::WindowConfig config;
         config.title = "Platform Test";
-        config.icon = "missing-icon.ico";  // a missing icon leaves the window without one
+        config.icon = "missing-icon.ico"; // a missing icon leaves the window without one
         config.width = windowWidth;
         config.height = windowHeight;
         ASSERT_TRUE(Host::CreateGameWindow(config, error)) << error;
@@ -37,8 +37,7 @@ public:
     }
 };
 
-[[maybe_unused]] testing::Environment* const environment =
-    testing::AddGlobalTestEnvironment(new PlatformEnvironment);
+[[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new PlatformEnvironment);
 
 SDL_Window* Window() { return static_cast<SDL_Window*>(Host::GetNativeWindow()); }
 
@@ -186,7 +185,7 @@ TEST(PlatformWindow, CursorFollowsDisplayCounter)
     };
     // The counter starts at 0 (visible); it must climb back to 0 before the cursor shows.
     const Step steps[] = {
-        {false, -1, false}, {false, -2, false}, {true, -1, false}, {true, 0, true},
+        {false, -1, false}, {false, -2, false}, {true, -1, false},  {true, 0, true},
         {true, 1, true},    {false, 0, true},   {false, -1, false}, {true, 0, true},
     };
     for (const Step& step : steps) {

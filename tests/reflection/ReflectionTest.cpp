@@ -105,7 +105,7 @@ TEST(Reflection, CopiesOfATypeAreIndependent)
     Reflection::Type view = a.GetType();
     Reflection::Type copy = view;
     EXPECT_EQ(copy.ToString(), view.ToString());
-    copy = b.GetType();  // assignment replaces only the value
+    copy = b.GetType(); // assignment replaces only the value
     EXPECT_EQ(copy.GetMemberTables().size(), 2u);
     EXPECT_EQ(copy.GetValue()->GetAddress(), static_cast<void*>(&b));
 }
@@ -145,13 +145,49 @@ TEST(Enum, SplitTwiceAppendsAgainAndIndexSelectsByPosition)
 // those.
 TEST(Reflection, TheEngineRegistersItsDocumentTypes)
 {
-    for (const char* name :
-         {"unsigned char", "unsigned int", "unsigned long", "bool", "char", "int", "long", "float", "double",
-          "std::string", "Reflection::Enum", "Vector2", "Vector3", "Vector4", "GameConfig", "Splash", "AnimationState",
-          "Animation", "Color", "Component", "Debug", "GameObject", "Level", "Sprite", "Shader", "Material", "Font",
-          "Audio", "AudioListener", "AudioSource", "Behaviour", "Camera", "Collider", "ParticleEffect", "Renderer",
-          "Rigidbody", "SpriteCollider", "SpriteRenderer", "Transform", "Text", "UIButton", "FontShader",
-          "SpriteShader"})
+    for (const char* name : {"unsigned char",
+                             "unsigned int",
+                             "unsigned long",
+                             "bool",
+                             "char",
+                             "int",
+                             "long",
+                             "float",
+                             "double",
+                             "std::string",
+                             "Reflection::Enum",
+                             "Vector2",
+                             "Vector3",
+                             "Vector4",
+                             "GameConfig",
+                             "Splash",
+                             "AnimationState",
+                             "Animation",
+                             "Color",
+                             "Component",
+                             "Debug",
+                             "GameObject",
+                             "Level",
+                             "Sprite",
+                             "Shader",
+                             "Material",
+                             "Font",
+                             "Audio",
+                             "AudioListener",
+                             "AudioSource",
+                             "Behaviour",
+                             "Camera",
+                             "Collider",
+                             "ParticleEffect",
+                             "Renderer",
+                             "Rigidbody",
+                             "SpriteCollider",
+                             "SpriteRenderer",
+                             "Transform",
+                             "Text",
+                             "UIButton",
+                             "FontShader",
+                             "SpriteShader"})
         EXPECT_EQ(Reflection::typeTable.count(name), 1u) << name;
     for (const char* name : {"Particle", "BehaviorTree", "EngineConfig", "PhysicEngine", "Editor"})
         EXPECT_EQ(Reflection::typeTable.count(name), 0u) << name;

@@ -101,33 +101,32 @@ TEST_F(SerialiserTest, WritesEachKindWithItsSpelling)
     node.position = Vector2(1, 2);
     node.tint = Color(0xFF0000FFu);
     node.bits = {true, false};
-    const std::string expected =
-        "<Serialiser type=\"TestNode\">\n"
-        "<Name type=\"std::string\">Box</Name>\n"
-        "<Count type=\"int\">-3</Count>\n"
-        "<Flags type=\"unsigned int\">7</Flags>\n"
-        "<On type=\"bool\">1</On>\n"
-        "<Value type=\"float\">1.000000</Value>\n"
-        "<Position type=\"Vector2\">\n"
-        "<X type=\"float\">1.000000</X>\n"
-        "<Y type=\"float\">2.000000</Y>\n"
-        "</Position>\n"
-        "<Tint type=\"Color\">\n"
-        "<Value type=\"unsigned int\">4278190335</Value>\n"
-        "</Tint>\n"
-        "<Children> </Children>\n"
-        "<Link type=\"TestNode\" id=\"0\">\n"
-        "</Link>\n"
-        "<Other type=\"TestNode\" id=\"0\"> </Other>\n"
-        "<Pair>\n"
-        "<Item type=\"bool\">0</Item>\n"
-        "<Item type=\"bool\">0</Item>\n"
-        "</Pair>\n"
-        "<Bits>\n"
-        "<Item type=\"bool\">1</Item>\n"
-        "<Item type=\"bool\">0</Item>\n"
-        "</Bits>\n"
-        "</Serialiser>";
+    const std::string expected = "<Serialiser type=\"TestNode\">\n"
+                                 "<Name type=\"std::string\">Box</Name>\n"
+                                 "<Count type=\"int\">-3</Count>\n"
+                                 "<Flags type=\"unsigned int\">7</Flags>\n"
+                                 "<On type=\"bool\">1</On>\n"
+                                 "<Value type=\"float\">1.000000</Value>\n"
+                                 "<Position type=\"Vector2\">\n"
+                                 "<X type=\"float\">1.000000</X>\n"
+                                 "<Y type=\"float\">2.000000</Y>\n"
+                                 "</Position>\n"
+                                 "<Tint type=\"Color\">\n"
+                                 "<Value type=\"unsigned int\">4278190335</Value>\n"
+                                 "</Tint>\n"
+                                 "<Children> </Children>\n"
+                                 "<Link type=\"TestNode\" id=\"0\">\n"
+                                 "</Link>\n"
+                                 "<Other type=\"TestNode\" id=\"0\"> </Other>\n"
+                                 "<Pair>\n"
+                                 "<Item type=\"bool\">0</Item>\n"
+                                 "<Item type=\"bool\">0</Item>\n"
+                                 "</Pair>\n"
+                                 "<Bits>\n"
+                                 "<Item type=\"bool\">1</Item>\n"
+                                 "<Item type=\"bool\">0</Item>\n"
+                                 "</Bits>\n"
+                                 "</Serialiser>";
     EXPECT_EQ(Write(node), expected);
 }
 
@@ -150,8 +149,8 @@ TEST_F(SerialiserTest, RoundTripKeepsValuesAndSharedObjects)
     a->count = 42;
     auto* b = new Node;
     b->name = "b\nsecond line";
-    b->link = a;   // back-reference to an object written earlier
-    a->other = b;  // written in full inside a, referred to from the list
+    b->link = a;  // back-reference to an object written earlier
+    a->other = b; // written in full inside a, referred to from the list
     root.children = {a, b};
     root.link = a;
 
@@ -181,7 +180,7 @@ TEST_F(SerialiserTest, NullPointersReadBackAsNull)
     Node node;
     std::string text = Write(node);
     Node back;
-    back.link = &back;  // must be overwritten with null
+    back.link = &back; // must be overwritten with null
     Read(text, back);
     EXPECT_EQ(back.link, nullptr);
     EXPECT_EQ(back.other, nullptr);
@@ -372,9 +371,9 @@ TEST_F(SerialiserTest, IdWithoutAKnownNumberReadsAsNull)
     Node node;
     Read(document, node);
     EXPECT_EQ(node.link, nullptr);
-    EXPECT_EQ(node.other, nullptr);  // number 0 was given to the null above
+    EXPECT_EQ(node.other, nullptr); // number 0 was given to the null above
     EXPECT_FLOAT_EQ(node.value, 2.0f);
-    EXPECT_TRUE(node.pair[0]);  // reading went on after both pointers
+    EXPECT_TRUE(node.pair[0]); // reading went on after both pointers
 }
 
 TEST_F(SerialiserTest, FixedArraysSkipSurplusItemsAndKeepMissingOnes)
@@ -451,8 +450,7 @@ TEST_F(SerialiserTest, EveryTruncationAndCorruptionOfADocumentReadsSafely)
     for (int round = 0; round < 2000; ++round) {
         std::string mutated = text;
         int edits = 1 + static_cast<int>(random() % 4);
-        for (int e = 0; e < edits; ++e)
-            mutated[random() % mutated.size()] = noise[random() % (sizeof noise - 1)];
+        for (int e = 0; e < edits; ++e) mutated[random() % mutated.size()] = noise[random() % (sizeof noise - 1)];
         readAndFree(mutated);
     }
 }

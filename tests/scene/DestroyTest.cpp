@@ -13,7 +13,8 @@ protected:
         SceneTest::SetUp();
         WriteLevel(folder / "d.lumora", "D",
                    {Node("Killer", {"TestRecorder"}),
-                    Node("P", {"TestRecorder"}, {Node("C1", {"TestRecorder"}), Node("C2", {"TestRecorder"}, {Node("G", {"TestRecorder"})})}),
+                    Node("P", {"TestRecorder"},
+                         {Node("C1", {"TestRecorder"}), Node("C2", {"TestRecorder"}, {Node("G", {"TestRecorder"})})}),
                     Node("Other", {"TestRecorder"})});
         Load(folder / "d.lumora");
         GameObject::Find("P")->AddComponent(Recorder("late"));

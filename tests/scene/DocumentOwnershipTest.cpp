@@ -18,8 +18,8 @@ std::string Cat(std::initializer_list<std::string> parts)
 std::string Object(const std::string& name, const std::string& children, const std::string& components = " ")
 {
     return Cat({"<Item type=\"GameObject\">\n<Name type=\"std::string\">", name,
-                "</Name>\n<Tag type=\"std::string\"></Tag>\n<IsActive type=\"bool\">1</IsActive>\n<Childrens>", children,
-                "</Childrens>\n<Components>", components, "</Components>\n</Item>\n"});
+                "</Name>\n<Tag type=\"std::string\"></Tag>\n<IsActive type=\"bool\">1</IsActive>\n<Childrens>",
+                children, "</Childrens>\n<Components>", components, "</Components>\n</Item>\n"});
 }
 
 std::string TransformItem() { return "\n<Item type=\"Transform\">\n<IsEnabled type=\"bool\">1</IsEnabled>\n</Item>\n"; }
@@ -51,10 +51,11 @@ TEST(DocumentOwnership, EachObjectGetsOneOwner)
         std::vector<std::string> expected;
     } cases[] = {
         {"a child listed twice",
-         Cat({"\n", Object("A", " ", TransformItem()), "<Item type=\"GameObject\" id=\"0\"> </Item>\n"}), {"A"}},
+         Cat({"\n", Object("A", " ", TransformItem()), "<Item type=\"GameObject\" id=\"0\"> </Item>\n"}),
+         {"A"}},
         {"a grandchild listing its grandparent",
          Cat({"\n", Object("A", Cat({"\n", Object("B", "\n<Item type=\"GameObject\" id=\"0\"> </Item>\n")}),
-                            TransformItem())}),
+                           TransformItem())}),
          {"A"}},
         {"a child listing itself", Cat({"\n", Object("A", "\n<Item type=\"GameObject\" id=\"0\"> </Item>\n")}), {"A"}},
         {"a component shared by two objects",

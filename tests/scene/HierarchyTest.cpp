@@ -81,7 +81,8 @@ TEST_F(HierarchyTest, InstantiateNamesTheCopyAndCopiesTheTree)
     EXPECT_EQ(GameObject::Instantiate(q, "Named")->GetName(), "Named");
     // Copies are listed at the top of the level and registered, children included.
     auto& roots = SystemEngine::system->lastLoadedLevel->GetRootGameObjectList();
-    EXPECT_EQ(Names(roots), (std::vector<std::string>{"P", "Q", "Dup", "Dup", "Q (Clone)", "Q (Clone) (Clone)", "Named"}));
+    EXPECT_EQ(Names(roots),
+              (std::vector<std::string>{"P", "Q", "Dup", "Dup", "Q (Clone)", "Q (Clone) (Clone)", "Named"}));
     EXPECT_EQ(GameObject::FindAll("E").size(), 4u);
     EXPECT_EQ(clone->transform->GetWorldPosition(), Vector3(0, 3, 0));
     EXPECT_EQ(d->transform->GetWorldPosition(), Vector3(0, 3, 0));
@@ -102,15 +103,27 @@ TEST_F(HierarchyTest, ReparentingRules)
     };
     const Case cases[] = {
         {"AddChildren appends", [](HierarchyTest& t) { t["P"]->AddChildren(t["E"]); }, {"A", "B", "C", "E"}},
-        {"Before null goes first", [](HierarchyTest& t) { t["P"]->InsertInChildrenBefore(nullptr, t["E"]); }, {"E", "A", "B", "C"}},
-        {"Before a child", [](HierarchyTest& t) { t["P"]->InsertInChildrenBefore(t["B"], t["E"]); }, {"A", "E", "B", "C"}},
-        {"Before a stranger appends", [](HierarchyTest& t) { t["P"]->InsertInChildrenBefore(t["D"], t["E"]); }, {"A", "B", "C", "E"}},
+        {"Before null goes first",
+         [](HierarchyTest& t) { t["P"]->InsertInChildrenBefore(nullptr, t["E"]); },
+         {"E", "A", "B", "C"}},
+        {"Before a child",
+         [](HierarchyTest& t) { t["P"]->InsertInChildrenBefore(t["B"], t["E"]); },
+         {"A", "E", "B", "C"}},
+        {"Before a stranger appends",
+         [](HierarchyTest& t) { t["P"]->InsertInChildrenBefore(t["D"], t["E"]); },
+         {"A", "B", "C", "E"}},
         {"At 0", [](HierarchyTest& t) { t["P"]->InsertInChildrenAt(0, t["E"]); }, {"E", "A", "B", "C"}},
         {"At the count", [](HierarchyTest& t) { t["P"]->InsertInChildrenAt(3, t["E"]); }, {"A", "B", "C", "E"}},
         {"At past the count", [](HierarchyTest& t) { t["P"]->InsertInChildrenAt(9, t["E"]); }, {"A", "B", "C", "E"}},
-        {"After a child", [](HierarchyTest& t) { t["P"]->InsertInChildrenAfter(t["A"], t["E"]); }, {"A", "E", "B", "C"}},
-        {"After a stranger appends", [](HierarchyTest& t) { t["P"]->InsertInChildrenAfter(nullptr, t["E"]); }, {"A", "B", "C", "E"}},
-        {"A current child is not reordered", [](HierarchyTest& t) { t["P"]->InsertInChildrenAt(0, t["C"]); }, {"A", "B", "C"}},
+        {"After a child",
+         [](HierarchyTest& t) { t["P"]->InsertInChildrenAfter(t["A"], t["E"]); },
+         {"A", "E", "B", "C"}},
+        {"After a stranger appends",
+         [](HierarchyTest& t) { t["P"]->InsertInChildrenAfter(nullptr, t["E"]); },
+         {"A", "B", "C", "E"}},
+        {"A current child is not reordered",
+         [](HierarchyTest& t) { t["P"]->InsertInChildrenAt(0, t["C"]); },
+         {"A", "B", "C"}},
         {"Null child", [](HierarchyTest& t) { t["P"]->AddChildren(nullptr); }, {"A", "B", "C"}},
         {"Itself", [](HierarchyTest& t) { t["P"]->AddChildren(t["P"]); }, {"A", "B", "C"}},
         {"SetParent", [](HierarchyTest& t) { t["E"]->SetParent(t["P"]); }, {"A", "B", "C", "E"}},
@@ -143,7 +156,7 @@ TEST_F(HierarchyTest, ReparentingKeepsTheWorldPlaceAndRefusesLoops)
     EXPECT_EQ(e->GetLevel(), (*this)["P"]->GetLevel());
 
     std::size_t mark = Debug::GetRecordCount();
-    e->AddChildren((*this)["P"]); // P is E's parent now: refused
+    e->AddChildren((*this)["P"]);            // P is E's parent now: refused
     (*this)["E"]->AddChildren((*this)["Q"]); // fine: Q is no ancestor of E any more
     EXPECT_EQ((*this)["Q"]->GetParent(), e);
     (*this)["D"]->AddChildren((*this)["P"]); // D is below Q below E below P: refused

@@ -56,12 +56,15 @@ TEST_F(LifecycleTest, LevelLoadAwakensThenStartsThenUpdatesFromTheNextFrame)
     EXPECT_EQ(CountLogged(logMark, "Level File Load Time: 0.000000 Sec"), 1u);
     Frames(1);
     EXPECT_EQ(SystemEngine::gameState, Running);
-    EXPECT_EQ(Events(), (Names{"Awake:C1", "Awake:C2", "Awake:P", "Awake:Q", "Start:P", "Start:C1", "Start:C2", "Start:Q"}));
-    for (const char* line : {"Level Unload Time: 0.000000 Sec", "Level Load Time: 0.000000 Sec", "Behaviour Load Time: 0.000000 Sec"})
+    EXPECT_EQ(Events(),
+              (Names{"Awake:C1", "Awake:C2", "Awake:P", "Awake:Q", "Start:P", "Start:C1", "Start:C2", "Start:Q"}));
+    for (const char* line :
+         {"Level Unload Time: 0.000000 Sec", "Level Load Time: 0.000000 Sec", "Behaviour Load Time: 0.000000 Sec"})
         EXPECT_EQ(CountLogged(logMark, line), 1u) << line;
     Events().clear();
     Frames(2);
-    EXPECT_EQ(Events(), (Names{"Update:P", "Update:C1", "Update:C2", "Update:Q", "Update:P", "Update:C1", "Update:C2", "Update:Q"}));
+    EXPECT_EQ(Events(), (Names{"Update:P", "Update:C1", "Update:C2", "Update:Q", "Update:P", "Update:C1", "Update:C2",
+                               "Update:Q"}));
 }
 
 TEST_F(LifecycleTest, InactiveObjectsAndDisabledBehavioursGetNoUpdate)
@@ -159,7 +162,8 @@ TEST_F(LifecycleTest, InstantiateAndAdditiveLoadsDuringUpdate)
     EXPECT_EQ(EventsOf("Update"), (Names{"B"}));
     ASSERT_NE(LevelManager::GetLevelByName("Hud"), nullptr);
     EXPECT_EQ(LevelManager::GetLevelByName("Hud"), SystemEngine::system->lastLoadedLevel);
-    EXPECT_EQ(GameObject::Find("Hud"), LevelManager::GetLevelByName("Hud")->GetRoot()); // the additive root is registered
+    EXPECT_EQ(GameObject::Find("Hud"),
+              LevelManager::GetLevelByName("Hud")->GetRoot()); // the additive root is registered
     EXPECT_EQ(LevelManager::GetLevelByName("hud"), nullptr);
     Events().clear();
     Frames(1);

@@ -20,16 +20,16 @@ std::string Float(float value)
 
 std::string VectorElement(const std::string& name, const Vector3& v)
 {
-    return "<" + name + " type=\"Vector3\">\n<X type=\"float\">" + Float(v.x) + "</X>\n<Y type=\"float\">" + Float(v.y) +
-           "</Y>\n<Z type=\"float\">" + Float(v.z) + "</Z>\n</" + name + ">\n";
+    return "<" + name + " type=\"Vector3\">\n<X type=\"float\">" + Float(v.x) + "</X>\n<Y type=\"float\">" +
+           Float(v.y) + "</Y>\n<Z type=\"float\">" + Float(v.z) + "</Z>\n</" + name + ">\n";
 }
 
 std::string TransformItem(const Vector3& local, const Vector3& world)
 {
-    return "<Item type=\"Transform\">\n<IsEnabled type=\"bool\">1</IsEnabled>\n" + VectorElement("LocalPosition", local) +
-           VectorElement("WorldPosition", world) + VectorElement("LocalRotation", Vector3(0, 0, 0)) +
-           VectorElement("WorldRotation", Vector3(0, 0, 0)) + VectorElement("LocalScale", Vector3(1, 1, 1)) +
-           VectorElement("WorldScale", Vector3(1, 1, 1)) + "</Item>\n";
+    return "<Item type=\"Transform\">\n<IsEnabled type=\"bool\">1</IsEnabled>\n" +
+           VectorElement("LocalPosition", local) + VectorElement("WorldPosition", world) +
+           VectorElement("LocalRotation", Vector3(0, 0, 0)) + VectorElement("WorldRotation", Vector3(0, 0, 0)) +
+           VectorElement("LocalScale", Vector3(1, 1, 1)) + VectorElement("WorldScale", Vector3(1, 1, 1)) + "</Item>\n";
 }
 
 std::string ObjectBody(const std::string& name, bool active, const std::vector<Node>& children,
@@ -123,7 +123,8 @@ void SceneTest::SetUp()
 {
     Reflection::RegisterType<Recorder>("TestRecorder");
     std::filesystem::create_directories("LumoraLib");
-    folder = TestSupport::FreshFolder(std::string("scene_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = TestSupport::FreshFolder(std::string("scene_") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     Events().clear();
     Actions().clear();
     SystemEngine::gameState = Stopped;

@@ -49,8 +49,8 @@ public:
     using Behaviour::IsRestarted;
     using Behaviour::ToggleCursor;
     using Behaviour::ToggleFullScreen;
-    using Behaviour::WaitForEndOfFrame;
     using Behaviour::tree;
+    using Behaviour::WaitForEndOfFrame;
 
     std::string label;
 
@@ -68,8 +68,8 @@ private:
 struct Node {
     Node(std::string name_, std::vector<std::string> components_ = {}, std::vector<Node> children_ = {},
          bool active_ = true, Vector3 position_ = Vector3(0.0f, 0.0f, 0.0f))
-        : name(std::move(name_)), components(std::move(components_)), children(std::move(children_)),
-          active(active_), position(position_)
+        : name(std::move(name_)), components(std::move(components_)), children(std::move(children_)), active(active_),
+          position(position_)
     {
     }
     std::string name;

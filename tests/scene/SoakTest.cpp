@@ -83,8 +83,8 @@ TEST_F(SceneTest, SoakLoadRestartAndAdditiveLoads)
 {
     Reflection::RegisterType<Soaker>("TestSoaker");
     Soaker::misses = 0;
-    WriteLevel(folder / "soak.lumora", "Soak", Forest(10, 4, 3, "S", "TestSoaker")); // 400 objects
-    WriteLevel(folder / "hud.lumora", "SoakHud", Forest(3, 3, 3, "H", "TestSoaker"));  // 39 objects
+    WriteLevel(folder / "soak.lumora", "Soak", Forest(10, 4, 3, "S", "TestSoaker"));  // 400 objects
+    WriteLevel(folder / "hud.lumora", "SoakHud", Forest(3, 3, 3, "H", "TestSoaker")); // 39 objects
     const std::string level = (folder / "soak.lumora").string();
     const std::string hud = (folder / "hud.lumora").string();
 
@@ -93,9 +93,15 @@ TEST_F(SceneTest, SoakLoadRestartAndAdditiveLoads)
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < kIterations; ++i) {
         switch (i % 3) {
-        case 0: LevelManager::LoadLevel(level); break;
-        case 1: LevelManager::Restart(); break;
-        default: LevelManager::LoadLevel(level); break;
+        case 0:
+            LevelManager::LoadLevel(level);
+            break;
+        case 1:
+            LevelManager::Restart();
+            break;
+        default:
+            LevelManager::LoadLevel(level);
+            break;
         }
         Frames(1);
         ASSERT_EQ(SystemEngine::gameState, Running) << i;

@@ -245,8 +245,10 @@ TEST_F(TransformTest, PageFlipsTurnWholePagesUnderTheSpine)
         ASSERT_NE(saved, nullptr) << object->GetName();
         const Transform* savedTransform = saved->GetComponent<Transform>();
         ASSERT_NE(savedTransform, nullptr);
-        EXPECT_TRUE(savedTransform->GetWorldRotation().Equal(object->transform->GetWorldRotation())) << object->GetName();
-        EXPECT_TRUE(savedTransform->GetLocalRotation().Equal(object->transform->GetLocalRotation())) << object->GetName();
+        EXPECT_TRUE(savedTransform->GetWorldRotation().Equal(object->transform->GetWorldRotation()))
+            << object->GetName();
+        EXPECT_TRUE(savedTransform->GetLocalRotation().Equal(object->transform->GetLocalRotation()))
+            << object->GetName();
         ExpectNear(savedTransform->GetWorldPosition(), object->transform->GetWorldPosition(), "saved position");
     }
     delete copy;

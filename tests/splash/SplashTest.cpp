@@ -80,7 +80,8 @@ std::vector<std::string> ShotArguments(const fs::path& folder, const std::vector
     std::vector<std::string> arguments;
     for (int frame : frames) {
         arguments.push_back("--screenshot");
-        arguments.push_back(std::to_string(frame) + ":" + (folder / ("frame" + std::to_string(frame) + ".png")).string());
+        arguments.push_back(std::to_string(frame) + ":" +
+                            (folder / ("frame" + std::to_string(frame) + ".png")).string());
     }
     return arguments;
 }
@@ -109,7 +110,8 @@ TEST(Splash, ShowsTheFourImagesThenLoadsTheDefaultLevel)
     EXPECT_FALSE(ShowsDefaultLevel(data / "frame753.png"));
     EXPECT_TRUE(ShowsDefaultLevel(data / "frame755.png"));
     for (int frame : golden)
-        CompareWithReference(data / ("frame" + std::to_string(frame) + ".png"), "splash_frame" + std::to_string(frame) + ".png");
+        CompareWithReference(data / ("frame" + std::to_string(frame) + ".png"),
+                             "splash_frame" + std::to_string(frame) + ".png");
 }
 
 // A click ends the images; the default level follows the last file of the queue, which

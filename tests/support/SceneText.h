@@ -60,12 +60,12 @@ struct ObjectDesc {
     explicit ObjectDesc(std::string objectName, Vec3 at = {}) : name(std::move(objectName)), position(at) {}
 
     std::string name;
-    Vec3 position{};  // local (world for top-level objects)
+    Vec3 position{}; // local (world for top-level objects)
     Vec3 scale{1.0f, 1.0f, 1.0f};
-    Vec3 rotation{};  // degrees
+    Vec3 rotation{}; // degrees
     bool active = true;
     std::optional<CameraDesc> camera;
-    std::vector<SpriteDesc> sprites;  // usually one; two to try a second renderer
+    std::vector<SpriteDesc> sprites; // usually one; two to try a second renderer
     std::vector<ObjectDesc> children;
     // Other components, written with their "IsEnabled" element only.
     std::vector<std::string> components;
@@ -123,9 +123,9 @@ inline std::string CameraItem(const CameraDesc& c)
 
 inline std::string StateItem(const StateDesc& s)
 {
-    return "<Item type=\"AnimationState\">\n" + Element("Name", "std::string", s.name) + Unsigned("StartIndex", s.start) +
-           Unsigned("EndIndex", s.end) + Bool("IsLoop", s.loop) + FloatElement("SecondsPerFrame", s.secondsPerFrame) +
-           "</Item>\n";
+    return "<Item type=\"AnimationState\">\n" + Element("Name", "std::string", s.name) +
+           Unsigned("StartIndex", s.start) + Unsigned("EndIndex", s.end) + Bool("IsLoop", s.loop) +
+           FloatElement("SecondsPerFrame", s.secondsPerFrame) + "</Item>\n";
 }
 
 inline std::string SpriteItem(const SpriteDesc& s)
@@ -148,8 +148,8 @@ inline std::string ObjectBody(const ObjectDesc& o, const Vec3& parentWorld, cons
     const Vec3 worldRotation{parentRotation.x + o.rotation.x, parentRotation.y + o.rotation.y,
                              parentRotation.z + o.rotation.z};
     const Vec3 worldScale{parentScale.x * o.scale.x, parentScale.y * o.scale.y, parentScale.z * o.scale.z};
-    std::string text = Element("Name", "std::string", o.name) + Element("Tag", "std::string", "") +
-                       Bool("IsActive", o.active);
+    std::string text =
+        Element("Name", "std::string", o.name) + Element("Tag", "std::string", "") + Bool("IsActive", o.active);
     if (o.children.empty()) {
         text += "<Childrens> </Childrens>\n";
     } else {
@@ -200,7 +200,10 @@ struct Image {
     Image() = default;
     Image(int w, int h, int c) : width(w), height(h), channels(c), pixels(static_cast<std::size_t>(w * h * c), 0) {}
     unsigned char* At(int x, int y) { return &pixels[static_cast<std::size_t>((y * width + x) * channels)]; }
-    const unsigned char* At(int x, int y) const { return &pixels[static_cast<std::size_t>((y * width + x) * channels)]; }
+    const unsigned char* At(int x, int y) const
+    {
+        return &pixels[static_cast<std::size_t>((y * width + x) * channels)];
+    }
     void Fill(int x0, int y0, int x1, int y1, std::initializer_list<unsigned char> value)
     {
         for (int y = y0; y < y1; ++y)
@@ -263,13 +266,13 @@ inline ::testing::AssertionResult ImagesMatch(const Image& expected, const Image
                                               long pixelTolerance)
 {
     if (expected.width <= 0 || expected.height <= 0 || actual.width <= 0 || actual.height <= 0)
-        return ::testing::AssertionFailure() << "an image is empty (expected " << expected.width << " x "
-                                             << expected.height << ", actual " << actual.width << " x "
-                                             << actual.height << ")";
+        return ::testing::AssertionFailure()
+               << "an image is empty (expected " << expected.width << " x " << expected.height << ", actual "
+               << actual.width << " x " << actual.height << ")";
     if (expected.width != actual.width || expected.height != actual.height || expected.channels != actual.channels)
-        return ::testing::AssertionFailure() << "sizes differ: expected " << expected.width << " x " << expected.height
-                                             << " x " << expected.channels << ", actual " << actual.width << " x "
-                                             << actual.height << " x " << actual.channels;
+        return ::testing::AssertionFailure()
+               << "sizes differ: expected " << expected.width << " x " << expected.height << " x " << expected.channels
+               << ", actual " << actual.width << " x " << actual.height << " x " << actual.channels;
     const long differing = CountDifferentPixels(expected, actual, channelTolerance);
     if (differing > pixelTolerance)
         return ::testing::AssertionFailure() << differing << " pixels differ by more than " << channelTolerance

@@ -96,7 +96,10 @@ RunResult RunProgram(const std::filesystem::path& program, const std::vector<std
     return result;
 }
 
-RunResult RunGame(const std::vector<std::string>& arguments) { return RunProgram(RuntimeDir() / "Talvenne", arguments); }
+RunResult RunGame(const std::vector<std::string>& arguments)
+{
+    return RunProgram(RuntimeDir() / "Talvenne", arguments);
+}
 
 std::filesystem::path MakeDataFolder(const std::string& name)
 {

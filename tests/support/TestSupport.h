@@ -35,8 +35,8 @@ std::size_t CountLogged(std::size_t mark, const std::string& fragment);
 namespace TestSupport {
 
 struct RunResult {
-    int status = -1;     // exit status, or 128 + signal
-    std::string output;  // stdout and stderr together
+    int status = -1;    // exit status, or 128 + signal
+    std::string output; // stdout and stderr together
 };
 
 // Runs a program with the arguments, under the environment of the test (SDL drivers
@@ -51,8 +51,8 @@ RunResult RunGame(const std::vector<std::string>& arguments);
 std::filesystem::path MakeDataFolder(const std::string& name);
 
 // Writes a GameConfig.config into a data folder.
-void WriteGameConfig(const std::filesystem::path& dataFolder, int width, int height, const std::string& defaultLevel = "",
-                     float frameTime = 1.0f / 60.0f);
+void WriteGameConfig(const std::filesystem::path& dataFolder, int width, int height,
+                     const std::string& defaultLevel = "", float frameTime = 1.0f / 60.0f);
 
 } // namespace TestSupport
 

@@ -28,7 +28,7 @@ void WriteButtonImages()
 }
 
 ObjectDesc ButtonObject(const std::string& name, Vec3 at, const std::string& sprite = "Assets/Sprites/Wide.png",
-                      std::uint32_t hoverColor = 0x00FF00FFu)
+                        std::uint32_t hoverColor = 0x00FF00FFu)
 {
     ObjectDesc object(name, at);
     ButtonDesc desc;
@@ -206,8 +206,8 @@ TEST_F(ButtonTest, PerspectiveCamerasNeverHitButtons)
 
 TEST_F(ButtonTest, DefaultCallbacksSwapToTheHoverColourAndBack)
 {
-    LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), ButtonObject("Button", {0, 0, 0}, "Assets/Sprites/Wide.png",
-                                                                       0x00FF00FFu)});
+    LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f),
+               ButtonObject("Button", {0, 0, 0}, "Assets/Sprites/Wide.png", 0x00FF00FFu)});
     UIButton* button = Button("Button");
     button->color = 0xFF8040FFu;
     InputFrame();

@@ -18,7 +18,6 @@ using namespace UiScene;
 
 namespace {
 
-
 std::string GameConfig(int width, int height, float frameTime)
 {
     return "<Serialiser type=\"GameConfig\">\n" + Element("Title", "std::string", "Golden") +
@@ -39,8 +38,8 @@ struct Scene {
     int height = 120;
     std::string level;
     std::vector<Shot> shots;
-    std::string environment;  // "NAME=value " prefixes of the command
-    std::string inputScript;  // lines of --input, when not empty
+    std::string environment; // "NAME=value " prefixes of the command
+    std::string inputScript; // lines of --input, when not empty
 };
 
 // A white image; `border` pixels at its edge are grey.
@@ -133,7 +132,7 @@ ObjectDesc SpriteObject(const std::string& name, Vec3 at, Vec3 scale, std::uint3
 }
 
 ObjectDesc TextObject(const std::string& name, Vec3 at, const std::string& text, int size, unsigned h, unsigned v,
-                    std::uint32_t color)
+                      std::uint32_t color)
 {
     ObjectDesc object(name, at);
     TextDesc desc;
@@ -167,8 +166,8 @@ TEST(GoldenUi, AlignedMultiLineTextsAtTwoSizes)
     const float xs[3] = {-2.6f, 0.0f, 2.6f};
     const char* labels[3] = {"Top\nof it", "Middle\nrow", "Bottom\nbase"};
     for (unsigned v = 0; v < 3; ++v) {
-        objects.push_back(SpriteObject(std::string("Mark ") + std::to_string(v), {xs[v], -1.6f, 0}, {1.2f, 1.2f, 1},
-                                       0xFF3030FFu));
+        objects.push_back(
+            SpriteObject(std::string("Mark ") + std::to_string(v), {xs[v], -1.6f, 0}, {1.2f, 1.2f, 1}, 0xFF3030FFu));
         objects.push_back(TextObject(std::string("Vertical ") + std::to_string(v), {xs[v], -1.6f, 0}, labels[v], 35, 1,
                                      v, 0xFFFFFFFFu));
     }

@@ -66,10 +66,10 @@ TEST_F(ParticleTest, ClocksAdvanceTwicePerUpdateAndTheSystemSwitchesItselfOff)
         int cycleCount;
         bool alive;
     } steps[] = {
-        {0.125f, 0, true},   {0.25f, 0, true},    {0.375f, 0, true},   {0.5f, 0, true},
-        {0.0625f, 1, true},  // 0.5625 > 0.5 ends the first cycle
-        {0.1875f, 1, true},  {0.3125f, 1, true},  {0.4375f, 1, true},  {0.5625f, 1, true},
-        {0.0625f, 0, false}, // the second cycle ends: 2 > 1 switches off
+        {0.125f, 0, true},  {0.25f, 0, true},    {0.375f, 0, true},
+        {0.5f, 0, true},    {0.0625f, 1, true}, // 0.5625 > 0.5 ends the first cycle
+        {0.1875f, 1, true}, {0.3125f, 1, true},  {0.4375f, 1, true},
+        {0.5625f, 1, true}, {0.0625f, 0, false}, // the second cycle ends: 2 > 1 switches off
     };
     int update = 0;
     for (const Step& step : steps) {
@@ -224,7 +224,8 @@ TEST_F(ParticleTest, UnusualPoolsPatternsAndThresholdsStayWithinThePool)
         desc.emitThreshold = row.threshold;
         ParticleEffect* effect = LoadEffect(desc);
         ASSERT_NE(effect, nullptr);
-        EXPECT_EQ(effect->GetParticles().size(), row.maxParticles > 0 ? static_cast<std::size_t>(row.maxParticles) : 0u);
+        EXPECT_EQ(effect->GetParticles().size(),
+                  row.maxParticles > 0 ? static_cast<std::size_t>(row.maxParticles) : 0u);
         for (int i = 0; i < 3; ++i) Frame(kDt);
         EXPECT_EQ(AliveCount(*effect), row.aliveAfterThree);
         EXPECT_LE(effect->GetActiveCount(), effect->GetParticles().size());
@@ -299,10 +300,21 @@ TEST_F(ParticleTest, DocumentsStoreTheSettingsButNotThePool)
     ParticleEffect* written = effect;
     writer.Element("Serialiser", written);
     const std::string document = writer.GetText();
-    const char* order[] = {"<IsEnabled", "<Color",         "<SpritePath", "<MaxParticles type=\"int\">12<",
-                           "<EmissionRate", "<EmitThreshold", "<Speed",      "<LifeTime",
-                           "<DelayInterval", "<ParticleSize", "<MinDis",     "<MaxDis",
-                           "<PatternType type=\"Enum\">", "<emitTimer", "<particleSysAlive"};
+    const char* order[] = {"<IsEnabled",
+                           "<Color",
+                           "<SpritePath",
+                           "<MaxParticles type=\"int\">12<",
+                           "<EmissionRate",
+                           "<EmitThreshold",
+                           "<Speed",
+                           "<LifeTime",
+                           "<DelayInterval",
+                           "<ParticleSize",
+                           "<MinDis",
+                           "<MaxDis",
+                           "<PatternType type=\"Enum\">",
+                           "<emitTimer",
+                           "<particleSysAlive"};
     std::size_t at = 0;
     for (const char* element : order) {
         const std::size_t found = document.find(element, at);

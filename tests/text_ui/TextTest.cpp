@@ -60,23 +60,56 @@ struct LayoutCase {
 //   y = (bearingTop - rows div 2) / 100 * s - line * s + {0, 0.5, 1} * (line feeds - 0.5) * s
 //   pen += (advance >> 6) / 100 * s                        (A: 0.5 s, b: 0.36 s)
 const std::vector<LayoutCase> kLayoutCases = {
-    {"LeftTop", "Ab", 100, Text::LEFT, Text::TOP, {{'A', 0.25f, 0.30f, 0.40f, 0.60f}, {'b', 0.68f, 0.35f, 0.31f, 0.71f}}},
-    {"CenterTop", "Ab", 100, Text::CENTER, Text::TOP,
+    {"LeftTop",
+     "Ab",
+     100,
+     Text::LEFT,
+     Text::TOP,
+     {{'A', 0.25f, 0.30f, 0.40f, 0.60f}, {'b', 0.68f, 0.35f, 0.31f, 0.71f}}},
+    {"CenterTop",
+     "Ab",
+     100,
+     Text::CENTER,
+     Text::TOP,
      {{'A', -0.18f, 0.30f, 0.40f, 0.60f}, {'b', 0.25f, 0.35f, 0.31f, 0.71f}}},
-    {"RightTop", "Ab", 100, Text::RIGHT, Text::TOP,
+    {"RightTop",
+     "Ab",
+     100,
+     Text::RIGHT,
+     Text::TOP,
      {{'A', -0.61f, 0.30f, 0.40f, 0.60f}, {'b', -0.18f, 0.35f, 0.31f, 0.71f}}},
-    {"LeftMiddleOneLine", "Ab", 100, Text::LEFT, Text::MIDDLE,
+    {"LeftMiddleOneLine",
+     "Ab",
+     100,
+     Text::LEFT,
+     Text::MIDDLE,
      {{'A', 0.25f, 0.05f, 0.40f, 0.60f}, {'b', 0.68f, 0.10f, 0.31f, 0.71f}}},
-    {"LeftBottomOneLine", "Ab", 100, Text::LEFT, Text::BOTTOM,
+    {"LeftBottomOneLine",
+     "Ab",
+     100,
+     Text::LEFT,
+     Text::BOTTOM,
      {{'A', 0.25f, -0.20f, 0.40f, 0.60f}, {'b', 0.68f, -0.15f, 0.31f, 0.71f}}},
     // Two lines: the second one is s lower; the pen starts again at 0.
-    {"TwoLinesTop", "A\nb", 100, Text::LEFT, Text::TOP,
+    {"TwoLinesTop",
+     "A\nb",
+     100,
+     Text::LEFT,
+     Text::TOP,
      {{'A', 0.25f, 0.30f, 0.40f, 0.60f}, {'b', 0.18f, -0.65f, 0.31f, 0.71f}}},
     // BOTTOM with one line feed moves the block up by 0.5 s.
-    {"TwoLinesBottomHalfSize", "A\nb", 50, Text::LEFT, Text::BOTTOM,
+    {"TwoLinesBottomHalfSize",
+     "A\nb",
+     50,
+     Text::LEFT,
+     Text::BOTTOM,
      {{'A', 0.125f, 0.40f, 0.20f, 0.30f}, {'b', 0.09f, -0.075f, 0.155f, 0.355f}}},
     // Each line is centred on its own measure.
-    {"TwoLinesCenterMiddle", "Ab\nA", 100, Text::CENTER, Text::MIDDLE,
+    {"TwoLinesCenterMiddle",
+     "Ab\nA",
+     100,
+     Text::CENTER,
+     Text::MIDDLE,
      {{'A', -0.18f, 0.55f, 0.40f, 0.60f}, {'b', 0.25f, 0.60f, 0.31f, 0.71f}, {'A', 0.0f, -0.45f, 0.40f, 0.60f}}},
     {"EmptyLines", "\n\nA", 100, Text::RIGHT, Text::TOP, {{'A', -0.25f, -1.70f, 0.40f, 0.60f}}},
 };
@@ -223,8 +256,8 @@ TEST_F(TextEngineTest, AwakeLoadsTheNamedFontOrFallsBackToTheDefault)
     missing.fontPath = "Assets/Fonts/Missing.ttf";
     TextDesc standard;
     standard.text = "Hi";
-    LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), TextObject("Named", named),
-               TextObject("Missing", missing), TextObject("Standard", standard)});
+    LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), TextObject("Named", named), TextObject("Missing", missing),
+               TextObject("Standard", standard)});
     GraphicEngine& graphics = Graphics();
     EXPECT_EQ(Get<Text>("Named")->GetFont(), graphics.defaultFont);
     EXPECT_EQ(Get<Text>("Missing")->GetFont(), graphics.defaultFont);
@@ -244,8 +277,8 @@ TEST_F(TextEngineTest, EveryCharacterButLineFeedsIsOneDraw)
     TextDesc hidden;
     hidden.text = "hidden";
     hidden.visible = false;
-    LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), TextObject("Lines", lines),
-               TextObject("Accented", accented), TextObject("Empty", empty), TextObject("Hidden", hidden)});
+    LoadLevel({CameraObject("Camera", {0, 0, -10}, 5.0f), TextObject("Lines", lines), TextObject("Accented", accented),
+               TextObject("Empty", empty), TextObject("Hidden", hidden)});
     Font* font = Get<Text>("Accented")->GetFont();
     const std::size_t glyphs = font->characters.size();
     Frame();
@@ -282,9 +315,14 @@ TEST_F(TextEngineTest, DocumentsStoreTheVerticalAlignmentUnderALowerCaseV)
     Text* written = read;
     writer.Element("Serialiser", written);
     const std::string document = writer.GetText();
-    const char* order[] = {"<IsEnabled", "<Text type=\"std::string\">Written\nback</Text>",
+    const char* order[] = {"<IsEnabled",
+                           "<Text type=\"std::string\">Written\nback</Text>",
                            "<Font Path type=\"std::string\">LumoraLib/VTC Letterer Pro Regular.ttf</Font Path>",
-                           "<Size type=\"int\">42</Size>", "<Visibility", "<Color", "<H. Alignment", "<v. Alignment"};
+                           "<Size type=\"int\">42</Size>",
+                           "<Visibility",
+                           "<Color",
+                           "<H. Alignment",
+                           "<v. Alignment"};
     std::size_t at = 0;
     for (const char* element : order) {
         const std::size_t found = document.find(element, at);
@@ -404,8 +442,9 @@ TEST_F(WindowedTextTest, TextKeepsItsPlaceBetweenSprites)
     desc.color = 0xFFFFFFFFu;
     // 60 pixels per unit: the blue square under the whole text, the red one (x from -0.3
     // to 1.3) over its right part.
-    LoadLevel({CameraObject("Camera", {0, 0, -10}, 1.0f, 0x000000FFu), square("Under", {0, 0, 0}, {30, 15, 1}, 0x0000FFFFu),
-               TextObject("Text", desc, {-1.2f, -0.1f, 0}), square("Over", {0.5f, 0, 0}, {16, 15, 1}, 0xFF0000FFu)});
+    LoadLevel({CameraObject("Camera", {0, 0, -10}, 1.0f, 0x000000FFu),
+               square("Under", {0, 0, 0}, {30, 15, 1}, 0x0000FFFFu), TextObject("Text", desc, {-1.2f, -0.1f, 0}),
+               square("Over", {0.5f, 0, 0}, {16, 15, 1}, 0xFF0000FFu)});
     const std::vector<Text::Placement> placed = Get<Text>("Text")->GetLayout();
     ASSERT_EQ(placed.size(), 4u);
     ASSERT_LT(-1.2f + placed[0].x + placed[0].width / 2, -0.3f) << "the first H must lie left of the red square";
@@ -421,7 +460,9 @@ TEST_F(WindowedTextTest, TextKeepsItsPlaceBetweenSprites)
         EXPECT_EQ(Graphics().GetDrawCallCount(), batching ? 3 : 6);
         const Image image = ReadBackBuffer();
         std::vector<Text::Placement> layout = Get<Text>("Text")->GetLayout();
-        auto pixelOf = [](float wx, float wy) { return std::make_pair(static_cast<int>(80 + wx * 60), static_cast<int>(60 - wy * 60)); };
+        auto pixelOf = [](float wx, float wy) {
+            return std::make_pair(static_cast<int>(80 + wx * 60), static_cast<int>(60 - wy * 60));
+        };
         // The first H's cross bar lies over the blue square only: white.
         const auto [x0, y0] = pixelOf(-1.2f + layout[0].x, -0.1f + layout[0].y);
         EXPECT_GT(image.At(x0, y0)[0], 200);

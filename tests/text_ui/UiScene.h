@@ -27,8 +27,8 @@ struct TextDesc {
     bool visible = true;
     bool enabled = true;
     std::uint32_t color = 0xFFFFFFFFu;
-    unsigned hAlignment = 0;  // LEFT, CENTER, RIGHT
-    unsigned vAlignment = 0;  // TOP, MIDDLE, BOTTOM
+    unsigned hAlignment = 0; // LEFT, CENTER, RIGHT
+    unsigned vAlignment = 0; // TOP, MIDDLE, BOTTOM
     // The element name the vertical alignment is stored under.
     std::string vAlignmentElement = "v. Alignment";
 };
@@ -53,7 +53,7 @@ struct ParticleDesc {
     float particleSize = 1.0f;
     float minDis = -1.0f;
     float maxDis = 1.0f;
-    unsigned patternType = 0;  // Default (random spray), Circle
+    unsigned patternType = 0; // Default (random spray), Circle
     float emitTimer = 0.0f;
     bool alive = true;
     bool enabled = true;
@@ -63,12 +63,13 @@ inline std::string ParticleItem(const ParticleDesc& p)
 {
     return "<Item type=\"ParticleEffect\">\n" + Bool("IsEnabled", p.enabled) + ColorElement("Color", p.color) +
            Element("SpritePath", "std::string", p.spritePath) +
-           Element("MaxParticles", "int", std::to_string(p.maxParticles)) + FloatElement("EmissionRate", p.emissionRate) +
-           FloatElement("EmitThreshold", p.emitThreshold) + FloatElement("Speed", p.speed) +
-           FloatElement("LifeTime", p.lifeTime) + FloatElement("DelayInterval", p.delayInterval) +
-           FloatElement("ParticleSize", p.particleSize) + FloatElement("MinDis", p.minDis) +
-           FloatElement("MaxDis", p.maxDis) + EnumElement("PatternType", p.patternType) +
-           FloatElement("emitTimer", p.emitTimer) + Bool("particleSysAlive", p.alive) + "</Item>\n";
+           Element("MaxParticles", "int", std::to_string(p.maxParticles)) +
+           FloatElement("EmissionRate", p.emissionRate) + FloatElement("EmitThreshold", p.emitThreshold) +
+           FloatElement("Speed", p.speed) + FloatElement("LifeTime", p.lifeTime) +
+           FloatElement("DelayInterval", p.delayInterval) + FloatElement("ParticleSize", p.particleSize) +
+           FloatElement("MinDis", p.minDis) + FloatElement("MaxDis", p.maxDis) +
+           EnumElement("PatternType", p.patternType) + FloatElement("emitTimer", p.emitTimer) +
+           Bool("particleSysAlive", p.alive) + "</Item>\n";
 }
 
 struct ButtonDesc {

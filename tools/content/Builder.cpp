@@ -92,10 +92,10 @@ void Art::WriteDescriptions() const
     for (const auto& [path, sheet] : sheets) {
         // The description class keeps its grid private: it is read from its document
         // form and written back by the serialiser.
-        const std::string text = "<Serialiser type=\"Sprite\">\n<Row type=\"unsigned int\">" + std::to_string(sheet.rows) +
-                                 "</Row>\n<Column type=\"unsigned int\">" + std::to_string(sheet.columns) +
-                                 "</Column>\n<PixelPerUnit type=\"int\">" + std::to_string(sheet.pixelsPerUnit) +
-                                 "</PixelPerUnit>\n</Serialiser>";
+        const std::string text = "<Serialiser type=\"Sprite\">\n<Row type=\"unsigned int\">" +
+                                 std::to_string(sheet.rows) + "</Row>\n<Column type=\"unsigned int\">" +
+                                 std::to_string(sheet.columns) + "</Column>\n<PixelPerUnit type=\"int\">" +
+                                 std::to_string(sheet.pixelsPerUnit) + "</PixelPerUnit>\n</Serialiser>";
         Sprite* description = nullptr;
         Serialisation::Serialiser reader(text);
         reader.Element("Serialiser", description);

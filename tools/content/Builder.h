@@ -72,10 +72,7 @@ public:
 
     // Adds a component of a registered class, as a document would.
     Component* AddByName(GameObject* object, const std::string& typeName);
-    template <class T> T* Add(GameObject* object)
-    {
-        return dynamic_cast<T*>(AddByName(object, T::ReflectedTypeName));
-    }
+    template <class T> T* Add(GameObject* object) { return dynamic_cast<T*>(AddByName(object, T::ReflectedTypeName)); }
 
     // A sprite renderer showing `path` (a manifest sheet: its states are added and the
     // first one plays on load, unless `still`).

@@ -51,7 +51,8 @@ int main(int argc, char** argv)
         delete SystemEngine::system;
         SystemEngine::system = nullptr;
         fs::create_directories(output / "Assets");
-        fs::copy(work / "Assets", output / "Assets", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(work / "Assets", output / "Assets",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         // The engine library writes its leak report into the folder it ends in: the
         // scratch folder, never the data folder. (It stays behind with that log.)
         fs::remove_all(work / "Assets");

@@ -131,10 +131,10 @@ void BuildUICanvas(const Art& art)
     GameObject* npc = b.Object("NPC AudioSource", canvas);
     b.Audio(npc, "", 1.0f);
 
-    GameObject* pause = Menu(b, "Pause Menu", canvas, Paths::PausePanel,
-                             {{"How Button", Paths::HowButton}, {"Resume Button", Paths::ResumeButton},
-                              {"Quit Button", Paths::QuitButton}},
-                             false, 1.55f, 2.7f, -1.15f);
+    GameObject* pause = Menu(
+        b, "Pause Menu", canvas, Paths::PausePanel,
+        {{"How Button", Paths::HowButton}, {"Resume Button", Paths::ResumeButton}, {"Quit Button", Paths::QuitButton}},
+        false, 1.55f, 2.7f, -1.15f);
     PauseMenu* pauseMenu = b.Add<PauseMenu>(pause);
     pauseMenu->circularCol = true;
 
@@ -142,14 +142,14 @@ void BuildUICanvas(const Art& art)
     b.Sprite(instructions, Paths::InstructionMenu);
     instructions->SetActive(false);
 
-    GameObject* respawn = Menu(b, "Respawn Menu", canvas, Paths::RespawnPanel,
-                               {{"Respawn Button", Paths::RespawnButton}, {"Menu Button", Paths::MenuButton}}, false,
-                               1.4f, 2.9f, -1.1f);
+    GameObject* respawn =
+        Menu(b, "Respawn Menu", canvas, Paths::RespawnPanel,
+             {{"Respawn Button", Paths::RespawnButton}, {"Menu Button", Paths::MenuButton}}, false, 1.4f, 2.9f, -1.1f);
     b.Add<RespawnMenu>(respawn)->circularCol = true;
 
-    GameObject* end = Menu(b, "End Menu", canvas, Paths::EndPanel,
-                           {{"Yes Button", Paths::YesButton}, {"No Button", Paths::NoButton}}, true, 1.4f, 2.9f,
-                           -1.15f);
+    GameObject* end =
+        Menu(b, "End Menu", canvas, Paths::EndPanel, {{"Yes Button", Paths::YesButton}, {"No Button", Paths::NoButton}},
+             true, 1.4f, 2.9f, -1.15f);
     b.Add<EndGameMenu>(end)->circularCol = true;
 
     // The HUD's own camera: orthographic, see-through, far from the book.
@@ -192,8 +192,8 @@ struct Decoration {
 struct PagePlan {
     std::string name;
     std::string background;
-    float start = 0.0f;      // the player's x (it walks in from 1.5 units to the left)
-    float startTop = Floor;  // the height of what it stands on there
+    float start = 0.0f;     // the player's x (it walks in from 1.5 units to the left)
+    float startTop = Floor; // the height of what it stands on there
     bool play = true;
     std::string music; // "" keeps the music
     std::vector<Block> blocks;
@@ -305,13 +305,15 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vec
         GameObject* ground = Child(page, "Platform", Vector3(0.0f, Floor - 0.5f, 0.0f), back);
         b.Box(ground, Vector2(PageWidth, 1.0f));
         const Vector2 strip = SizeOf(b.art, Art("Props/Platform 12.png"), Vector2(12.0f, 1.0f));
-        for (float x : {-6.0f, 6.0f}) Tile(ground, Art("Props/Platform 12.png"), Vector3(x, 0.5f - strip.y / 2.0f, 0.0f), back);
+        for (float x : {-6.0f, 6.0f})
+            Tile(ground, Art("Props/Platform 12.png"), Vector3(x, 0.5f - strip.y / 2.0f, 0.0f), back);
     }
     for (const Ledge& ledge : plan.ledges) {
         const float width = ledge.right - ledge.left;
         const Vector2 image = SizeOf(b.art, Art("Props/Ledge.png"), Vector2(3.0f, 0.35f));
         const float cx = (ledge.left + ledge.right) / 2.0f;
-        GameObject* platform = Child(page, "Drop-through Platform", Vector3(cx, ledge.top - image.y / 2.0f, 0.0f), back);
+        GameObject* platform =
+            Child(page, "Drop-through Platform", Vector3(cx, ledge.top - image.y / 2.0f, 0.0f), back);
         // A solid top and, just below it, the ghost that lets the player pass.
         b.Box(platform, Vector2(width, 0.2f), Vector3(0.0f, image.y / 2.0f - 0.1f, 0.0f));
         b.Box(platform, Vector2(width, 0.6f), Vector3(0.0f, image.y / 2.0f - 0.5f, 0.0f), true);
@@ -319,13 +321,15 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vec
         const int pieces = std::max(1, static_cast<int>(std::lround(width / image.x)));
         const float piece = width / static_cast<float>(pieces);
         for (int i = 0; i < pieces; ++i)
-            Tile(platform, Art("Props/Ledge.png"), Vector3(-width / 2.0f + piece * (static_cast<float>(i) + 0.5f), 0.0f, 0.0f),
-                 back, Vector3(piece / image.x, 1.0f, 1.0f));
+            Tile(platform, Art("Props/Ledge.png"),
+                 Vector3(-width / 2.0f + piece * (static_cast<float>(i) + 0.5f), 0.0f, 0.0f), back,
+                 Vector3(piece / image.x, 1.0f, 1.0f));
     }
     for (const Decoration& decoration : plan.decorations) {
         const std::string image = Art(art.decorations[decoration.kind]);
         const Vector2 size = SizeOf(b.art, image);
-        GameObject* object = Child(page, "Decoration", Vector3(decoration.x, decoration.onTopOf + size.y / 2.0f, 0.0f), back);
+        GameObject* object =
+            Child(page, "Decoration", Vector3(decoration.x, decoration.onTopOf + size.y / 2.0f, 0.0f), back);
         b.Sprite(object, image);
     }
     for (const Hint& hint : plan.hints) {
@@ -369,8 +373,8 @@ void BookBuilder::Build(const std::vector<PagePlan>& plans, const std::string& b
     GameObject* board = b.Object("Book Board", spine, Vector3(0.0f, 0.0f, 0.6f));
     b.Sprite(board, Art("Pages/Board.png"));
     const std::size_t leaves = (plans.size() + 1) / 2;
-    GameObject* endpaper = b.Object("Endpaper", spine,
-                                    Vector3(PageWidth / 2.0f, 0.0f, LeafDepth * static_cast<float>(leaves)));
+    GameObject* endpaper =
+        b.Object("Endpaper", spine, Vector3(PageWidth / 2.0f, 0.0f, LeafDepth * static_cast<float>(leaves)));
     b.Sprite(endpaper, backEndpaper);
 
     for (std::size_t i = 0; i < plans.size(); ++i) {
@@ -435,8 +439,7 @@ void BuildBook01(const Art& art)
     p2.start = -9.5f;
     p2.ledges = {{-7.0f, -3.0f, -3.75f}, {-2.0f, 2.0f, -1.75f}, {3.0f, 7.0f, 0.25f}};
     p2.blocks = {{8.0f, 12.0f, -0.25f}};
-    p2.hints = {{-12.0f, -3.0f, "Thin ledges: jump up through them"},
-                {-3.0f, 12.0f, "Climb to the portal", true}};
+    p2.hints = {{-12.0f, -3.0f, "Thin ledges: jump up through them"}, {-3.0f, 12.0f, "Climb to the portal", true}};
     p2.decorations = {{1, -10.5f}, {0, -1.0f}, {2, 10.5f, 0.0f}};
     p2.portalX = 10.0f;
     p2.portalTop = -0.25f;
@@ -451,8 +454,7 @@ void BuildBook01(const Art& art)
     p3.music = Paths::Book01.otherMusic;
     p3.blocks = {{-12.0f, -6.5f, -1.75f}};
     p3.ledges = {{-6.5f, 12.0f, -1.75f}};
-    p3.hints = {{-12.0f, -2.0f, "A bridge of twigs..."},
-                {-2.0f, 12.0f, "Down + Space: drop through", true}};
+    p3.hints = {{-12.0f, -2.0f, "A bridge of twigs..."}, {-2.0f, 12.0f, "Down + Space: drop through", true}};
     p3.decorations = {{0, -3.0f}, {2, 4.0f}, {1, -10.0f, -1.75f}};
     plans.push_back(p3);
 
@@ -475,8 +477,7 @@ void BuildBook01(const Art& art)
     p5.start = -9.5f;
     p5.blocks = {{-1.0f, 1.0f, 0.25f}};
     p5.ledges = {{-8.0f, -4.0f, -3.75f}, {-5.0f, -1.5f, -1.75f}, {1.5f, 5.0f, -1.75f}, {4.5f, 8.0f, -3.75f}};
-    p5.hints = {{-12.0f, -2.0f, "Climb over the old stump"},
-                {-2.0f, 12.0f, "", true}};
+    p5.hints = {{-12.0f, -2.0f, "Climb over the old stump"}, {-2.0f, 12.0f, "", true}};
     p5.decorations = {{1, -10.0f}, {2, 9.0f}, {0, 0.0f, 0.25f}};
     plans.push_back(p5);
 
@@ -509,8 +510,7 @@ void BuildBook02(const Art& art)
     p1.music = Paths::Book02.music;
     p1.blocks = {{-4.0f, -2.0f, -4.25f}, {2.0f, 3.0f, -3.75f}};
     p1.ledges = {{4.5f, 8.5f, -3.75f}};
-    p1.hints = {{-12.0f, -2.0f, "The gears are still... for now"},
-                {-2.0f, 12.0f, "Find the portal", true}};
+    p1.hints = {{-12.0f, -2.0f, "The gears are still... for now"}, {-2.0f, 12.0f, "Find the portal", true}};
     p1.decorations = {{2, -8.0f}, {1, 0.0f}, {0, 6.5f}};
     plans.push_back(p1);
 

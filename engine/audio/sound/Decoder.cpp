@@ -49,8 +49,7 @@ constexpr std::uint64_t MaxSourceFrames = 1ull << 30;
 // Largest memory the Vorbis decoder may use for one stream's tables and scratch.
 constexpr std::size_t MaxArena = 64u << 20;
 
-Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<float>& samples,
-                    std::string& error)
+Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<float>& samples, std::string& error)
 {
     if (!CheckOggPages(bytes, size, error)) return Result::FileBad;
     if (size > static_cast<std::size_t>(INT_MAX)) {
@@ -80,8 +79,8 @@ Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<fl
     const int rate = static_cast<int>(info.sample_rate);
     if (channels < 1 || channels > 8 || rate < 1000 || rate > 768000) {
         stb_vorbis_close(vorbis);
-        error = "unsupported Ogg Vorbis layout: " + std::to_string(channels) + " channels at " +
-                std::to_string(rate) + " Hz";
+        error = "unsupported Ogg Vorbis layout: " + std::to_string(channels) + " channels at " + std::to_string(rate) +
+                " Hz";
         return Result::FileBad;
     }
     // The last page's position gives the length; the decoder must not run past it.
@@ -134,8 +133,8 @@ Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<fl
         return Result::Ok;
     }
     samples.clear();
-    if (!Host::ConvertToDeviceFormat(interleaved.data(), static_cast<std::size_t>(frames), channels,
-                                         rate, samples, error))
+    if (!Host::ConvertToDeviceFormat(interleaved.data(), static_cast<std::size_t>(frames), channels, rate, samples,
+                                     error))
         return Result::FileBad;
     return Result::Ok;
 }
@@ -184,8 +183,7 @@ bool CheckOggPages(const unsigned char* bytes, std::size_t size, std::string& er
     return true;
 }
 
-Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<float>& samples,
-                    std::string& error)
+Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<float>& samples, std::string& error)
 {
     samples.clear();
     Result result = Result::FileBad;

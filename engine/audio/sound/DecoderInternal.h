@@ -15,8 +15,7 @@ namespace SoundLib::Detail {
 // FileNotFound when the file cannot be read; FileBad, with a reason, when it is not
 // a complete, intact Ogg Vorbis or WAV file.
 Result DecodeFile(const std::string& path, std::vector<float>& samples, std::string& error);
-Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<float>& samples,
-                    std::string& error);
+Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<float>& samples, std::string& error);
 
 // Checks the Ogg framing of a whole file: the pages follow each other without gaps,
 // each page's checksum matches, and the last page ends the stream. A file cut short

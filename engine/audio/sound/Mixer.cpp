@@ -78,7 +78,7 @@ float Envelope::GainAt(std::uint64_t clock) const
 
 void Envelope::Prune(std::uint64_t now)
 {
-    int last = -1;  // the last point at or before now still sets the gain
+    int last = -1; // the last point at or before now still sets the gain
     for (int i = 0; i < count && points[i].clock <= now; ++i) last = i;
     if (last <= 0) return;
     std::copy(points + last, points + count, points);
@@ -116,10 +116,7 @@ void Mixer::Allocate(int channels)
     reports = std::make_unique<VoiceReport[]>(static_cast<std::size_t>(channels));
 }
 
-void Mixer::DeviceCallback(void* mixer, float* out, int frames)
-{
-    static_cast<Mixer*>(mixer)->Render(out, frames);
-}
+void Mixer::DeviceCallback(void* mixer, float* out, int frames) { static_cast<Mixer*>(mixer)->Render(out, frames); }
 
 void Mixer::Pull()
 {
@@ -141,9 +138,9 @@ void Mixer::Pull()
             voice.loopsLeft = source.settings.loopCount;
             continue;
         }
-        if (!voice.active) continue;  // ended here; a late change never revives it
-        const bool loopChanged = voice.settings.loop != source.settings.loop ||
-                                 voice.settings.loopCount != source.settings.loopCount;
+        if (!voice.active) continue; // ended here; a late change never revives it
+        const bool loopChanged =
+            voice.settings.loop != source.settings.loop || voice.settings.loopCount != source.settings.loopCount;
         voice.settings = source.settings;
         if (loopChanged) voice.loopsLeft = voice.settings.loopCount;
     }
@@ -189,7 +186,7 @@ void Mixer::RenderVoice(Voice& voice, std::uint32_t slot, float* out, std::uint6
         }
         std::uint64_t stop = end;
         if (s.delayEnd != 0 && s.delayEnd < stop) stop = s.delayEnd;
-        if (s.delayStart > t) {  // waiting for its start
+        if (s.delayStart > t) { // waiting for its start
             t = std::min(s.delayStart, stop);
             scheduledEnd();
             continue;
@@ -206,10 +203,8 @@ void Mixer::RenderVoice(Voice& voice, std::uint32_t slot, float* out, std::uint6
         if (voice.audible && base != 0.0f && (gain != 0.0f || slope != 0.0f)) {
             float* target = out + (t - start) * 2;
             const float* source = s.samples + voice.position * 2;
-            if (slope == 0.0f)
-                MixConstant(target, source, static_cast<std::size_t>(count) * 2, gain * base);
-            else
-                MixRamp(target, source, static_cast<std::size_t>(count), gain * base, slope * base);
+            if (slope == 0.0f) MixConstant(target, source, static_cast<std::size_t>(count) * 2, gain * base);
+            else MixRamp(target, source, static_cast<std::size_t>(count), gain * base, slope * base);
         }
         voice.position += count;
         t = stop;
@@ -249,9 +244,8 @@ void Mixer::Render(float* out, int frames)
         if (!voice.active) continue;
         voice.audible = true;
         if (masterPaused || voice.settings.paused) continue;
-        const float gain = voice.settings.mute
-                               ? 0.0f
-                               : std::fabs(voice.settings.volume * voice.settings.fade.GainAt(start));
+        const float gain =
+            voice.settings.mute ? 0.0f : std::fabs(voice.settings.volume * voice.settings.fade.GainAt(start));
         ranking[candidates++] = Rank{gain, static_cast<std::uint32_t>(slot)};
     }
     const std::size_t limit = static_cast<std::size_t>(std::max(mixMaster.softwareChannels, 0));

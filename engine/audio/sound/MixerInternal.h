@@ -47,7 +47,7 @@ struct Envelope {
 };
 
 struct VoiceSettings {
-    const float* samples = nullptr;  // interleaved stereo
+    const float* samples = nullptr; // interleaved stereo
     std::uint64_t frames = 0;
     bool loop = false;
     int loopCount = -1;
@@ -62,19 +62,19 @@ struct VoiceSettings {
 
 // One slot of the channel table as the control side sees it.
 struct SharedVoice {
-    std::uint32_t generation = 0;  // bumped for every sound started in the slot
+    std::uint32_t generation = 0; // bumped for every sound started in the slot
     bool active = false;
-    bool dirty = false;            // settings changed since the mixer last copied them
+    bool dirty = false; // settings changed since the mixer last copied them
     Sound* sound = nullptr;
-    std::uint64_t serial = 0;      // start order, for choosing a channel to take over
+    std::uint64_t serial = 0; // start order, for choosing a channel to take over
     VoiceSettings settings;
 };
 
 // Reports from the mixing side, one per slot.
 struct VoiceReport {
-    std::atomic<std::uint32_t> ended{0};        // generation of a sound that ended
-    std::atomic<std::uint32_t> delayPaused{0};  // generation paused by its scheduled end
-    std::atomic<std::uint64_t> position{0};     // frame << 24 | generation & 0xFFFFFF
+    std::atomic<std::uint32_t> ended{0};       // generation of a sound that ended
+    std::atomic<std::uint32_t> delayPaused{0}; // generation paused by its scheduled end
+    std::atomic<std::uint64_t> position{0};    // frame << 24 | generation & 0xFFFFFF
 };
 
 struct MasterSettings {

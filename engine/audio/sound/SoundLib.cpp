@@ -15,7 +15,7 @@ using Detail::Mixer;
 using Detail::SharedVoice;
 
 struct System::State {
-    Mixer mixer;  // its lock guards every field below as well
+    Mixer mixer; // its lock guards every field below as well
     OutputType output = OutputType::Auto;
     std::vector<std::string> drivers;
     bool probed = false;
@@ -83,8 +83,7 @@ Result ReadSetting(Mixer& mixer, bool group, std::uint32_t index, std::uint32_t 
 }
 
 // Changes the live voice a channel handle names, under the mixer lock.
-template <class Change>
-Result ChangeVoice(Mixer& mixer, std::uint32_t index, std::uint32_t generation, Change change)
+template <class Change> Result ChangeVoice(Mixer& mixer, std::uint32_t index, std::uint32_t generation, Change change)
 {
     Guard guard(mixer.lock);
     SharedVoice* voice = LiveVoice(mixer, index, generation);
@@ -95,8 +94,7 @@ Result ChangeVoice(Mixer& mixer, std::uint32_t index, std::uint32_t generation, 
 }
 
 // Reads the live voice a channel handle names, under the mixer lock.
-template <class Read>
-Result ReadVoice(Mixer& mixer, std::uint32_t index, std::uint32_t generation, Read read)
+template <class Read> Result ReadVoice(Mixer& mixer, std::uint32_t index, std::uint32_t generation, Read read)
 {
     Guard guard(mixer.lock);
     const SharedVoice* voice = LiveVoice(mixer, index, generation);
@@ -110,16 +108,26 @@ Result ReadVoice(Mixer& mixer, std::uint32_t index, std::uint32_t generation, Re
 const char* ResultString(Result result)
 {
     switch (result) {
-    case Result::Ok: return "no error";
-    case Result::InvalidHandle: return "invalid or stale handle";
-    case Result::InvalidParam: return "invalid parameter";
-    case Result::Uninitialized: return "system not initialised";
-    case Result::Initialized: return "only allowed before initialisation";
-    case Result::FileNotFound: return "file not found";
-    case Result::FileBad: return "corrupt, truncated or unsupported sound file";
-    case Result::Output: return "no audio output device";
-    case Result::Unsupported: return "operation not supported by this handle";
-    case Result::TooManyFadePoints: return "too many pending fade points";
+    case Result::Ok:
+        return "no error";
+    case Result::InvalidHandle:
+        return "invalid or stale handle";
+    case Result::InvalidParam:
+        return "invalid parameter";
+    case Result::Uninitialized:
+        return "system not initialised";
+    case Result::Initialized:
+        return "only allowed before initialisation";
+    case Result::FileNotFound:
+        return "file not found";
+    case Result::FileBad:
+        return "corrupt, truncated or unsupported sound file";
+    case Result::Output:
+        return "no audio output device";
+    case Result::Unsupported:
+        return "operation not supported by this handle";
+    case Result::TooManyFadePoints:
+        return "too many pending fade points";
     }
     return "unknown result";
 }
@@ -533,9 +541,8 @@ Result System::playSound(Sound* sound, ChannelGroup group, bool paused, Channel*
         std::uint64_t oldest = 0;
         for (std::uint32_t candidate = 0; candidate < count; ++candidate) {
             const SharedVoice& voice = mixer.shared[candidate];
-            const float gain = voice.settings.mute
-                                   ? 0.0f
-                                   : std::fabs(voice.settings.volume * voice.settings.fade.GainAt(now));
+            const float gain =
+                voice.settings.mute ? 0.0f : std::fabs(voice.settings.volume * voice.settings.fade.GainAt(now));
             if (slot == count || gain < quietest || (gain == quietest && voice.serial < oldest)) {
                 slot = candidate;
                 quietest = gain;

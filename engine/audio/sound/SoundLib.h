@@ -51,39 +51,41 @@ namespace SoundLib {
 
 enum class Result {
     Ok,
-    InvalidHandle,   // null channel or group, or a channel that no longer plays
-    InvalidParam,    // argument out of range or null where a value is needed
-    Uninitialized,   // the system has not been initialised (or its init failed)
-    Initialized,     // the call is only allowed before init
-    FileNotFound,    // the file cannot be opened
-    FileBad,         // the file is corrupt, truncated or of an unknown format
-    Output,          // no output device could be opened
-    Unsupported,     // the operation does not apply to this kind of handle
+    InvalidHandle, // null channel or group, or a channel that no longer plays
+    InvalidParam,  // argument out of range or null where a value is needed
+    Uninitialized, // the system has not been initialised (or its init failed)
+    Initialized,   // the call is only allowed before init
+    FileNotFound,  // the file cannot be opened
+    FileBad,       // the file is corrupt, truncated or of an unknown format
+    Output,        // no output device could be opened
+    Unsupported,   // the operation does not apply to this kind of handle
     TooManyFadePoints,
 };
 LUMORA_API const char* ResultString(Result result);
 
 // Sound and channel modes (values as stored in the engine's data).
 enum Mode : unsigned int {
-    ModeDefault = 0x0,  // loop off
+    ModeDefault = 0x0, // loop off
     LoopOff = 0x1,
-    LoopNormal = 0x2,   // repeat from the start, LoopCount more times (-1: forever)
+    LoopNormal = 0x2, // repeat from the start, LoopCount more times (-1: forever)
 };
 
 // Where the mixed sound goes.
 enum class OutputType {
-    Auto,     // an audio device (SDL's own choice, then SDL's dummy driver)
-    Offline,  // no device: the program calls System::mix to render frames itself
+    Auto,    // an audio device (SDL's own choice, then SDL's dummy driver)
+    Offline, // no device: the program calls System::mix to render frames itself
 };
 
-constexpr int SampleRate = 48000;   // of the mixing format and of every clock
+constexpr int SampleRate = 48000; // of the mixing format and of every clock
 constexpr int OutputChannels = 2;
-constexpr int MaxChannels = 4096;   // largest channel count accepted by init
-constexpr int MaxFadePoints = 16;   // pending fade points per channel
+constexpr int MaxChannels = 4096; // largest channel count accepted by init
+constexpr int MaxFadePoints = 16; // pending fade points per channel
 
 class System;
 class Sound;
-namespace Detail { struct Mixer; }
+namespace Detail {
+struct Mixer;
+}
 
 // What channels and the master group have in common. A default-constructed handle
 // is null.
@@ -91,9 +93,9 @@ class LUMORA_API ChannelControl {
 public:
     Result stop();
     Result setPaused(bool paused);
-    Result getPaused(bool* paused) const;   // false when the call fails
-    Result isPlaying(bool* playing) const;  // false when the call fails
-    Result setVolume(float volume);         // linear gain, 0 silent, 1 unchanged
+    Result getPaused(bool* paused) const;  // false when the call fails
+    Result isPlaying(bool* playing) const; // false when the call fails
+    Result setVolume(float volume);        // linear gain, 0 silent, 1 unchanged
     Result getVolume(float* volume) const;
     Result setMute(bool mute);
     Result getMute(bool* mute) const;
@@ -119,8 +121,8 @@ protected:
     static constexpr std::uint32_t GroupIndex = 0xFFFFFFFFu;
 
     System* system = nullptr;
-    std::uint32_t index = 0;       // channel slot, or GroupIndex for the master group
-    std::uint32_t generation = 0;  // which sound of the slot this handle names
+    std::uint32_t index = 0;      // channel slot, or GroupIndex for the master group
+    std::uint32_t generation = 0; // which sound of the slot this handle names
 };
 
 class LUMORA_API Channel : public ChannelControl {
@@ -129,7 +131,7 @@ public:
     // count set by setLoopCount is kept). Setting either resets the loops left.
     Result setMode(Mode mode);
     Result getMode(Mode* mode) const;
-    Result setLoopCount(int count);  // -1: forever, 0: play once, n: n repeats
+    Result setLoopCount(int count); // -1: forever, 0: play once, n: n repeats
     Result getLoopCount(int* count) const;
     Result getCurrentSound(Sound** sound) const;
     // Frames played from the start of the sound (within the current loop).
@@ -147,9 +149,9 @@ public:
 // from then on; channels already playing keep theirs.
 class LUMORA_API Sound {
 public:
-    Result setMode(Mode mode);       // ModeDefault / LoopOff or LoopNormal
+    Result setMode(Mode mode); // ModeDefault / LoopOff or LoopNormal
     Result getMode(Mode* mode) const;
-    Result setLoopCount(int count);  // -1 (the default): forever
+    Result setLoopCount(int count); // -1 (the default): forever
     Result getLoopCount(int* count) const;
     // Length in frames of the mixing format.
     Result getLength(std::uint64_t* frames) const;
@@ -163,7 +165,7 @@ private:
     ~Sound() = default;
 
     System* system = nullptr;
-    std::vector<float> samples;  // interleaved stereo at 48 kHz
+    std::vector<float> samples; // interleaved stereo at 48 kHz
     std::uint64_t frames = 0;
     Mode mode = ModeDefault;
     int loopCount = -1;
