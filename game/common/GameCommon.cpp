@@ -3,6 +3,7 @@
 #include "core/LumoraEngine.h"
 #include "core/SystemEngine.h"
 #include "graphics/SpriteRenderer.h"
+#include "physics/Collider.h"
 #include "scene/Transform.h"
 
 #include <cstdlib>
@@ -28,6 +29,14 @@ bool IsState(const SpriteRenderer* renderer, const std::string& name)
 void ChangeState(SpriteRenderer* renderer, const std::string& name)
 {
     if (renderer) renderer->animation.ChangeAnimationState(name);
+}
+
+SpriteCollider* FirstBox(const GameObject* object)
+{
+    if (!object) return nullptr;
+    for (Component* component : object->GetAllComponents())
+        if (SpriteCollider* box = dynamic_cast<SpriteCollider*>(component)) return box;
+    return nullptr;
 }
 
 Vector3 WorldPosition(const GameObject* object)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+class SpriteCollider;
 class SpriteRenderer;
 class Behaviour;
 
@@ -32,6 +33,9 @@ template <class T> T* FindComponent(const std::string& objectName)
     GameObject* object = GameObject::Find(objectName);
     return object ? object->GetComponent<T>() : nullptr;
 }
+
+// The object's first box collider, or null.
+SpriteCollider* FirstBox(const GameObject* object);
 
 // The object's own world position.
 Vector3 WorldPosition(const GameObject* object);

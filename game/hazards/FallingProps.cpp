@@ -1,5 +1,6 @@
 #include "hazards/FallingProps.h"
 
+#include "hazards/HazardHits.h"
 #include "reflection/Serialiser.h"
 #include "audio/Audio.h"
 #include "audio/AudioSource.h"
@@ -12,6 +13,11 @@
 #include "player/Player.h"
 #include "scene/Prefab.h"
 #include "scene/Transform.h"
+
+using Game::FirstBox;
+using Hazards::Hurt;
+using Hazards::IsLanding;
+using Hazards::PlayerOf;
 
 LUMORA_OBJECT_IMPL(FallingProps)
 
@@ -29,38 +35,6 @@ void FallingProps::InitReflection(Reflection::Type& type)
     type.AddMember<bool>("Feedback", LUMORA_OFFSET(FallingProps, feedback));
     type.AddMember<std::string>("Feedback Prefab", LUMORA_OFFSET(FallingProps, feedbackPrefab));
 }
-
-namespace {
-
-// The player behind a collider (objects merely named like it, such as its turret, are not).
-Player* PlayerOf(Collider& other)
-{
-    GameObject* object = other.GetGameObject();
-    return Game::NameContains(object, "Player") ? object->GetComponent<Player>() : nullptr;
-}
-
-// Every hazard hits for 1 with a knockback of (0.5, 0.5) away from the hazard.
-void Hurt(Player* player, GameObject* hazard)
-{
-    const Vector3 direction = Game::WorldPosition(player->GetGameObject()) - Game::WorldPosition(hazard);
-    player->TakeHit(0.5f, 0.5f, 1, direction);
-}
-
-// A landing: touching something named like a platform that lies below the hazard.
-bool IsLanding(Collider& other, GameObject* hazard)
-{
-    GameObject* object = other.GetGameObject();
-    return Game::NameContains(object, "Platform") && Game::WorldPosition(hazard).y > Game::WorldPosition(object).y;
-}
-
-SpriteCollider* FirstBox(GameObject* object)
-{
-    for (Component* component : object->GetAllComponents())
-        if (SpriteCollider* box = dynamic_cast<SpriteCollider*>(component)) return box;
-    return nullptr;
-}
-
-} // namespace
 
 void FallingProps::Start()
 {

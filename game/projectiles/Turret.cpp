@@ -7,12 +7,15 @@
 #include "graphics/SpriteRenderer.h"
 #include "physics/Collider.h"
 #include "physics/Rigidbody.h"
+
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
 #include "scene/Prefab.h"
 #include "scene/Transform.h"
 
 #include <cmath>
+
+using Game::FirstBox;
 
 LUMORA_OBJECT_IMPL(Turret)
 
@@ -40,13 +43,6 @@ namespace {
 enum { StaticType = 0, RotateType = 1, PatrolType = 2 };
 enum { Horizontal = 0, Vertical = 1 };
 enum { Up = 0, Down = 1, Left = 2, Right = 3, Rotating = 4 };
-
-SpriteCollider* FirstBox(GameObject* object)
-{
-    for (Component* component : object->GetAllComponents())
-        if (SpriteCollider* box = dynamic_cast<SpriteCollider*>(component)) return box;
-    return nullptr;
-}
 
 } // namespace
 
