@@ -1,6 +1,7 @@
 #include "Levels.h"
 
 #include "Paths.h"
+#include "Prefabs.h"
 
 #include "audio/AudioListener.h"
 #include "audio/AudioSource.h"
@@ -13,6 +14,10 @@
 #include "graphics/SpriteRenderer.h"
 #include "graphics/Text.h"
 #include "graphics/UIButton.h"
+#include "hazards/FallingObjects.h"
+#include "hazards/FallingProps.h"
+#include "hazards/Generator.h"
+#include "hazards/KillZone.h"
 #include "menus/EndGameMenu.h"
 #include "menus/MainMenu_New.h"
 #include "menus/PauseMenu.h"
@@ -20,7 +25,15 @@
 #include "physics/Collider.h"
 #include "physics/Rigidbody.h"
 #include "player/Player.h"
+#include "projectiles/Turret.h"
+#include "props/BobbingObject.h"
+#include "props/GateSwitch.h"
+#include "props/MovingPlatform.h"
+#include "props/PanelActivator.h"
+#include "props/Pickup.h"
 #include "props/Platform.h"
+#include "props/PlatformTrigger.h"
+#include "common/GameCommon.h"
 #include "scene/Transform.h"
 #include "ui/DirectionGuide.h"
 #include "ui/UIManager.h"
@@ -29,6 +42,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace Content {
@@ -202,6 +216,8 @@ struct PagePlan {
     std::vector<Decoration> decorations;
     float portalX = 10.4f;
     float portalTop = Floor; // the portal stands on this height
+    // The page's furniture beyond ground and ledges (hazards, switches, pickups...).
+    std::function<void(class BookBuilder&, GameObject* page, bool back)> furnish;
 };
 
 class BookBuilder {
@@ -215,9 +231,7 @@ public:
     // `backEndpaper` is the image under the last leaf.
     void Build(const std::vector<PagePlan>& plans, const std::string& backEndpaper);
 
-private:
     std::string Art(const std::string& name) const { return std::string(art.folder) + "/" + name; }
-    void Content(GameObject* page, const PagePlan& plan, bool back, Vector3 camera);
     // A child placed as it will be seen once its page is open: a back page is turned
     // away at load, so its children sit mirrored behind it and come round to their
     // places when the leaf turns.
@@ -235,6 +249,34 @@ private:
         b.SetScale(tile, scale);
         return tile;
     }
+
+    // Furniture, placed in page coordinates as seen once the page is open (`y` of
+    // things standing on something is the height of what they stand on).
+    GameObject* KillZone(GameObject* page, bool back, float left, float right, float ground = Floor);
+    GameObject* Pickup(GameObject* page, bool back, const std::string& name, int type, float value, Vector3 at,
+                       const std::string& image);
+    // A raft travelling from `from` to `to` (page coordinates of its centre), moving from
+    // the start or once a trigger shot starts it.
+    GameObject* Raft(GameObject* page, bool back, Vector3 from, Vector3 to, bool moving, float speed = 1.0f);
+    GameObject* HeavyDrop(GameObject* page, bool back, float x, float hangY, float ground, float shake);
+    // A lever at `switchX` that opens the gate at `gateX` (both standing on `ground`).
+    GameObject* SwitchAndGate(GameObject* page, bool back, float switchX, float gateX, float ground = Floor);
+    // A zone from `left` to `right` (full height) that arms its children while the player
+    // is in it.
+    GameObject* ArmingZone(GameObject* page, bool back, const std::string& name, float left, float right);
+    // A self-refilling drip under the zone's branch at `x`, with its shadow on the ground.
+    GameObject* Drip(GameObject* page, GameObject* zone, bool back, float x, float hangY, float ground = Floor);
+    GameObject* Shadow(GameObject* page, bool back, float x, float ground = Floor);
+    GameObject* Generator(GameObject* page, bool back, float x, float ground);
+    GameObject* EnemyTurret(GameObject* zone, bool back, Vector3 at, int type, int shooting, int moving = 0,
+                            Vector2 a = {}, Vector2 b = {});
+    GameObject* PlatformTrigger(GameObject* page, bool back, Vector3 at, const std::vector<GameObject*>& platforms);
+    GameObject* Dropper(GameObject* zone, bool back, const std::string& prefab, float delay, float y,
+                        const std::vector<float>& xs);
+    GameObject* Prompt(GameObject* parent, bool back, const std::string& image, Vector3 at);
+
+private:
+    void Content(GameObject* page, const PagePlan& plan, bool back, Vector3 camera);
     void MakePlayer();
 
     LevelBuilder& b;
@@ -275,7 +317,7 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vec
 {
     // Walls at the page's edges keep the player on its page.
     for (float side : {-1.0f, 1.0f}) {
-        GameObject* edge = Child(page, "Page Edge", Vector3(side * (PageWidth / 2.0f + 0.5f), 0.0f, 0.0f), back);
+        GameObject* edge = Child(page, "Page Boundary", Vector3(side * (PageWidth / 2.0f + 0.5f), 0.0f, 0.0f), back);
         b.Box(edge, Vector2(1.0f, PageHeight * 2.0f));
     }
     // Blocks first, so that the floor strip is drawn over their feet.
@@ -345,6 +387,7 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vec
             Child(zone, "D.Portal", Vector3(dx, plan.portalTop + 0.9f, 0.0f), back);
         }
     }
+    if (plan.furnish) plan.furnish(*this, page, back);
     GameObject* portal = Child(page, "Portal", Vector3(plan.portalX, plan.portalTop + 0.9f, 0.0f), back);
     b.Sprite(portal, Art("Props/Portal.png"));
     b.Audio(portal, "Assets/Audios/SFX - Portal.ogg", 0.8f);
@@ -352,6 +395,217 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vec
     Portal* behaviour = b.Add<Portal>(portal);
     behaviour->moveToNextPage = true;
     behaviour->requiresFlip = true;
+}
+
+GameObject* BookBuilder::KillZone(GameObject* page, bool back, float left, float right, float ground)
+{
+    const std::string image = Art("Props/Kill Zone.png");
+    const Vector2 size = SizeOf(b.art, image, Vector2(4.0f, 0.6f));
+    const float width = right - left;
+    GameObject* zone = Child(page, "Kill Zone", Vector3((left + right) / 2.0f, ground + size.y / 2.0f, 0.0f), back);
+    b.Box(zone, Vector2(width - 0.2f, size.y * 0.7f), Vector3(0.0f, -size.y * 0.1f, 0.0f), true);
+    b.Add<::KillZone>(zone);
+    // Drawn by pieces of the image's own width, so that the thorns keep their shape.
+    const int pieces = std::max(1, static_cast<int>(std::lround(width / size.x)));
+    const float piece = width / static_cast<float>(pieces);
+    for (int i = 0; i < pieces; ++i)
+        Tile(zone, image, Vector3(-width / 2.0f + piece * (static_cast<float>(i) + 0.5f), 0.0f, 0.0f), back,
+             Vector3(piece / size.x, 1.0f, 1.0f));
+    return zone;
+}
+
+GameObject* BookBuilder::Pickup(GameObject* page, bool back, const std::string& name, int type, float value,
+                                Vector3 at, const std::string& image)
+{
+    GameObject* pickup = Child(page, name, at, back);
+    b.Sprite(pickup, image);
+    b.Box(pickup, SizeOf(b.art, image, Vector2(0.6f, 0.6f)), {}, true);
+    ::Pickup* behaviour = b.Add<::Pickup>(pickup);
+    behaviour->type.index = type;
+    behaviour->value = value;
+    b.Add<BobbingObject>(pickup);
+    return pickup;
+}
+
+GameObject* BookBuilder::Raft(GameObject* page, bool back, Vector3 from, Vector3 to, bool moving, float speed)
+{
+    // page -> group -> platform: the positions are the platform's, inside the group.
+    GameObject* group = Child(page, "Raft", from, back);
+    GameObject* raft = Child(group, "Moving Platform", Vector3(), back);
+    const std::string image = Art("Props/Moving Platform.png");
+    const Vector2 size = SizeOf(b.art, image, Vector2(2.4f, 0.5f));
+    b.Sprite(raft, image, White, true);
+    b.Box(raft, Vector2(size.x - 0.1f, 0.3f), Vector3(0.0f, size.y / 2.0f - 0.18f, 0.0f));
+    MovingPlatform* mover = b.Add<MovingPlatform>(raft);
+    mover->isActivated = moving;
+    mover->speed = speed;
+    mover->positions = {Vector3(0.0f, 0.0f, 0.0f), Vector3(to.x - from.x, to.y - from.y, 0.0f)};
+    return raft;
+}
+
+GameObject* BookBuilder::HeavyDrop(GameObject* page, bool back, float x, float hangY, float ground, float shake)
+{
+    const std::string image = Art("Props/Heavy Drop.png");
+    const Vector2 size = SizeOf(b.art, image, Vector2(1.2f, 1.2f));
+    GameObject* drop = Child(page, "Heavy Drop", Vector3(x, hangY, 0.0f), back);
+    b.Sprite(drop, image);
+    // The trigger hangs under it, down to where the player's head passes.
+    b.Box(drop, Vector2(size.x * 0.9f, size.y * 0.9f), Vector3(0.0f, (ground + 1.0f) - hangY, 0.0f), true);
+    b.Body(drop, Rigidbody::Static, false, 1.0f);
+    b.Audio(drop, "Assets/Audios/any_rumble_fallingObject.ogg", 0.8f);
+    FallingObjects* falling = b.Add<FallingObjects>(drop);
+    falling->landedPositionY = ground + size.y * 0.45f;
+    falling->shakeDuration = shake;
+    return drop;
+}
+
+GameObject* BookBuilder::Prompt(GameObject* parent, bool back, const std::string& image, Vector3 at)
+{
+    GameObject* prompt = Child(parent, "NPC Prompt", at, back);
+    b.Sprite(prompt, image);
+    prompt->SetActive(false);
+    return prompt;
+}
+
+GameObject* BookBuilder::SwitchAndGate(GameObject* page, bool back, float switchX, float gateX, float ground)
+{
+    const Vector2 gateSize = SizeOf(b.art, Art("Props/Gate.png"), Vector2(0.6f, 3.0f));
+    GameObject* gate = Child(page, "Gate", Vector3(gateX, ground + gateSize.y / 2.0f, 0.0f), back);
+    b.Sprite(gate, Art("Props/Gate.png"));
+    b.Audio(gate, "Assets/Audios/any_rumble_fallingObject.ogg", 0.7f);
+    b.Box(gate, Vector2(gateSize.x * 0.8f, gateSize.y));
+    const Vector2 leverSize = SizeOf(b.art, Art("Props/Switch.png"), Vector2(0.8f, 0.9f));
+    GameObject* lever = Child(page, "Switch", Vector3(switchX, ground + leverSize.y / 2.0f, 0.0f), back);
+    b.Sprite(lever, Art("Props/Switch.png"));
+    b.Box(lever, Vector2(1.2f, 1.6f), {}, true);
+    b.Audio(lever, "Assets/Audios/SFX - Menu Click.wav", 0.8f);
+    GateSwitch* behaviour = b.Add<GateSwitch>(lever);
+    behaviour->gateObject = gate;
+    Prompt(lever, back, "Assets/Common/Prompt Up.png", Vector3(0.0f, leverSize.y / 2.0f + 0.55f, 0.0f));
+    return lever;
+}
+
+GameObject* BookBuilder::ArmingZone(GameObject* page, bool back, const std::string& name, float left, float right)
+{
+    GameObject* zone = Child(page, name, Vector3((left + right) / 2.0f, 0.0f, 0.0f), back);
+    b.Box(zone, Vector2(right - left, PageHeight), {}, true);
+    b.Add<PanelActivator>(zone);
+    return zone;
+}
+
+GameObject* BookBuilder::Shadow(GameObject* page, bool back, float x, float ground)
+{
+    const Vector2 size = SizeOf(b.art, Art("Props/Shadow.png"), Vector2(1.2f, 0.3f));
+    GameObject* shadow = Child(page, "Shadow", Vector3(x, ground + size.y * 0.3f, 0.0f), back);
+    b.Sprite(shadow, Art("Props/Shadow.png"));
+    return shadow;
+}
+
+GameObject* BookBuilder::Drip(GameObject* page, GameObject* zone, bool back, float x, float hangY, float ground)
+{
+    const Vector3 zoneAt = Game::LocalPosition(zone);
+    const float zx = back ? -zoneAt.x : zoneAt.x;
+    // The branch it hangs from, on the page.
+    GameObject* branch = Child(page, "Drip Spawn", Vector3(x, hangY + 0.4f, 0.0f), back);
+    b.Sprite(branch, Art("Props/Drip Spawn.png"));
+    const std::string image = Art("Props/Drip.png");
+    GameObject* drip = Child(zone, "Drip", Vector3(x - zx, hangY, 0.0f), back);
+    const Vector2 size = SizeOf(b.art, image, Vector2(0.5f, 0.6f));
+    b.Box(drip, Vector2(size.x * 0.6f, size.y * 0.7f), {}, true);
+    b.Body(drip, Rigidbody::Dynamic, false, 1.0f);
+    b.Sprite(drip, image);
+    b.Audio(drip, "Assets/Common/SFX - Ink Splat 2.wav", 0.5f);
+    FallingProps* props = b.Add<FallingProps>(drip);
+    props->selfActivate = true;
+    props->feedback = true;
+    props->feedbackPrefab = "Assets/Prefabs/ProjectileFeedback.prefab";
+    Shadow(page, back, x, ground);
+    return drip;
+}
+
+GameObject* BookBuilder::Generator(GameObject* page, bool back, float x, float ground)
+{
+    const std::string image = Art("Props/Generator.png");
+    const Vector2 size = SizeOf(b.art, image, Vector2(1.6f, 2.0f));
+    GameObject* generator = Child(page, "Generator", Vector3(x, ground + size.y / 2.0f, 0.0f), back);
+    b.Sprite(generator, image);
+    b.Audio(generator, "Assets/Pickups/book02_generator_onInteract.wav", 0.9f);
+    b.Box(generator, Vector2(size.x + 0.6f, size.y), {}, true);
+    // Four arrows over the machine, their panel behind them, the timer bar, the prompt.
+    const float row = size.y / 2.0f + 1.0f;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* arrow = Child(generator, "Arrow", Vector3(-1.05f + 0.7f * static_cast<float>(i), row, -0.02f), back);
+        b.Sprite(arrow, "Assets/Pickups/UP.png");
+        arrow->SetActive(false);
+    }
+    GameObject* panel = Child(generator, "Arrow Panel", Vector3(0.0f, row, -0.01f), back);
+    b.Sprite(panel, Art("Props/Generator Panel.png"));
+    panel->SetActive(false);
+    GameObject* bar = Child(generator, "Timer Bar", Vector3(-1.0f, -1.2f, -0.02f), back);
+    b.Sprite(bar, Art("Props/Timer Bar.png"));
+    b.SetScale(bar, Vector3(0.0f, 0.2f, 1.0f));
+    bar->SetActive(false);
+    GameObject* prompt = Child(generator, "Prompt", Vector3(0.0f, size.y / 2.0f + 0.45f, -0.02f), back);
+    b.Sprite(prompt, "Assets/Common/Prompt Up.png");
+    b.Add<::Generator>(generator);
+    return generator;
+}
+
+GameObject* BookBuilder::EnemyTurret(GameObject* zone, bool back, Vector3 at, int type, int shooting, int moving,
+                                     Vector2 a, Vector2 bPoint)
+{
+    const Vector3 zoneAt = Game::LocalPosition(zone);
+    const float zx = back ? -zoneAt.x : zoneAt.x;
+    const bool down = type != 0;
+    const std::string image = Art(down ? "Props/Turret Down.png" : "Props/Turret.png");
+    GameObject* turret = Child(zone, "Turret", Vector3(at.x - zx, at.y - zoneAt.y, -0.03f), back);
+    b.Sprite(turret, image);
+    b.Body(turret, type == 2 ? Rigidbody::Kinematic : Rigidbody::Static, false, 1.0f);
+    // The collider's size is the muzzle's reach: shots leave from its edge.
+    b.Box(turret, Vector2(0.9f, 0.9f), {}, true);
+    b.Audio(turret, "", 0.5f);
+    ::Turret* behaviour = b.Add<::Turret>(turret);
+    behaviour->turretType.index = type;
+    behaviour->shootingDirection.index = shooting;
+    behaviour->movingDirection.index = moving;
+    behaviour->pointA = a;
+    behaviour->pointB = bPoint;
+    return turret;
+}
+
+GameObject* BookBuilder::PlatformTrigger(GameObject* page, bool back, Vector3 at,
+                                         const std::vector<GameObject*>& platforms)
+{
+    GameObject* trigger = Child(page, "Target", at, back);
+    b.Sprite(trigger, "Assets/Book 02/SS Platform Switch.png");
+    b.Box(trigger, Vector2(0.8f, 0.8f), {}, true);
+    b.Audio(trigger, "Assets/Pickups/book02_buttonInteract.ogg", 0.9f);
+    ::PlatformTrigger* behaviour = b.Add<::PlatformTrigger>(trigger);
+    behaviour->platforms.assign(platforms.begin(), platforms.end());
+    return trigger;
+}
+
+GameObject* BookBuilder::Dropper(GameObject* zone, bool back, const std::string& prefab, float delay, float y,
+                                 const std::vector<float>& xs)
+{
+    const Vector3 zoneAt = Game::LocalPosition(zone);
+    const float zx = back ? -zoneAt.x : zoneAt.x;
+    const float middle = (xs.front() + xs.back()) / 2.0f;
+    // An invisible rail that drops a hazard from one of its nozzles every `delay`
+    // seconds while armed.
+    GameObject* rail = Child(zone, "Dropper Platform", Vector3(middle - zx, y, 0.0f), back);
+    b.Sprite(rail, Art("Props/Timed Platform.png"));
+    b.Box(rail, Vector2(0.2f, 0.2f), {}, true);
+    ::Platform* platform = b.Add<::Platform>(rail);
+    platform->delay = delay;
+    platform->duration = 0.0f;
+    platform->hazardPrefab = prefab;
+    for (float x : xs) {
+        GameObject* spawn = Child(rail, "SpawnPosition", Vector3(x - middle, 0.0f, 0.0f), back);
+        b.Sprite(spawn, Art("Props/Drip Spawn.png"));
+        Shadow(zone->GetParent(), back, x);
+    }
+    return rail;
 }
 
 void BookBuilder::Build(const std::vector<PagePlan>& plans, const std::string& backEndpaper)
@@ -491,6 +745,45 @@ void BuildBook01(const Art& art)
     p6.decorations = {{0, -8.5f}, {2, 2.5f}, {1, 7.5f}};
     plans.push_back(p6);
 
+    // Spread 4: the hanging stone, the raft over the brambles, the gate.
+    PagePlan p7;
+    p7.name = "Page 7";
+    p7.background = pages + "Page 4 - Left.png";
+    p7.start = -9.5f;
+    p7.blocks = {{2.0f, 5.0f, -2.75f}};
+    p7.hints = {{-12.0f, -1.5f, "Brambles hurt: jump over them"},
+                {-1.5f, 5.0f, "A stone hangs above... let it fall, then climb it"},
+                {5.0f, 12.0f, "", true}};
+    p7.decorations = {{0, -10.5f}, {2, -1.5f}, {1, 3.5f, -2.75f}};
+    p7.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        k.KillZone(page, back, -5.0f, -3.0f);
+        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(-1.2f, Floor + 0.7f, -0.02f),
+                 "Assets/Pickups/Health.png");
+        k.HeavyDrop(page, back, 0.5f, -1.2f, Floor, 1.2f);
+        k.KillZone(page, back, 6.0f, 8.5f);
+    };
+    plans.push_back(p7);
+
+    PagePlan p8;
+    p8.name = "Page 8";
+    p8.background = pages + "Page 4 - Right.png";
+    p8.start = -9.5f;
+    p8.hints = {{-12.0f, 1.0f, "Ride the raft over the brambles"},
+                {1.0f, 7.0f, "Ink drips from the branches: keep moving"},
+                {7.0f, 12.0f, "Up at the lever opens the gate", true}};
+    p8.decorations = {{2, -10.5f}, {0, 6.4f}};
+    p8.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        k.KillZone(page, back, -6.5f, 0.5f);
+        k.Raft(page, back, Vector3(-5.3f, -4.85f, -0.02f), Vector3(-0.7f, -4.85f, -0.02f), true, 1.2f);
+        GameObject* zone = k.ArmingZone(page, back, "Drip Zone", 1.5f, 7.0f);
+        k.Drip(page, zone, back, 3.0f, -1.5f);
+        k.Drip(page, zone, back, 5.0f, -1.5f);
+        k.SwitchAndGate(page, back, 7.8f, 9.0f);
+        k.Pickup(page, back, "Turret pickup", 2, 1.0f, Vector3(9.8f, Floor + 1.0f, -0.02f),
+                 "Assets/Pickups/Turret.png");
+    };
+    plans.push_back(p8);
+
     plans.push_back(Picture("End Page", pages + "End Page - Left.png"));
     book.Build(plans, pages + "Blank Page - Right.png");
 }
@@ -525,6 +818,49 @@ void BuildBook02(const Art& art)
     p2.portalX = 10.5f;
     p2.portalTop = -0.25f;
     plans.push_back(p2);
+
+    // Spread 2: the ink turret, the target and the machines.
+    PagePlan p3;
+    p3.name = "Page 3";
+    p3.background = pages + "Page 2 - Left.png";
+    p3.start = -9.5f;
+    p3.blocks = {{6.5f, 12.0f, -4.25f}};
+    p3.hints = {{-12.0f, -4.0f, "Z fires the ink turret; Up and Down aim it"},
+                {-4.0f, 6.5f, "Shoot the target to start the lift"},
+                {6.5f, 12.0f, "Turrets can be shot down", true}};
+    p3.decorations = {{0, -10.5f}, {1, -5.5f}};
+    p3.portalX = 10.0f;
+    p3.portalTop = -4.25f;
+    p3.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        k.Pickup(page, back, "Turret pickup", 2, 1.0f, Vector3(-7.0f, Floor + 1.0f, -0.02f),
+                 "Assets/Pickups/Turret.png");
+        k.KillZone(page, back, -3.0f, 5.0f);
+        GameObject* lift = k.Raft(page, back, Vector3(-2.0f, -4.9f, -0.02f), Vector3(3.6f, -4.9f, -0.02f), false, 1.2f);
+        k.PlatformTrigger(page, back, Vector3(6.1f, -4.4f, -0.03f), {lift});
+        GameObject* zone = k.ArmingZone(page, back, "Turret Zone", 6.5f, 12.0f);
+        k.EnemyTurret(zone, back, Vector3(11.4f, -3.5f, 0.0f), 0, 2);
+    };
+    plans.push_back(p3);
+
+    PagePlan p4;
+    p4.name = "Page 4";
+    p4.background = pages + "Page 2 - Right.png";
+    p4.start = -9.5f;
+    p4.blocks = {{8.0f, 9.0f, -4.75f}};
+    p4.hints = {{-12.0f, -4.0f, "Up at the generator, then press the arrows it shows"},
+                {-4.0f, 3.0f, "Watch the shadows"},
+                {3.0f, 12.0f, "", true}};
+    p4.decorations = {{2, -11.0f}, {0, 4.5f}};
+    p4.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        k.Generator(page, back, -7.5f, Floor);
+        GameObject* buckets = k.ArmingZone(page, back, "Bucket Zone", -4.0f, 3.0f);
+        k.Dropper(buckets, back, "Assets/Prefabs/FallingBucket.prefab", 1.2f, 2.0f, {-2.5f, -0.5f, 1.5f});
+        GameObject* turrets = k.ArmingZone(page, back, "Turret Zone", 3.0f, 12.0f);
+        k.EnemyTurret(turrets, back, Vector3(5.5f, 3.0f, 0.0f), 1, 4, 0, Vector2(-100.0f, -100.0f),
+                      Vector2(100.0f, 100.0f));
+        k.EnemyTurret(turrets, back, Vector3(8.5f, 0.5f, 0.0f), 2, 1, 0, Vector2(-0.5f, 0.0f), Vector2(2.5f, 0.0f));
+    };
+    plans.push_back(p4);
 
     plans.push_back(Picture("End Page", pages + "End Page - Left.png"));
     book.Build(plans, pages + "Blank Page - Right.png");
@@ -619,6 +955,7 @@ void BuildMainMenu(const Art& art)
 
 void WriteLevels(const Art& art)
 {
+    WritePrefabs(art);
     BuildUICanvas(art);
     BuildMainMenu(art);
     BuildBook01(art);

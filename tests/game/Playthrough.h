@@ -1,0 +1,181 @@
+#pragma once
+
+// The scripted player of the playthrough tests: it walks, jumps, drops and uses things
+// by watching the game (positions, states), and records the keys it presses with the
+// frame in which they change, as the game program's input script for the same run.
+
+#include "GameFixture.h"
+
+#include "books/BookManager.h"
+#include "camera/CameraController.h"
+#include "common/GameCommon.h"
+#include "physics/Rigidbody.h"
+#include "player/Player.h"
+#include "scene/LevelManager.h"
+#include "support/TestSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+namespace GameTesting {
+class PlaythroughTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        std::filesystem::copy(TestSupport::SourceDir() / "data/Assets", "Assets",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // Keys, recorded with the frame in which they change (the program's frame number).
+    void Hold(Input::Key key)
+    {
+        if (Input().currentKeys[key]) return;
+        Press(key);
+        script << SystemEngine::system->frameCount + 1 << " key " << static_cast<int>(key) << " down\n";
+    }
+    void Let(Input::Key key)
+    {
+        if (!Input().currentKeys[key]) return;
+        Release(key);
+        script << SystemEngine::system->frameCount + 1 << " key " << static_cast<int>(key) << " up\n";
+    }
+    void Push(Input::Key key)
+    {
+        Hold(key);
+        Step();
+        Let(key);
+        Step();
+    }
+
+    Player* Hero() const { return Get<Player>("Player"); }
+    BookManager* Book() const { return Get<BookManager>("Game Logic"); }
+    // The player's position on its page (page-local x, y).
+    Vector3 At() const
+    {
+        GameObject* player = Find("Player");
+        return Game::WorldPosition(player) - Game::WorldPosition(player->GetParent());
+    }
+    bool Grounded() const { return Hero()->grounded && std::fabs(Hero()->rigidbody->velocity.y) < 0.01f; }
+
+    // Holds the direction until the player passes `x`, then jumps and keeps going until it
+    // has landed.
+    void JumpAt(float x)
+    {
+        Hold(Input::Right);
+        ASSERT_TRUE(StepUntil([&] { return At().x >= x; }, 600)) << Where("reaching " + std::to_string(x));
+        Push(Input::Space);
+        ASSERT_TRUE(StepUntil([&] { return Grounded(); }, 300)) << Where("landing");
+        if (std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
+            std::cerr << Where("landed after a jump at " + std::to_string(x)) << "\n";
+    }
+    void RunTo(float x)
+    {
+        Hold(Input::Right);
+        ASSERT_TRUE(StepUntil([&] { return At().x >= x; }, 600)) << Where("running to " + std::to_string(x));
+    }
+    // Jumps at `takeoff` (running right) and stops in the air over `stop` (letting go of
+    // the key stops the player at once in the air), or straight up when not running.
+    void Leap(float takeoff, float stop)
+    {
+        Hold(Input::Right);
+        ASSERT_TRUE(StepUntil([&] { return At().x >= takeoff; }, 600)) << Where("reaching " + std::to_string(takeoff));
+        if (stop <= takeoff) {
+            Let(Input::Right);
+            ASSERT_TRUE(StepUntil([&] { return Grounded() && std::fabs(Hero()->rigidbody->velocity.x) < 0.01f; }, 120));
+        }
+        Push(Input::Space);
+        if (stop > takeoff) {
+            ASSERT_TRUE(StepUntil([&] { return At().x >= stop; }, 300)) << Where("flying to " + std::to_string(stop));
+            Let(Input::Right);
+        }
+        ASSERT_TRUE(StepUntil([&] { return Grounded(); }, 300)) << Where("landing");
+        if (std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
+            std::cerr << Where("landed after a leap at " + std::to_string(takeoff)) << "\n";
+    }
+    void DropDown()
+    {
+        Let(Input::Right);
+        ASSERT_TRUE(StepUntil([&] { return Grounded(); }, 300)) << Where("settling");
+        const float y = At().y;
+        Hold(Input::Down);
+        Step();
+        Push(Input::Space);
+        Let(Input::Down);
+        ASSERT_TRUE(StepUntil([&] { return Grounded() && At().y < y - 0.5f; }, 300)) << Where("dropping");
+    }
+    // Runs right into the page's portal and waits for the next page (or the end menu).
+    void Portal()
+    {
+        const unsigned page = Book()->currentPage;
+        Hold(Input::Right);
+        ASSERT_TRUE(StepUntil([&] { return Book()->turning.load(); }, 900)) << Where("the portal");
+        Let(Input::Right);
+        ASSERT_TRUE(StepUntil([&] { return !Book()->turning && Book()->currentPage == page + 1; }, 1200));
+        if (Book()->currentPage + 1 < Book()->pages.size()) {
+            ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load(); }, 600)) << "walking in";
+        }
+    }
+    // Holds Left or Right until the player passes `x` (keeps holding).
+    void Go(float x)
+    {
+        const bool right = x > At().x;
+        Let(right ? Input::Left : Input::Right);
+        Hold(right ? Input::Right : Input::Left);
+        ASSERT_TRUE(StepUntil([&] { return right ? At().x >= x : At().x <= x; }, 900))
+            << Where("going to " + std::to_string(x));
+    }
+    // Lets go of the arrows and waits until the player stands still.
+    void Stop()
+    {
+        Let(Input::Right);
+        Let(Input::Left);
+        ASSERT_TRUE(StepUntil([&] { return Grounded() && std::fabs(Hero()->rigidbody->velocity.x) < 0.01f; }, 300))
+            << Where("stopping");
+    }
+    // Jumps where it is (keeping whatever arrow is held) and waits for the landing.
+    void Jump()
+    {
+        Push(Input::Space);
+        ASSERT_TRUE(StepUntil([&] { return Grounded(); }, 300)) << Where("landing");
+    }
+    void WaitFor(const std::function<bool()>& done, int limit, const std::string& what)
+    {
+        ASSERT_TRUE(StepUntil(done, limit)) << Where("waiting for " + what);
+    }
+    // Starts the book's level straight away at its first play page (for trying pages).
+    void OpenBook(unsigned book)
+    {
+        BookManager::currentBook = book;
+        LevelManager::LoadLevel("Assets/Levels/Book 0" + std::to_string(book) + ".lumora");
+        SystemEngine::system->Update();
+        ASSERT_TRUE(StepUntil([&] { return Book() && Book()->currentPage == 1 && !Book()->turning; }, 600));
+        ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load(); }, 600));
+    }
+    // Turns pages without playing them until `page` is in play.
+    void SkipTo(unsigned page)
+    {
+        while (Book()->currentPage < page) {
+            const unsigned from = Book()->currentPage;
+            Book()->TurnPage();
+            ASSERT_TRUE(StepUntil([&] { return !Book()->turning && Book()->currentPage == from + 1; }, 1200));
+            ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load(); }, 600));
+        }
+    }
+    std::string Where(const std::string& what) const
+    {
+        std::ostringstream text;
+        const Vector3 at = At();
+        text << "page " << Book()->currentPage << ", " << what << ": player at (" << at.x << ", " << at.y << ")";
+        return text.str();
+    }
+
+    std::ostringstream script;
+};
+
+} // namespace GameTesting
