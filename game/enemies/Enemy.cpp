@@ -101,10 +101,7 @@ SpriteCollider* PlayerBox(const BlackBoard* b) { return Game::FirstBox(b->player
 Vector2 BoxSize(const SpriteCollider* box) { return box ? box->size : Vector2(0.0f, 0.0f); }
 
 // Own centre minus the player's centre.
-Vector3 FromPlayer(const BlackBoard* b)
-{
-    return Centre(b->self, b->collider) - Centre(b->player, PlayerBox(b));
-}
+Vector3 FromPlayer(const BlackBoard* b) { return Centre(b->self, b->collider) - Centre(b->player, PlayerBox(b)); }
 
 SpriteCollider* LastBox(const GameObject* object)
 {
@@ -375,8 +372,8 @@ BT_Node::State Charge(BlackBoard* b)
     // at 1.75 times it.
     const int q = b->maxHealth != 0 ? b->health / b->maxHealth : 1;
     const float boost = static_cast<float>(1 - q) * 0.75f + 1.0f;
-    Velocity(b, Vector3(boost * b->moveDirection.x * b->chargeSpeed * g, VerticalVelocity(b) * b->chargeSpeed * g,
-                        0.0f));
+    Velocity(b,
+             Vector3(boost * b->moveDirection.x * b->chargeSpeed * g, VerticalVelocity(b) * b->chargeSpeed * g, 0.0f));
     if (!b->blocked) return BT_Node::Running;
     b->charging = false;
     Stop(b);

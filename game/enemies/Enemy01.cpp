@@ -68,9 +68,8 @@ void Enemy01::Start()
                     {Leaf(DetectPlayer),
                      Succeed(With(BehaviorTree::CreateSequenceNode(), {Leaf(IsPlayerBehind), Leaf(Flip)}))}),
                With(BehaviorTree::CreateSelectorNode(), {Leaf(Alert), Leaf(LosePlayer), patrolWhileChasing})}),
-         With(BehaviorTree::CreateRandomNode(),
-              {With(BehaviorTree::CreateSequenceNode(), {Leaf(CanIdle), Leaf(Idle)}),
-               With(BehaviorTree::CreateSequenceNode(), {Leaf(CanMove), patrol})})});
+         With(BehaviorTree::CreateRandomNode(), {With(BehaviorTree::CreateSequenceNode(), {Leaf(CanIdle), Leaf(Idle)}),
+                                                 With(BehaviorTree::CreateSequenceNode(), {Leaf(CanMove), patrol})})});
     BT_RootNode* root = BehaviorTree::CreateRootNode();
     root->SetChild(top);
     // The patrol leaf sits under the chase's succeeder and in the random branch.

@@ -85,18 +85,18 @@ void Enemy02::Start()
 
     using namespace EnemyLeaf;
     BT_LeafNode* patrol = Leaf(Patrol);
-    BT_Sequence* charge = With(BehaviorTree::CreateSequenceNode(),
-                               {Leaf(RaiseBackPlatform), Leaf(PrepareCharge), Leaf(Charge), patrol});
+    BT_Sequence* charge =
+        With(BehaviorTree::CreateSequenceNode(), {Leaf(RaiseBackPlatform), Leaf(PrepareCharge), Leaf(Charge), patrol});
     BT_Random* wander = With(BehaviorTree::CreateRandomNode(), {Leaf(Idle), patrol});
-    BT_Selector* top = With(
-        BehaviorTree::CreateSelectorNode(),
-        {With(BehaviorTree::CreateSequenceNode(), {Leaf(IsDead), Leaf(Die)}),
-         With(BehaviorTree::CreateSequenceNode(),
-              {With(BehaviorTree::CreateSequenceNode(),
-                    {Leaf(DetectPlayer),
-                     Succeed(With(BehaviorTree::CreateSequenceNode(), {Leaf(IsPlayerBehind), Leaf(Flip)}))}),
-               With(BehaviorTree::CreateSelectorNode(), {Leaf(Alert), Leaf(LosePlayer), charge})}),
-         wander});
+    BT_Selector* top =
+        With(BehaviorTree::CreateSelectorNode(),
+             {With(BehaviorTree::CreateSequenceNode(), {Leaf(IsDead), Leaf(Die)}),
+              With(BehaviorTree::CreateSequenceNode(),
+                   {With(BehaviorTree::CreateSequenceNode(),
+                         {Leaf(DetectPlayer),
+                          Succeed(With(BehaviorTree::CreateSequenceNode(), {Leaf(IsPlayerBehind), Leaf(Flip)}))}),
+                    With(BehaviorTree::CreateSelectorNode(), {Leaf(Alert), Leaf(LosePlayer), charge})}),
+              wander});
     BT_RootNode* root = BehaviorTree::CreateRootNode();
     root->SetChild(top);
     // The patrol leaf ends the charge and is the second choice of the random branch.

@@ -85,7 +85,8 @@ GameObject* Marker(Content::LevelBuilder& b, const std::string& name, Vector3 at
 class EnemiesTest : public GameTest {
 protected:
     // Camera, HUD, a long floor with its top at -1, `extra`, and the player.
-    void LoadWith(const std::function<void(Content::LevelBuilder&)>& extra, Vector3 playerAt = Vector3(15.0f, -0.45f, 0.0f))
+    void LoadWith(const std::function<void(Content::LevelBuilder&)>& extra,
+                  Vector3 playerAt = Vector3(15.0f, -0.45f, 0.0f))
     {
         Load([&](Content::LevelBuilder& b) {
             Scenes::Camera(b);
@@ -167,7 +168,8 @@ TEST_F(EnemiesTest, PatrolTurnsAtItsBoundariesAndStandsStillWhileTurning)
             }
             if (enemy->moveDirection.x != (enemy->facingRight ? 1.0f : -1.0f)) wrongWay = true;
             const float vx = enemy->rigidbody->velocity.x;
-            if (Game::IsState(enemy->spriteRenderer, "Flip") && !enemy->spriteRenderer->animation.IsPaused() && vx != 0.0f)
+            if (Game::IsState(enemy->spriteRenderer, "Flip") && !enemy->spriteRenderer->animation.IsPaused() &&
+                vx != 0.0f)
                 movedWhileTurning = true;
             if (vx != 0.0f && std::fabs(vx) != 1.0f) wrongSpeed = true;
         }
@@ -222,10 +224,9 @@ TEST_F(EnemiesTest, SightReachesHalfAsFarBehindTheEnemy)
     };
     // Range (4, 0.25) in front and (2, 0.125) behind, measured to the player's near
     // edge (the player is 0.5 x 1).
-    const Case cases[] = {{3.0f, 0.0f, true},   {4.2f, 0.0f, true},   {4.3f, 0.0f, false},
-                          {-2.2f, 0.0f, true},  {-2.3f, 0.0f, false}, {2.0f, 0.7f, true},
-                          {2.0f, 0.8f, false},  {-1.0f, 0.6f, true},  {-1.0f, 0.65f, false},
-                          {-1.0f, -0.6f, true}, {2.0f, -0.8f, false}};
+    const Case cases[] = {{3.0f, 0.0f, true},    {4.2f, 0.0f, true},   {4.3f, 0.0f, false}, {-2.2f, 0.0f, true},
+                          {-2.3f, 0.0f, false},  {2.0f, 0.7f, true},   {2.0f, 0.8f, false}, {-1.0f, 0.6f, true},
+                          {-1.0f, 0.65f, false}, {-1.0f, -0.6f, true}, {2.0f, -0.8f, false}};
     for (bool right : {true, false})
         for (const Case& c : cases) {
             enemy->facingRight = right;
@@ -714,8 +715,7 @@ TEST_F(BeastTest, ChargeIntoAWallDropsTwoBucketsOnItsSide)
         beast->OnGhostCollisionEnter(Box("RightBoundary"));
         const std::vector<GameObject*> right = Buckets("RightHazardSpawns");
         ASSERT_EQ(right.size(), static_cast<std::size_t>(c.spawns));
-        EXPECT_EQ(static_cast<std::size_t>(std::count_if(right.begin(), right.end(), Dropping)), c.dropped)
-            << c.spawns;
+        EXPECT_EQ(static_cast<std::size_t>(std::count_if(right.begin(), right.end(), Dropping)), c.dropped) << c.spawns;
         const std::vector<GameObject*> left = Buckets("LeftHazardSpawns");
         EXPECT_EQ(std::count_if(left.begin(), left.end(), Dropping), 0) << c.spawns;
         EXPECT_EQ(camera->shakeTime, 1.0f);
