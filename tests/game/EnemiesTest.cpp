@@ -816,6 +816,57 @@ TEST_F(BeastTest, SeenPlayerMakesItRaiseItsBackWaitForTheFadeAndCharge)
     ASSERT_TRUE(StepUntil([&] { return !beast->facingRight; }, 60));
 }
 
+TEST_F(BeastTest, BackPlatformRisesOnTheFacedSideUnlessBlocked)
+{
+    LoadBeast(2);
+    Step(1);
+    BlackBoard* board = beast->Board();
+    Platform* platform = Get<Platform>("Back Platform");
+    struct Case {
+        bool facingRight, blocked, withBack;
+        BT_Node::State result;
+        float x;
+    };
+    const Case cases[] = {
+        {true, false, true, BT_Node::Success, 0.6f},   {false, false, true, BT_Node::Success, -0.6f},
+        {true, false, true, BT_Node::Success, 0.6f},   {false, true, true, BT_Node::Failure, 0.6f},
+        {false, false, false, BT_Node::Failure, 0.6f},
+    };
+    for (const Case& c : cases) {
+        board->facingRight = c.facingRight;
+        board->blocked = c.blocked;
+        board->backObject = c.withBack ? Find("Back Platform") : nullptr;
+        platform->raised = false;
+        EXPECT_EQ(EnemyLeaf::RaiseBackPlatform(board), c.result) << c.facingRight << c.blocked << c.withBack;
+        EXPECT_FLOAT_EQ(X("Back Platform"), c.x) << c.facingRight << c.blocked << c.withBack;
+        EXPECT_EQ(platform->raised, c.result == BT_Node::Success);
+    }
+    // A blocked beast does not get ready to charge either.
+    board->blocked = true;
+    EXPECT_EQ(EnemyLeaf::PrepareCharge(board), BT_Node::Failure);
+}
+
+TEST_F(BeastTest, PlayerIsInReachJustAheadOfTheLastBox)
+{
+    LoadBeast(2);
+    Step(1);
+    BlackBoard* board = beast->Board();
+    struct Case {
+        bool facingRight;
+        float x;
+        bool inReach;
+    };
+    // Half the beast's box (0.75) plus the player's width (0.5), ahead only.
+    const Case cases[] = {{true, 1.2f, true},   {true, 1.3f, false},   {true, -1.0f, false},
+                          {false, -1.2f, true}, {false, -1.3f, false}, {false, 1.0f, false}};
+    for (const Case& c : cases) {
+        board->facingRight = c.facingRight;
+        PlacePlayer(Vector3(c.x, -0.45f, 0.0f));
+        EXPECT_EQ(EnemyLeaf::IsPlayerInReach(board), c.inReach ? BT_Node::Success : BT_Node::Failure)
+            << c.facingRight << " " << c.x;
+    }
+}
+
 TEST_F(BeastTest, WalkingBeastDoesNotHurtThePlayer)
 {
     LoadBeast(2);
