@@ -55,11 +55,13 @@ protected:
 
     Player* Hero() const { return Get<Player>("Player"); }
     BookManager* Book() const { return Get<BookManager>("Game Logic"); }
-    // The player's position on its page (page-local x, y).
+    // The player's position on its page (page-local x, y), also while a platform carries it.
     Vector3 At() const
     {
         GameObject* player = Find("Player");
-        return Game::WorldPosition(player) - Game::WorldPosition(player->GetParent());
+        GameObject* page = player->GetParent();
+        while (page && page->GetParent() && page->GetName().rfind("Page", 0) != 0) page = page->GetParent();
+        return Game::WorldPosition(player) - (page ? Game::WorldPosition(page) : Vector3());
     }
     bool Grounded() const { return Hero()->grounded && std::fabs(Hero()->rigidbody->velocity.y) < 0.01f; }
 

@@ -558,7 +558,7 @@ GameObject* BookBuilder::EnemyTurret(GameObject* zone, bool back, Vector3 at, in
     const float zx = back ? -zoneAt.x : zoneAt.x;
     const bool down = type != 0;
     const std::string image = Art(down ? "Props/Turret Down.png" : "Props/Turret.png");
-    GameObject* turret = Child(zone, "Turret", Vector3(at.x - zx, at.y - zoneAt.y, -0.03f), back);
+    GameObject* turret = Child(zone, "Turret", Vector3(at.x - zx, at.y - zoneAt.y, 0.0f), back);
     b.Sprite(turret, image);
     b.Body(turret, type == 2 ? Rigidbody::Kinematic : Rigidbody::Static, false, 1.0f);
     // The collider's size is the muzzle's reach: shots leave from its edge.
@@ -757,7 +757,7 @@ void BuildBook01(const Art& art)
     p7.decorations = {{0, -10.5f}, {2, -1.5f}, {1, 3.5f, -2.75f}};
     p7.furnish = [](BookBuilder& k, GameObject* page, bool back) {
         k.KillZone(page, back, -5.0f, -3.0f);
-        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(-1.2f, Floor + 0.7f, -0.02f),
+        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(-1.2f, Floor + 0.7f, 0.0f),
                  "Assets/Pickups/Health.png");
         k.HeavyDrop(page, back, 0.5f, -1.2f, Floor, 1.2f);
         k.KillZone(page, back, 6.0f, 8.5f);
@@ -768,18 +768,19 @@ void BuildBook01(const Art& art)
     p8.name = "Page 8";
     p8.background = pages + "Page 4 - Right.png";
     p8.start = -9.5f;
+    p8.blocks = {{-8.5f, -6.5f, -3.75f}}; // the jetty the raft calls at
     p8.hints = {{-12.0f, 1.0f, "Ride the raft over the brambles"},
                 {1.0f, 7.0f, "Ink drips from the branches: keep moving"},
                 {7.0f, 12.0f, "Up at the lever opens the gate", true}};
     p8.decorations = {{2, -10.5f}, {0, 6.4f}};
     p8.furnish = [](BookBuilder& k, GameObject* page, bool back) {
         k.KillZone(page, back, -6.5f, 0.5f);
-        k.Raft(page, back, Vector3(-5.3f, -4.85f, -0.02f), Vector3(-0.7f, -4.85f, -0.02f), true, 1.2f);
+        k.Raft(page, back, Vector3(-5.3f, -4.0f, 0.0f), Vector3(-0.7f, -4.0f, 0.0f), true, 1.2f);
         GameObject* zone = k.ArmingZone(page, back, "Drip Zone", 1.5f, 7.0f);
         k.Drip(page, zone, back, 3.0f, -1.5f);
         k.Drip(page, zone, back, 5.0f, -1.5f);
         k.SwitchAndGate(page, back, 7.8f, 9.0f);
-        k.Pickup(page, back, "Turret pickup", 2, 1.0f, Vector3(9.8f, Floor + 1.0f, -0.02f),
+        k.Pickup(page, back, "Turret pickup", 2, 1.0f, Vector3(9.8f, Floor + 1.0f, 0.0f),
                  "Assets/Pickups/Turret.png");
     };
     plans.push_back(p8);
@@ -824,7 +825,7 @@ void BuildBook02(const Art& art)
     p3.name = "Page 3";
     p3.background = pages + "Page 2 - Left.png";
     p3.start = -9.5f;
-    p3.blocks = {{6.5f, 12.0f, -4.25f}};
+    p3.blocks = {{-5.2f, -3.2f, -3.75f}, {6.5f, 12.0f, -4.25f}};
     p3.hints = {{-12.0f, -4.0f, "Z fires the ink turret; Up and Down aim it"},
                 {-4.0f, 6.5f, "Shoot the target to start the lift"},
                 {6.5f, 12.0f, "Turrets can be shot down", true}};
@@ -832,13 +833,13 @@ void BuildBook02(const Art& art)
     p3.portalX = 10.0f;
     p3.portalTop = -4.25f;
     p3.furnish = [](BookBuilder& k, GameObject* page, bool back) {
-        k.Pickup(page, back, "Turret pickup", 2, 1.0f, Vector3(-7.0f, Floor + 1.0f, -0.02f),
+        k.Pickup(page, back, "Turret pickup", 2, 1.0f, Vector3(-7.0f, Floor + 1.0f, 0.0f),
                  "Assets/Pickups/Turret.png");
         k.KillZone(page, back, -3.0f, 5.0f);
-        GameObject* lift = k.Raft(page, back, Vector3(-2.0f, -4.9f, -0.02f), Vector3(3.6f, -4.9f, -0.02f), false, 1.2f);
-        k.PlatformTrigger(page, back, Vector3(6.1f, -4.4f, -0.03f), {lift});
+        GameObject* lift = k.Raft(page, back, Vector3(-2.0f, -4.0f, 0.0f), Vector3(3.6f, -4.0f, 0.0f), false, 1.2f);
+        k.PlatformTrigger(page, back, Vector3(6.1f, -2.7f, 0.0f), {lift});
         GameObject* zone = k.ArmingZone(page, back, "Turret Zone", 6.5f, 12.0f);
-        k.EnemyTurret(zone, back, Vector3(11.4f, -3.5f, 0.0f), 0, 2);
+        k.EnemyTurret(zone, back, Vector3(11.4f, -3.3f, 0.0f), 0, 2);
     };
     plans.push_back(p3);
 
