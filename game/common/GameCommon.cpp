@@ -31,6 +31,14 @@ void ChangeState(SpriteRenderer* renderer, const std::string& name)
     if (renderer) renderer->animation.ChangeAnimationState(name);
 }
 
+bool HasState(const SpriteRenderer* renderer, const std::string& name)
+{
+    if (!renderer) return false;
+    for (const AnimationState& state : renderer->animation.GetStates())
+        if (state.GetName() == name) return true;
+    return false;
+}
+
 SpriteCollider* FirstBox(const GameObject* object)
 {
     if (!object) return nullptr;

@@ -26,6 +26,8 @@ std::string CurrentState(const SpriteRenderer* renderer);
 bool IsState(const SpriteRenderer* renderer, const std::string& name);
 // Changes the state when the renderer's animation knows it (unknown names change nothing).
 void ChangeState(SpriteRenderer* renderer, const std::string& name);
+// The renderer's sheet has a state of that name.
+bool HasState(const SpriteRenderer* renderer, const std::string& name);
 
 // The component of type T on the object of that name, or null when either is missing.
 template <class T> T* FindComponent(const std::string& objectName)

@@ -51,7 +51,9 @@ GameObject* Generator::Arrow(int i) const { return i < count ? ChildAt(GetGameOb
 
 bool Generator::Reached(const char* stateName, unsigned frame) const
 {
-    if (!spriteRenderer) return true; // nothing to wait for
+    // Nothing to wait for without a sprite or a sheet with that state (the puzzle must
+    // not hang with the player's control taken away).
+    if (!spriteRenderer || !Game::HasState(spriteRenderer, stateName)) return true;
     // A frame can be skipped (a slow frame, a short one-shot, off-screen): a later frame
     // or a finished one-shot counts too.
     if (!Game::IsState(spriteRenderer, stateName)) return spriteRenderer->animation.GetIndex() >= frame;

@@ -251,14 +251,17 @@ TEST_F(FallingPropsTest, FeedbackLandsHalfAUnitAlongTheFall)
 
 class GeneratorTest : public HazardsTest {
 protected:
-    void LoadGenerator()
+    // `states`: the sheet has its Open, Close and Recharge states (else none at all).
+    void LoadGenerator(bool states = true)
     {
-        LoadWith([](Content::LevelBuilder& b) {
+        LoadWith([states](Content::LevelBuilder& b) {
             GameObject* gen = b.Object("Generator", nullptr, Vector3(0.0f, -0.5f, 0.0f));
             SpriteRenderer* sprite = b.Sprite(gen, Sheet, 0xFFFFFFFFu, true);
-            sprite->animation.AddAnimationState("Open", 10, 20);
-            sprite->animation.AddAnimationState("Close", 30, 40);
-            sprite->animation.AddAnimationState("Recharge", 41, 41);
+            if (states) {
+                sprite->animation.AddAnimationState("Open", 10, 20);
+                sprite->animation.AddAnimationState("Close", 30, 40);
+                sprite->animation.AddAnimationState("Recharge", 41, 41);
+            }
             b.Box(gen, Vector2(2.0f, 1.0f), {}, true);
             b.Audio(gen, "");
             for (int i = 0; i < 4; ++i) b.Sprite(b.Object("Arrow" + std::to_string(i), gen), Sheet, 0xFFFFFFFFu, true);
@@ -374,6 +377,16 @@ TEST_F(GeneratorTest, RechargesAfterTheCloseAnimationAndFiveSeconds)
     EXPECT_EQ(gen->index, 0);
     Tap(Input::Up);
     EXPECT_EQ(gen->state, Generator::Opening);
+}
+
+TEST_F(GeneratorTest, SheetWithoutItsStatesNeverHoldsThePlayer)
+{
+    LoadGenerator(false);
+    Tap(Input::Up);
+    ASSERT_TRUE(StepUntil([&] { return gen->state == Generator::Entry; }, 5)) << "nothing to wait for";
+    for (int k : gen->sequence) Tap(KeyOf(k));
+    EXPECT_TRUE(player->canControl);
+    ASSERT_TRUE(StepUntil([&] { return gen->state == Generator::Standby; }, 400)) << "closed and recharged";
 }
 
 TEST_F(HazardsTest, BareGeneratorRunsThroughItsStatesWithoutChildrenOrSprite)

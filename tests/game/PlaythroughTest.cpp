@@ -1,31 +1,80 @@
-// The books played through: a scripted player walks, jumps and drops its way from the
-// main menu through every page of Book 01 to the end menu and back to the main menu.
-// The key presses it makes are the game program's input script for the same run
-// (tests/game/book01.input): the test fails when they differ, and with
+// The books played through: a scripted player walks, jumps, rides, shoots and solves its
+// way from the main menu through every page of a book to the end menu and back to the
+// main menu. The key presses it makes are the game program's input script for the same
+// run (tests/game/book01.input, book02.input): the test fails when they differ, and with
 // LUMORA_UPDATE_PLAYTHROUGH=1 it writes them.
 #include "Playthrough.h"
+#include "hazards/FallingObjects.h"
+#include "hazards/Generator.h"
+#include "physics/Collider.h"
+#include "props/GateSwitch.h"
 
 namespace GameTesting {
 namespace {
 
-TEST_F(PlaythroughTest, BookOneFromTheMainMenuToTheEndAndBack)
+class BookPlaythrough : public PlaythroughTest {
+protected:
+    // From the main menu through New Game to the book at `index` in the list, until the
+    // player can move on its first page.
+    void FromTheMainMenu(int index)
+    {
+        script << "1 mouse 4 4\n";
+        LevelManager::LoadLevel("Assets/Levels/Main Menu.lumora");
+        SystemEngine::system->Update();
+        ASSERT_EQ(SystemEngine::gameState, Running);
+        Step(30);
+        Push(Input::Return); // New Game
+        CameraController* camera = Get<CameraController>("Main Camera");
+        ASSERT_TRUE(StepUntil([&] { return camera->GetMoveMode() == CameraController::None; }, 120));
+        Step(10);
+        for (int i = 0; i < index; ++i) Push(Input::Right);
+        Push(Input::Return);
+        ASSERT_TRUE(StepUntil([&] { return Find("Game Logic") != nullptr; }, 10));
+        ASSERT_EQ(BookManager::currentBook, static_cast<unsigned>(index + 1));
+        ASSERT_TRUE(StepUntil([&] { return Book()->currentPage == 1 && !Book()->turning; }, 600));
+        ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load(); }, 600));
+    }
+    // From the end menu (No) back to the main menu; then the recorded keys must be the
+    // committed input script (or, with LUMORA_UPDATE_PLAYTHROUGH=1, become it).
+    void BackToTheMainMenu(const std::string& input)
+    {
+        ASSERT_TRUE(StepUntil([&] { return Find("End Menu")->GetIsActive(); }, 60));
+        Step(40);
+        Push(Input::Right);
+        Push(Input::Return);
+        ASSERT_TRUE(StepUntil([&] { return Find("Main Menu Logic") != nullptr; }, 30));
+        Step(60);
+        script << "# last frame " << SystemEngine::system->frameCount << "\n";
+
+        const auto path = TestSupport::SourceDir() / input;
+        if (std::getenv("LUMORA_UPDATE_PLAYTHROUGH")) TestSupport::WriteFile(path, script.str());
+        EXPECT_EQ(script.str(), TestSupport::ReadFile(path)) << "the playthrough changed: regenerate " << input;
+    }
+    // Waits for the game-over menu and takes the respawn.
+    void Respawn()
+    {
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                GameObject* menu = Find("Respawn Menu");
+                return menu && menu->GetIsActive();
+            },
+            900))
+            << Where("waiting for the game-over menu");
+        Step(40);
+        Push(Input::Return);
+        ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load() && Hero()->health > 0; }, 600)) << "respawning";
+    }
+    // The page-local x of a platform that a group carries.
+    float PlatformX(GameObject* platform) const
+    {
+        return Game::WorldPosition(platform).x - Game::WorldPosition(platform->GetParent()->GetParent()).x;
+    }
+};
+
+TEST_F(BookPlaythrough, BookOneFromTheMainMenuToTheEndAndBack)
 {
     script << "# Book 01 from the main menu to its end menu and back: written by tests/game/PlaythroughTest.cpp\n";
-    script << "1 mouse 4 4\n";
-    LevelManager::LoadLevel("Assets/Levels/Main Menu.lumora");
-    SystemEngine::system->Update();
-    ASSERT_EQ(SystemEngine::gameState, Running);
-    Step(30);
-    Push(Input::Return); // New Game
-    CameraController* camera = Get<CameraController>("Main Camera");
-    ASSERT_TRUE(StepUntil([&] { return camera->GetMoveMode() == CameraController::None; }, 120));
-    Step(10);
-    Push(Input::Return); // Book 01 (the first in the list)
-    ASSERT_TRUE(StepUntil([&] { return Find("Game Logic") != nullptr; }, 10));
-    ASSERT_EQ(BookManager::currentBook, 1u);
-    ASSERT_TRUE(StepUntil([&] { return Book()->currentPage == 1 && !Book()->turning; }, 600));
-    ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load(); }, 600));
-
+    FromTheMainMenu(0);
     // Page 1: over the log, up on the stones, into the portal.
     JumpAt(-4.3f);
     JumpAt(1.9f);
@@ -58,20 +107,91 @@ TEST_F(PlaythroughTest, BookOneFromTheMainMenuToTheEndAndBack)
     JumpAt(-3.4f);
     JumpAt(3.0f);
     Portal();
+    // Page 7: over the brambles, let the stone fall, climb it and the wall.
+    JumpAt(-6.3f);
+    Go(1.5f);
+    Stop();
+    FallingObjects* stone = Get<FallingObjects>("Heavy Drop");
+    WaitFor([&] { return stone->rigidbody->IsStatic() && !stone->collider->isGhost; }, 600, "the stone");
+    Hold(Input::Left);
+    Push(Input::Space);
+    WaitFor([&] { return At().x <= 0.3f; }, 120, "over the stone");
+    Let(Input::Left);
+    WaitFor([&] { return Grounded(); }, 300, "landing on the stone");
+    Leap(0.35f, 2.8f);
+    Leap(4.7f, 9.4f);
+    Portal();
+    // Page 8: up on the jetty, across on the raft, through the drips, the lever and the gate.
+    Leap(-9.2f, -8.0f);
+    GameObject* raft = Find("Moving Platform");
+    WaitFor([&] { return PlatformX(raft) < -5.25f; }, 900, "the raft");
+    Go(-5.0f);
+    Stop();
+    WaitFor([&] { return PlatformX(raft) > -0.75f; }, 900, "the far side");
+    Go(1.2f);
+    WaitFor([&] { return Grounded(); }, 300, "landing");
+    Go(7.8f);
+    Stop();
+    GateSwitch* lever = Get<GateSwitch>("Switch");
+    Push(Input::Up);
+    WaitFor([&] { return lever->switched; }, 60, "the gate");
+    Portal();
 
-    // The end menu: No (back to the main menu).
-    ASSERT_TRUE(StepUntil([&] { return Find("End Menu")->GetIsActive(); }, 60));
-    Step(40);
-    Push(Input::Right);
-    Push(Input::Return);
-    ASSERT_TRUE(StepUntil([&] { return Find("Main Menu Logic") != nullptr; }, 30));
-    Step(60);
-    script << "# last frame " << SystemEngine::system->frameCount << "\n";
+    BackToTheMainMenu("tests/game/book01.input");
+}
 
-    const auto path = TestSupport::SourceDir() / "tests/game/book01.input";
-    if (std::getenv("LUMORA_UPDATE_PLAYTHROUGH")) TestSupport::WriteFile(path, script.str());
-    EXPECT_EQ(script.str(), TestSupport::ReadFile(path))
-        << "the playthrough changed: regenerate tests/game/book01.input";
+TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
+{
+    script << "# Book 02 from the main menu to its end menu and back: written by tests/game/PlaythroughTest.cpp\n";
+    FromTheMainMenu(1);
+
+    // Page 1: the crate, the step, the walkway.
+    Leap(-5.0f, -3.0f);
+    Leap(-2.2f, 2.5f);
+    Leap(2.6f, 5.5f);
+    Portal();
+    // Page 2: up the walkways to the tower.
+    Leap(-6.8f, -5.0f);
+    Leap(-3.0f, -0.3f);
+    Leap(2.0f, 5.0f);
+    Leap(7.0f, 9.6f);
+    Portal();
+    // Page 3: the ink turret, a fall into the spikes, then the lift started by a shot.
+    Go(-6.8f);
+    Stop();
+    ASSERT_NE(Find("Player Turret"), nullptr);
+    Leap(-6.4f, -4.6f);
+    Go(0.2f);
+    Stop();
+    WaitFor([&] { return Hero()->health <= 0; }, 2400, "the spikes");
+    Respawn();
+    Leap(-6.4f, -4.6f);
+    Go(-2.0f);
+    Stop();
+    GameObject* lift = Find("Moving Platform");
+    Push(Input::Z);
+    WaitFor([&] { return PlatformX(lift) > 3.55f; }, 900, "the lift across");
+    Leap(4.2f, 7.5f);
+    Push(Input::Z); // the turret guarding the portal
+    Step(30);
+    Portal();
+    // Page 4: the generator's arrows, the buckets, the turrets.
+    Go(-7.6f);
+    Stop();
+    Generator* generator = Get<Generator>("Generator");
+    Push(Input::Up);
+    WaitFor([&] { return generator->state == Generator::Entry; }, 600, "the arrows");
+    const Input::Key arrows[4] = {Input::Up, Input::Down, Input::Left, Input::Right};
+    for (int k : generator->sequence) {
+        Push(arrows[k]);
+        Step(3);
+    }
+    WaitFor([&] { return Hero()->canControl.load(); }, 600, "control back");
+    // Under the buckets' shadows and the turrets' fire to the portal.
+    Leap(6.9f, 8.6f);
+    Portal();
+
+    BackToTheMainMenu("tests/game/book02.input");
 }
 
 } // namespace
