@@ -35,6 +35,8 @@ import sys
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
+import art_props
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 DATA = os.path.join(ROOT, "data")
@@ -3197,7 +3199,7 @@ def build_all():
              note="front cover (right-hand page, spine at its left edge)")
         emit(folder + "Pages/Inside Cover.png", endpaper(book, "left"), PAGE_PPU, quant=PAGE_QUANT, group=group,
              note="back of the cover leaf (left-hand page, gutter at its right edge)")
-        count = 3 if book == 1 else 2
+        count = 4 if book == 1 else 3
         for i in range(1, count + 1):
             scene = forest_scene(i) if book == 1 else citadel_scene(i)
             for side in ("Left", "Right"):
@@ -3228,6 +3230,9 @@ def build_all():
              group=prop_group, note="portal, looping shimmer")
         for name, img, note in props(book):
             emit(folder + "Props/%s.png" % name, img, WORLD_PPU, group=prop_group, note=note)
+
+    # hazards, props, pickups, projectiles and effects (tools/art/art_props.py)
+    art_props.build(sys.modules[__name__])
 
 
 def manifest_text():
