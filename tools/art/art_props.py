@@ -145,14 +145,16 @@ def moving_platform(book):
                            taper=0.3)
             pad.outline(deck, 1.5, rng)
             for x in (40, w - 40):
-                for k in range(3):
-                    xx = x - 4 + k * 4
-                    pad.stroke([(xx, 12), (xx + 3, 40)], 1.6, rng, color=(120, 88, 56), taper=0.1)
-                pad.stroke([(x - 7, 12), (x + 9, 40)], 0.6, rng, taper=0.0, opacity=0.7)
+                rope = rect_pts(x - 6, 11, x + 6, 41)
+                pad.fill(pad.poly_mask(rope), (214, 186, 132))
+                for y in range(13, 40, 4):
+                    pad.stroke([(x - 6, y), (x + 6, y + 3)], 0.9, rng, color=SEPIA, taper=0.0)
+                pad.outline(rope, 1.1, rng)
             # a carved knot-rune at the middle of the log: lit when the raft moves
-            rune = ellipse_pts(w / 2, 30, 7, 7, 24)
+            rune = ellipse_pts(w / 2, 30, 7.5, 7.5, 24)
             if lit:
-                glow(pad, pad.ellipse_mask(w / 2, 30, 8, 8), mat["halo"], 6, 0.95)
+                glow(pad, pad.ellipse_mask(w / 2, 30, 12, 10), mat["halo"], 7, 1.0)
+                glow(pad, pad.ellipse_mask(w / 2, 30, 9, 9), WHITE, 3, 0.8)
                 pad.fill(pad.poly_mask(rune), mat["lamp"])
             pad.stroke(rune + rune[:2], 1.3, rng, color=INK if not lit else SEPIA, taper=0.0)
             pad.stroke([(w / 2 - 4, 30), (w / 2 + 4, 30)], 1.1, rng, color=INK if not lit else SEPIA, taper=0.2)
@@ -334,21 +336,21 @@ def kill_zone(book):
                 ln = math.hypot(nx, ny)
                 side = 1 if (i + k) % 2 == 0 else -1
                 nx, ny = nx / ln * side, ny / ln * side
-                tl = 6 + (i * 37 % 5)
+                tl = 8 + (i * 37 % 5)
                 for ox in (-w, 0, w):
                     xx = x + ox
                     if xx < -12 or xx > w + 12:
                         continue
-                    tri = [(xx - 2.6, y), (xx + 2.6, y), (xx + nx * tl + 1.5, y + ny * tl)]
+                    tri = [(xx - 3.2, y), (xx + 3.2, y), (xx + nx * tl + 1.5, y + ny * tl)]
                     pad.poly_mask(tri, mask=thorns)
-                    pad.ellipse_mask(xx + nx * tl * 0.85 + 1.2, y + ny * tl * 0.85, 1.3, 1.3, mask=tips)
+                    pad.ellipse_mask(xx + nx * tl * 0.9 + 1.3, y + ny * tl * 0.9, 1.1, 1.1, mask=tips)
         pad.fill(vines, INK)
         pad.fill(thorns, INK)
         pad.fill(tips, RED)
         berries = pad.mask()
         hi = pad.mask()
-        for i in range(10):
-            x = (i + 0.3) * w / 10
+        for i in range(7):
+            x = (i + 0.3) * w / 7
             y = 30 + 10 * math.sin(i * 2.3)
             for ox in (-w, 0, w):
                 if -8 < x + ox < w + 8:
@@ -776,10 +778,10 @@ def turret_frames(book):
         pad.fill(pad.ellipse_mask(58, 44, 2.4, 2.4), (255, 200, 150), eye)
         pad.outline(ellipse_pts(58, 44, 5, 5, 20), 1.1, rng)
         if i == 1:
-            fl = star_pts(11, 50, 11, 4.5, 7, rng, 0.2)
+            fl = star_pts(12, 50, 13, 5.5, 7, rng, 0.2)
             glow(pad, pad.poly_mask(fl), AMBER, 4, 0.9)
             pad.fill(pad.poly_mask(fl), AMBER)
-            pad.fill(pad.poly_mask([(11 + (x - 11) * 0.55, 50 + (y - 50) * 0.55) for x, y in fl]), (255, 236, 170))
+            pad.fill(pad.poly_mask([(12 + (x - 12) * 0.55, 50 + (y - 50) * 0.55) for x, y in fl]), (255, 236, 170))
             pad.outline(fl, 1.2, rng, wobble=0.1)
         elif i == 2:
             fl = star_pts(12, 50, 7, 3, 6, rng, 0.5)
@@ -1075,7 +1077,8 @@ def generator_panel(book):
     for k in range(4):
         cx = 40 + 60 * k
         sock = pad.ellipse_mask(cx, 40, 27, 27)
-        pad.fill(sock, (46, 40, 56), 0.55)
+        pad.fill(sock, (46, 40, 56), 0.3)
+        pad.hatch(sock, 45, 3.0, 0.6, rng, opacity=0.3)
         pad.outline(ellipse_pts(cx, 40, 27, 27, 40), 1.6, rng)
         pad.outline(ellipse_pts(cx, 40, 29.5, 29.5, 40), 1.0, rng, color=BRASS_DEEP)
     dots(pad, [(14, 14), (w - 14, 14), (14, h - 14), (w - 14, h - 14)], 2.0, BRASS_DEEP)
@@ -1268,47 +1271,60 @@ def turret_projectile():
 def explosion():
     """Eight frames: a flash, a fireball ringed in ink, then smoke that thins away."""
     frames = []
-    lobes = [(seeded("Explosion lobes").uniform(0.8, 1.15), 2 * math.pi * k / 9) for k in range(9)]
+    lrng = seeded("Explosion lobes")
+    lobes = [(lrng.uniform(0.8, 1.15), 2 * math.pi * k / 9 + lrng.uniform(-0.15, 0.15)) for k in range(9)]
+    puffs = [(2 * math.pi * k / 6 + lrng.uniform(-0.3, 0.3), lrng.uniform(0.8, 1.2)) for k in range(6)]
+
+    def lobed(pad, cx, cy, R):
+        m = pad.mask()
+        for s_, a in lobes:
+            rr = R * 0.45 * s_
+            pad.ellipse_mask(cx + math.cos(a) * R * 0.55, cy + math.sin(a) * R * 0.55, rr, rr, mask=m)
+        pad.ellipse_mask(cx, cy, R * 0.65, R * 0.65, mask=m)
+        return m
     for i in range(8):
         rng = seeded("Explosion %d" % i)
         pad = Pad(120, 120)
-        c = (60, 62)
+        cx, cy = 60, 62
         t = i / 7
-        grow = smoothstep(min(1.0, 0.25 + t * 1.5))
-        R = 14 + 34 * grow
-        fire = max(0.0, 1 - t * 1.5)
-        smoke = smoothstep(t * 2.2) * (1 - smoothstep((t - 0.55) / 0.45))
-        cloud = pad.mask()
-        for k, (s, a) in enumerate(lobes):
-            rr = R * 0.42 * s
-            pad.ellipse_mask(c[0] + math.cos(a) * R * 0.55, c[1] + math.sin(a) * R * 0.55 - t * 8, rr, rr, mask=cloud)
-        pad.ellipse_mask(c[0], c[1] - t * 8, R * 0.62, R * 0.62, mask=cloud)
-        if smoke > 0:
-            pad.fill(cloud, (96, 88, 104), 0.75 * smoke)
-            pad.hatch(cloud, 40, 3.0, 0.7, rng, color=INK, opacity=0.35 * smoke)
+        if i == 0:
+            fl = star_pts(cx, cy, 30, 12, 8, rng, 0.2)
+            glow(pad, pad.poly_mask(fl), AMBER, 8, 1.0)
+            pad.fill(pad.poly_mask(fl), AMBER)
+            pad.fill(pad.poly_mask([(cx + (x - cx) * 0.6, cy + (y - cy) * 0.6) for x, y in fl]), (255, 244, 200))
+            pad.outline(fl, 1.6, rng, wobble=0.1)
+            frames.append(pad.result())
+            continue
+        R = 26 + 22 * smoothstep(t * 1.4)
+        rise = 10 * t
+        fire = clamp(1 - (t - 1 / 7) * 1.8, 0.0, 1.0)
+        smoke = smoothstep(t * 2.5) * (1 - smoothstep((t - 0.55) / 0.45))
+        cloud = lobed(pad, cx, cy - rise, R)
+        pad.fill(cloud, (104, 96, 112), (0.2 + 0.6 * smoke) * (1 - 0.75 * smoothstep((t - 0.6) / 0.4)) if fire < 1 else 0.0)
+        if smoke > 0.1:
+            pad.hatch(cloud, 40, 3.2, 0.7, rng, color=INK, opacity=0.3 * smoke)
         if fire > 0:
-            inner = pad.ellipse_mask(c[0], c[1] - t * 4, R * 0.75 * (1 - 0.3 * t), R * 0.75 * (1 - 0.3 * t))
-            glow(pad, inner, AMBER, 6, 0.8 * fire)
-            pad.fill(inner, RED, fire)
-            core = pad.ellipse_mask(c[0], c[1] - t * 4, R * 0.5 * fire, R * 0.5 * fire)
-            pad.fill(core, AMBER, fire)
-            pad.fill(pad.ellipse_mask(c[0], c[1] - t * 4, R * 0.28 * fire, R * 0.28 * fire), (255, 244, 200), fire)
+            fm = lobed(pad, cx, cy - rise * 0.6, R * (0.35 + 0.62 * fire))
+            glow(pad, fm, AMBER, 5, 0.6 * fire)
+            pad.fill(fm, RED)
+            pad.fill(lobed(pad, cx, cy - rise * 0.6, R * 0.62 * fire), AMBER)
+            pad.fill(pad.ellipse_mask(cx, cy - rise * 0.6, R * 0.25 * fire, R * 0.25 * fire), (255, 244, 200))
         edge = ImageChops.subtract(cloud, cloud.filter(ImageFilter.MinFilter(int(1.6 * pad.s) * 2 + 1)))
-        pad.fill(edge, INK, 0.9 * max(fire, smoke))
+        pad.fill(edge, INK, 0.9 * clamp(smoke + fire, 0.0, 1.0) if i < 7 else 0.15)
         if i < 3:
             for k in range(10):
                 a = 2 * math.pi * k / 10 + 0.2
-                r0, r1 = R * (0.9 + 0.2 * i), R * (1.15 + 0.3 * i)
-                pad.stroke([(c[0] + math.cos(a) * r0, c[1] + math.sin(a) * r0),
-                            (c[0] + math.cos(a) * r1, c[1] + math.sin(a) * r1)], 2.2 - 0.5 * i, rng, color=INK,
-                           taper=0.4)
+                r0, r1 = R * (0.95 + 0.1 * i), R * (1.1 + 0.15 * i)
+                pad.stroke([(cx + math.cos(a) * r0, cy + math.sin(a) * r0),
+                            (cx + math.cos(a) * r1, cy + math.sin(a) * r1)], 2.2 - 0.5 * i, rng, color=INK, taper=0.4)
         if i >= 3:
-            for k in range(6):
-                a = 2 * math.pi * k / 6 + 0.5
-                d = R * (0.9 + 0.25 * (i - 3))
-                r = 3.5 * (1 - (i - 3) / 5) + 0.8
-                pad.fill(pad.ellipse_mask(c[0] + math.cos(a) * d, c[1] + math.sin(a) * d, r, r), INK,
-                         0.8 * (1 - (i - 3) / 5))
+            fade = 1 - (i - 3) / 5
+            for a, k in puffs:
+                d = min(46.0, R * (0.9 + 0.06 * (i - 3)) * k)
+                r = (3 + 1.2 * (i - 3)) * k
+                px_, py_ = cx + math.cos(a) * d, cy - rise + math.sin(a) * d
+                pad.fill(pad.ellipse_mask(px_, py_, r, r), (150, 142, 156), 0.8 * fade)
+                pad.outline(ellipse_pts(px_, py_, r, r, 16), 0.9, rng, opacity=0.7 * fade)
         frames.append(pad.result())
     return sheet_row(frames)
 
@@ -1324,9 +1340,10 @@ def projectile_feedback():
         r = 7 + 16 * t
         fade = 1 - 0.75 * t
         if i == 0:
-            core = pad.ellipse_mask(c, c, 9, 9)
-            glow(pad, core, TEAL_PALE, 4, 1.0)
-            pad.fill(core, WHITE)
+            fl = star_pts(c, c, 12, 5, 6, rng, 0.3)
+            glow(pad, pad.poly_mask(fl), TEAL_PALE, 4, 1.0)
+            pad.fill(pad.poly_mask(fl), WHITE)
+            pad.outline(fl, 1.0, rng, color=TEAL, wobble=0.1)
         ring = ellipse_pts(c, c, r, r, 36)
         pad.stroke(ring + ring[:2], 3.0 * (1 - 0.6 * t), rng, color=TEAL, opacity=fade, taper=0.0)
         for k in range(8):
@@ -1336,7 +1353,7 @@ def projectile_feedback():
                        1.8 * (1 - 0.5 * t), rng, color=INK, opacity=fade, taper=0.4)
         for k in range(5):
             a = 2 * math.pi * k / 5 + 1.1
-            d = r * 0.6
+            d = r + 4 + 6 * t
             pad.fill(pad.ellipse_mask(c + math.cos(a) * d, c + math.sin(a) * d, 2.2 * fade, 2.2 * fade), INK, fade)
         frames.append(pad.result())
     return sheet_row(frames)
