@@ -35,6 +35,8 @@ import sys
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
+import art_props
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 DATA = os.path.join(ROOT, "data")
@@ -2325,8 +2327,8 @@ def forest_scene(index):
     """The scenery layer of a Book 01 page (transparent, at output size)."""
     rng = seeded("Book 01 Page %d scenery" % index)
     pad = Pad(PAGE_W, PAGE_H)
-    horizon = [430, 400, 380][index - 1]
-    sun_x = [900, 620, 1010][index - 1]
+    horizon = [430, 400, 380, 410][index - 1]
+    sun_x = [900, 620, 1010, 250][index - 1]
     # sky wash and the low sun
     sky = pad.rect_mask(0, 0, PAGE_W, horizon + 40)
     sky = ImageChops.multiply(sky, v_gradient(pad.W, pad.H, 0, int((horizon + 40) * pad.s), power=0.7)
@@ -2368,7 +2370,7 @@ def forest_scene(index):
     pad.fill(rays.filter(ImageFilter.GaussianBlur(10 * pad.s)), (255, 244, 214), 0.35)
     # near trunks at the sides and a canopy along the top
     trunks, shade = pad.mask(), pad.mask()
-    xs = {1: [70, 210, 1010, 1140], 2: [40, 180, 420, 760, 980, 1150], 3: [60, 1120]}[index]
+    xs = {1: [70, 210, 1010, 1140], 2: [40, 180, 420, 760, 980, 1150], 3: [60, 1120], 4: [120, 300, 930, 1110]}[index]
     outlines = []
     for x in xs:
         outlines.append(tree(pad, x + rng.uniform(-15, 15), -20, PAGE_H + 10, rng.uniform(34, 56), rng, trunks, shade,
@@ -2425,6 +2427,40 @@ def forest_scene(index):
     pad.poly_mask([(0, PAGE_H)] + [(x, gy + 18 * f(x * 0.006)) for x in range(0, PAGE_W + 20, 20)] + [(PAGE_W, PAGE_H)],
                   mask=ground)
     pad.wash(ground, MOSS, rng, opacity=0.22, blur=3, cell=30)
+    if index == 4:                          # a still pond in a clearing, reeds and fireflies
+        pcx, pcy, prx, pry = 640, gy + 62, 330, 40
+        pond = pad.poly_mask(ellipse_pts(pcx, pcy, prx, pry, 64, rng, 0.03))
+        pad.wash(pond, TEAL, rng, opacity=0.4, blur=2.0, cell=24)
+        pad.wash(pad.poly_mask(ellipse_pts(pcx - 40, pcy - 6, prx * 0.7, pry * 0.5, 48)), TEAL_PALE, rng, opacity=0.35,
+                 blur=3.0, cell=24)
+        for k in range(9):
+            y = pcy - pry * 0.6 + k * pry * 0.15
+            half = prx * math.sqrt(max(0.0, 1 - ((y - pcy) / pry) ** 2)) * rng.uniform(0.2, 0.7)
+            x = pcx + rng.uniform(-120, 120)
+            pad.stroke([(x - half, y), (x + half, y)], 1.2, rng, color=WHITE, opacity=0.5, taper=0.45)
+        pad.outline(ellipse_pts(pcx, pcy, prx, pry, 64), 1.3, rng, color=TEAL, opacity=0.45)
+        pads = pad.mask()
+        for k in range(7):
+            a = rng.uniform(0, 2 * math.pi)
+            lx, ly = pcx + math.cos(a) * prx * rng.uniform(0.3, 0.85), pcy + math.sin(a) * pry * rng.uniform(0.2, 0.7)
+            pad.poly_mask(ellipse_pts(lx, ly, rng.uniform(12, 20), rng.uniform(4, 6), 20), mask=pads)
+        pad.wash(pads, MOSS, rng, opacity=0.6, blur=0.6, cell=8)
+        reeds = pad.mask()
+        for k in range(40):
+            x = pcx + rng.choice((-1, 1)) * rng.uniform(prx * 0.75, prx * 1.05)
+            base_y = pcy + rng.uniform(-10, 12)
+            hh = rng.uniform(40, 90)
+            lean = rng.uniform(-10, 10)
+            pad.stroke_mask(quad((x, base_y), (x + lean * 0.3, base_y - hh * 0.6), (x + lean, base_y - hh), 10),
+                            rng.uniform(1.2, 2.0), rng, taper=0.0, taper_end=0.9, mask=reeds, min_w=0.1)
+            if k % 4 == 0:
+                pad.poly_mask(ellipse_pts(x + lean * 0.9, base_y - hh * 0.9, 2.6, 8, 12), mask=reeds)
+        pad.fill(reeds, MOSS_DEEP, 0.45)
+        flies = pad.mask()
+        for k in range(24):
+            pad.ellipse_mask(rng.uniform(80, PAGE_W - 80), rng.uniform(horizon - 120, gy + 40), 2.2, 2.2, mask=flies)
+        pad.fill(flies.filter(ImageFilter.GaussianBlur(5 * pad.s)), SUN, 0.9)
+        pad.fill(flies, (255, 246, 200))
     plants = pad.mask()
     for k in range(10 + 3 * index):
         x = rng.uniform(20, PAGE_W - 20)
@@ -2437,7 +2473,7 @@ def forest_scene(index):
 def citadel_scene(index):
     rng = seeded("Book 02 Page %d scenery" % index)
     pad = Pad(PAGE_W, PAGE_H)
-    horizon = [450, 420][index - 1]
+    horizon = [450, 420, 440][index - 1]
     sky = ImageChops.multiply(pad.rect_mask(0, 0, PAGE_W, horizon + 60),
                               v_gradient(pad.W, pad.H, 0, int((horizon + 60) * pad.s), power=0.8)
                               .transpose(Image.FLIP_TOP_BOTTOM))
@@ -2463,6 +2499,31 @@ def citadel_scene(index):
             for j in range(4):
                 mx = x - tw / 2 + j * 2 * merlon
                 pad.rect_mask(mx, top - 12, mx + merlon, top + 1, mask=m)
+    if index == 3:                              # an airship drifting over the rooftops
+        ax, ay = 470, 150
+        env = ellipse_pts(ax, ay, 150, 46, 72)
+        pad.wash(pad.poly_mask(env), SLATE_PALE, rng, opacity=0.5, blur=1.2, cell=20)
+        pad.hatch(ImageChops.multiply(pad.poly_mask(env), pad.rect_mask(0, ay + 14, PAGE_W, PAGE_H)), 20, 5.0, 0.9,
+                  rng, color=SLATE, opacity=0.25)
+        for k in range(-2, 3):
+            pad.stroke([(ax + k * 45, ay - 44 + abs(k) * 6), (ax + k * 52, ay), (ax + k * 45, ay + 44 - abs(k) * 6)],
+                       1.0, rng, color=SLATE_DEEP, opacity=0.35, taper=0.3)
+        fin = [(ax + 130, ay - 14), (ax + 178, ay - 44), (ax + 172, ay + 6), (ax + 140, ay + 10)]
+        pad.wash(pad.poly_mask(fin), BRASS, rng, opacity=0.4, blur=0.6)
+        pad.outline(fin, 1.2, rng, opacity=0.3)
+        gon = rect_pts(ax - 50, ay + 62, ax + 40, ay + 84)
+        pad.wash(pad.poly_mask(gon), BRASS, rng, opacity=0.4, blur=0.6)
+        for wx in range(int(ax - 40), int(ax + 36), 16):
+            pad.fill(pad.rect_mask(wx, ay + 67, wx + 8, ay + 75), PAPER_LIGHT, 0.6)
+        pad.outline(gon, 1.2, rng, opacity=0.3)
+        for k in (-40, 0, 30):
+            pad.stroke([(ax + k, ay + 44), (ax + k * 1.1, ay + 62)], 0.9, rng, opacity=0.4, taper=0.0)
+        pad.stroke([(ax - 58, ay + 66), (ax - 58, ay + 80)], 2.0, rng, color=SLATE_DEEP, opacity=0.5, taper=0.0)
+        pad.outline(env, 1.4, rng, opacity=0.32)
+        trail = pad.mask()
+        for k in range(6):
+            pad.ellipse_mask(ax - 190 - k * 38, ay + 70 - k * 6, 14 + k * 4, 8 + k * 2, mask=trail)
+        pad.fill(trail.filter(ImageFilter.GaussianBlur(4 * pad.s)), PAPER_LIGHT, 0.7)
     # far layer: slim pale towers
     far = pad.mask()
     for k in range(11):
@@ -2473,7 +2534,7 @@ def citadel_scene(index):
         spire_top(x, top, tw, rng.choice(("cone", "dome", "flat")), far)
     pad.wash(far, SLATE_PALE, rng, opacity=0.45, blur=1.5, cell=20)
     # machinery: gears half hidden behind the near towers
-    for k in range(2 + index):
+    for k in range({1: 3, 2: 4, 3: 2}[index]):
         gx, gy = rng.uniform(60, PAGE_W - 60), rng.uniform(horizon - 160, horizon + 20)
         gr = rng.uniform(50, 95)
         g = gear_pts(gx, gy, gr, int(gr / 6), 0.12, rng.uniform(0, 1))
@@ -2491,8 +2552,8 @@ def citadel_scene(index):
     # near layer: towers of several kinds, a wall with arches between them, the clock tower
     towers, shade = pad.mask(), pad.mask()
     outlines, windows = [], pad.mask()
-    xs = [90, 330, 600, 880, 1110] if index == 1 else [60, 260, 470, 700, 930, 1140]
-    clock_i = 3 if index == 1 else 2
+    xs = {1: [90, 330, 600, 880, 1110], 2: [60, 260, 470, 700, 930, 1140], 3: [70, 240, 860, 1030, 1170]}[index]
+    clock_i = {1: 3, 2: 2, 3: 2}[index]
     kinds = ["cone", "battle", "dome", "cone", "battle", "dome"]
     for k, x in enumerate(xs):
         x += rng.uniform(-20, 20)
@@ -3197,7 +3258,7 @@ def build_all():
              note="front cover (right-hand page, spine at its left edge)")
         emit(folder + "Pages/Inside Cover.png", endpaper(book, "left"), PAGE_PPU, quant=PAGE_QUANT, group=group,
              note="back of the cover leaf (left-hand page, gutter at its right edge)")
-        count = 3 if book == 1 else 2
+        count = 4 if book == 1 else 3
         for i in range(1, count + 1):
             scene = forest_scene(i) if book == 1 else citadel_scene(i)
             for side in ("Left", "Right"):
@@ -3228,6 +3289,9 @@ def build_all():
              group=prop_group, note="portal, looping shimmer")
         for name, img, note in props(book):
             emit(folder + "Props/%s.png" % name, img, WORLD_PPU, group=prop_group, note=note)
+
+    # hazards, props, pickups, projectiles and effects (tools/art/art_props.py)
+    art_props.build(sys.modules[__name__])
 
 
 def manifest_text():
