@@ -8,7 +8,7 @@
 #   golden   tests/golden/level_*.png        a level through two cameras
 #   splash   tests/splash/*.png              the splash screen
 #   text_ui  tests/golden/text_*, particles_*, button_*.png
-#   playthrough  tests/e2e/playthrough/*.png   Book 01 played by tests/game/book01.input
+#   playthrough  tests/e2e/playthrough/*.png   the books played by tests/game/book0*.input
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${LUMORA_BUILD:-$root/build}"

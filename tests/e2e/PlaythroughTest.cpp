@@ -1,6 +1,6 @@
-// Book 01 played by the real program from its scripted input (tests/game/book01.input,
-// written by the game's in-process playthrough): from the main menu, through every page
-// of the book, to its end menu and back to the main menu. Screenshots along the way must
+// The books played by the real program from their scripted input (tests/game/book01.input
+// and book02.input, written by the game's in-process playthroughs): from the main menu,
+// through every page of the book, to its end menu and back to the main menu. Screenshots along the way must
 // match the committed references (tests/e2e/playthrough/, regenerated with
 // LUMORA_UPDATE_GOLDEN=1 through tests/update_golden.sh playthrough).
 #include "support/SceneText.h"
@@ -27,21 +27,21 @@ unsigned LastFrame(const std::string& script)
     return static_cast<unsigned>(std::stoul(match[1]));
 }
 
-TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
+// Replays a book's input script in the program with screenshots at `shots` (frame, file
+// name; the last frame of the script when the frame is 0) and compares them with the
+// references in tests/e2e/playthrough/.
+void Replay(const std::string& name, const std::string& input, std::vector<std::pair<unsigned, std::string>> shots)
 {
     namespace fs = std::filesystem;
-    const fs::path data = TestSupport::MakeDataFolder("playthrough_book01");
+    const fs::path data = TestSupport::MakeDataFolder("playthrough_" + name);
     fs::copy(TestSupport::SourceDir() / "data/Assets", data / "Assets", fs::copy_options::recursive);
     TestSupport::WriteGameConfig(data, kWidth, kHeight);
-    const fs::path script = TestSupport::SourceDir() / "tests/game/book01.input";
+    const fs::path script = TestSupport::SourceDir() / input;
     const unsigned last = LastFrame(TestSupport::ReadFile(script));
     ASSERT_GT(last, 1000u) << "no frame count in " << script;
+    for (auto& shot : shots)
+        if (shot.first == 0) shot.first = last;
 
-    // The book to choose from, the first page in play, a leaf turning, the end spread
-    // and the main menu again.
-    const std::vector<std::pair<unsigned, std::string>> shots = {{95, "book_select.png"},  {700, "page1.png"},
-                                                                 {1500, "page3_flip.png"}, {2900, "page5.png"},
-                                                                 {4080, "end_spread.png"}, {last, "main_menu.png"}};
     std::vector<std::string> arguments = {
         "--data",        data.string(), "--deterministic",       "--level", "Assets/Levels/Main Menu.lumora", "--input",
         script.string(), "--frames",    std::to_string(last + 2)};
@@ -72,6 +72,35 @@ TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
         EXPECT_LE(differing, kPixelTolerance) << shot.second << ": " << differing << " pixels differ from " << reference
                                               << "; the picture drawn is " << (data / shot.second);
     }
+}
+
+TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
+{
+    // The book to choose from, the first page in play, a leaf turning, the stone fallen,
+    // the raft ride, the gate open, the end spread and the main menu again.
+    Replay("book01", "tests/game/book01.input",
+           {{95, "book_select.png"},
+            {700, "page1.png"},
+            {1500, "page3_flip.png"},
+            {2900, "page5.png"},
+            {4420, "page7_stone.png"},
+            {5300, "page8_raft.png"},
+            {5565, "page8_gate.png"},
+            {5760, "end_spread.png"},
+            {0, "main_menu.png"}});
+}
+
+TEST(Playthrough, BookTwoFromTheMainMenuToItsEndAndBack)
+{
+    // The ink turret following the player, the game-over menu after the spikes, the lift
+    // under way after the shot, the generator's arrows, the buckets' shadows, the end.
+    Replay("book02", "tests/game/book02.input",
+           {{1830, "book02_turret.png"},
+            {2590, "book02_game_over.png"},
+            {2900, "book02_lift.png"},
+            {3490, "book02_generator.png"},
+            {3650, "book02_buckets.png"},
+            {4100, "book02_end_spread.png"}});
 }
 
 } // namespace
