@@ -991,6 +991,11 @@ def _generator_parts(book):
     pad = Pad(GEN, GEN)
     glow(pad, pad.ellipse_mask(hx, hy, hr + 4, hr + 4), mat["halo"], 12, 0.9)
     parts["halo"] = pad.result()
+    pad = Pad(GEN, GEN)
+    seam = pad.rect_mask(hx - 1.2, hy - hr, hx + 1.2, hy + hr)
+    glow(pad, seam, mat["halo"], 3, 1.0)
+    pad.fill(seam, mat["lamp"])
+    parts["seam"] = clip_alpha(pad.result(), circle_alpha(GEN, GEN, hx, hy, hr - 1))
     for a in LAMP_ANGLES:
         lx, ly = 100 + math.cos(math.radians(a)) * 55, 96 + math.sin(math.radians(a)) * 55
         for lit in (False, True):
@@ -1012,6 +1017,7 @@ def _generator_frame(parts, book, p, lamps_on, needle, pulse, rng):
     doors.alpha_composite(shifted(parts["door1"], travel, 0))
     img.alpha_composite(clip_alpha(doors, parts["clip"]))
     if pulse > 0:
+        img.alpha_composite(_fade(parts["seam"], pulse))
         img.alpha_composite(_fade(parts["rim_glow"], pulse))
     img.alpha_composite(parts["rim"])
     if p > 0:
@@ -1053,7 +1059,7 @@ def generator(book):
     for k in range(n):
         on = [j == k % 4 for j in range(4)]
         frames.append(_generator_frame(parts, book, 0.0, on, 0.06 + 0.5 * (0.5 - 0.5 * math.cos(2 * math.pi * k / n)),
-                                       0.35 + 0.35 * math.sin(2 * math.pi * k / n), rng))
+                                       0.5 + 0.4 * math.sin(2 * math.pi * k / n), rng))
     assert len(frames) == RECHARGE_LAST + 1
     while len(frames) < 64:
         frames.append(Image.new("RGBA", (GEN, GEN), (0, 0, 0, 0)))
