@@ -10,12 +10,12 @@ player can use glows.
 """
 import math
 
-from PIL import Image, ImageChops, ImageDraw, ImageFilter
+from PIL import Image, ImageChops, ImageFilter
 
 _BORROWED = (
     "Pad", "emit", "seeded", "make_sheet", "lerp", "clamp", "smoothstep", "rot", "add", "sub", "mul", "quad",
     "bezier", "ellipse_pts", "rect_pts", "deckled_rect", "hand_rect", "keycap", "heart_icon", "gear_pts",
-    "radial", "apply_grain", "smooth_noise_1d", "WORLD_PPU", "TOP",
+    "radial", "apply_grain", "scale_alpha", "smooth_noise_1d", "WORLD_PPU", "TOP",
     "INK", "INK_SOFT", "PAPER", "PAPER_LIGHT", "PAPER_DARK", "SEPIA", "SEPIA_LIGHT", "MOSS", "MOSS_DEEP", "TEAL",
     "TEAL_PALE", "SUN", "SLATE", "SLATE_DEEP", "SLATE_PALE", "STEEL", "BRASS", "BRASS_DEEP", "AMBER", "RED",
     "CARMINE", "GOLD", "WHITE", "SANS_BOLD", "SERIF_BOLD",
@@ -697,7 +697,8 @@ def breakable_wall(book):
                 for j in range(3):
                     a += crng.uniform(-0.4, 0.4)
                     p = pts[-1]
-                    pts.append((clamp(p[0] + math.cos(a) * ln / 3, 6, w - 6), clamp(p[1] + math.sin(a) * ln / 3, 6, h - 6)))
+                    pts.append((clamp(p[0] + math.cos(a) * ln / 3, 6, w - 6),
+                                clamp(p[1] + math.sin(a) * ln / 3, 6, h - 6)))
                 lines.append(pts)
                 new_tips.append(pts[-1])
         gens.append(lines)
@@ -991,6 +992,11 @@ def _generator_parts(book):
     pad = Pad(GEN, GEN)
     glow(pad, pad.ellipse_mask(hx, hy, hr + 4, hr + 4), mat["halo"], 12, 0.9)
     parts["halo"] = pad.result()
+    pad = Pad(GEN, GEN)
+    seam = pad.rect_mask(hx - 1.2, hy - hr, hx + 1.2, hy + hr)
+    glow(pad, seam, mat["halo"], 3, 1.0)
+    pad.fill(seam, mat["lamp"])
+    parts["seam"] = clip_alpha(pad.result(), circle_alpha(GEN, GEN, hx, hy, hr - 1))
     for a in LAMP_ANGLES:
         lx, ly = 100 + math.cos(math.radians(a)) * 55, 96 + math.sin(math.radians(a)) * 55
         for lit in (False, True):
@@ -1005,17 +1011,18 @@ def _generator_frame(parts, book, p, lamps_on, needle, pulse, rng):
     img = parts["body"].copy()
     img.alpha_composite(parts["dark"])
     if p > 0:
-        img.alpha_composite(parts["lit"].copy() if p >= 1 else _fade(parts["lit"], p))
+        img.alpha_composite(parts["lit"].copy() if p >= 1 else scale_alpha(parts["lit"], p))
     travel = (HATCH[2] + 4) * p
     doors = Image.new("RGBA", img.size, (0, 0, 0, 0))
     doors.alpha_composite(shifted(parts["door-1"], -travel, 0))
     doors.alpha_composite(shifted(parts["door1"], travel, 0))
     img.alpha_composite(clip_alpha(doors, parts["clip"]))
     if pulse > 0:
-        img.alpha_composite(_fade(parts["rim_glow"], pulse))
+        img.alpha_composite(scale_alpha(parts["seam"], pulse))
+        img.alpha_composite(scale_alpha(parts["rim_glow"], pulse))
     img.alpha_composite(parts["rim"])
     if p > 0:
-        img.alpha_composite(_fade(parts["halo"], 0.55 * p))
+        img.alpha_composite(scale_alpha(parts["halo"], 0.55 * p))
     for k, a in enumerate(LAMP_ANGLES):
         img.alpha_composite(parts["lamp%d%d" % (a, lamps_on[k])])
     pad = Pad(GEN, GEN)
@@ -1025,11 +1032,6 @@ def _generator_frame(parts, book, p, lamps_on, needle, pulse, rng):
     pad.fill(pad.ellipse_mask(100, 156, 2.0, 2.0), INK)
     img.alpha_composite(pad.result())
     return img
-
-
-def _fade(img, k):
-    r, g, b, a = img.split()
-    return Image.merge("RGBA", (r, g, b, a.point(lambda v: int(v * k + 0.5))))
 
 
 def generator(book):
@@ -1053,7 +1055,7 @@ def generator(book):
     for k in range(n):
         on = [j == k % 4 for j in range(4)]
         frames.append(_generator_frame(parts, book, 0.0, on, 0.06 + 0.5 * (0.5 - 0.5 * math.cos(2 * math.pi * k / n)),
-                                       0.35 + 0.35 * math.sin(2 * math.pi * k / n), rng))
+                                       0.5 + 0.4 * math.sin(2 * math.pi * k / n), rng))
     assert len(frames) == RECHARGE_LAST + 1
     while len(frames) < 64:
         frames.append(Image.new("RGBA", (GEN, GEN), (0, 0, 0, 0)))
@@ -1300,7 +1302,8 @@ def explosion():
         fire = clamp(1 - (t - 1 / 7) * 1.8, 0.0, 1.0)
         smoke = smoothstep(t * 2.5) * (1 - smoothstep((t - 0.55) / 0.45))
         cloud = lobed(pad, cx, cy - rise, R)
-        pad.fill(cloud, (104, 96, 112), (0.2 + 0.6 * smoke) * (1 - 0.75 * smoothstep((t - 0.6) / 0.4)) if fire < 1 else 0.0)
+        thin = 1 - 0.75 * smoothstep((t - 0.6) / 0.4)
+        pad.fill(cloud, (104, 96, 112), (0.2 + 0.6 * smoke) * thin if fire < 1 else 0.0)
         if smoke > 0.1:
             pad.hatch(cloud, 40, 3.2, 0.7, rng, color=INK, opacity=0.3 * smoke)
         if fire > 0:
@@ -1394,8 +1397,9 @@ def build(m):
         emit(folder + "Kill Zone.png", kill_zone(book), ppu, group=group, note="repeats seamlessly along X")
         emit(folder + "Drip.png", drip(book), ppu, 1, 2, [("Hanging", 0, 0, 0, 1.0), ("Falling", 1, 1, 0, 1.0)],
              group=group, note="drop; hanging from the image top")
-        emit(folder + "Drip Spawn.png", drip_spawn(book), ppu, 1, 2, [("Idle", 0, 0, 0, 1.0), ("Dropped", 1, 1, 0, 1.0)],
-             group=group, note="nozzle hanging from the image top; the drop forms 0.12 units above its bottom")
+        emit(folder + "Drip Spawn.png", drip_spawn(book), ppu, 1, 2,
+             [("Idle", 0, 0, 0, 1.0), ("Dropped", 1, 1, 0, 1.0)], group=group,
+             note="nozzle hanging from the image top; its tip is centred on X, 0.09 units above the bottom edge")
         emit(folder + "Push Box.png", push_box(book), ppu, group=group, note="crate; top 0.03 below the image top")
         emit(folder + "Switch.png", switch(book), ppu, 1, 2, [("Closed", 0, 0, 0, 1.0), ("Open", 1, 1, 0, 1.0)],
              group=group, note="lever; base on the bottom edge")
