@@ -1088,7 +1088,9 @@ def generator_panel(book):
 
 
 def timer_bar():
-    """An amber bar with an ink rim; the code scales it along X."""
+    """An amber bar with an ink rim, 1 x 1 unit: the code squeezes it to a fifth of its
+    height and grows it from nothing to its full width, so it is drawn as a 2 x 0.2 bar
+    and stretched here to the square it is stored as."""
     rng = seeded("Timer Bar")
     w, h = 200, 20
     pad = Pad(w, h)
@@ -1097,7 +1099,7 @@ def timer_bar():
     pad.fill(pad.rect_mask(1.5, 12, w - 1.5, h - 2), (196, 104, 30))
     pad.fill(pad.rect_mask(1.5, 4.5, w - 1.5, 7), (255, 214, 140), 0.9)
     pad.stroke(bar, 2.2, rng, taper=0.0, wobble=0.1, closed=True)
-    return pad.result()
+    return pad.result().resize((100, 100), Image.LANCZOS)
 
 
 # ---------------------------------------------------------------------------------------
@@ -1414,7 +1416,7 @@ def build(m):
              note="hatch centred 0.02 units above the frame centre; plinth on the bottom edge")
         emit(folder + "Generator Panel.png", generator_panel(book), ppu, group=group,
              note="four arrow sockets at X -0.9, -0.3, 0.3, 0.9 from the centre")
-        emit(folder + "Timer Bar.png", timer_bar(), ppu, group=group, note="amber bar, scaled along X by the code")
+        emit(folder + "Timer Bar.png", timer_bar(), ppu, group=group, note="amber bar stored square: shown 1 x 0.2 at the scale (x, 0.2) the code gives it")
         side = turret_frames(book)
         turret_states = [("Idle", 0, 0, 0, 1.0), ("Shoot", 1, 3, 0, 0.06)]
         emit(folder + "Turret.png", sheet_row(side), ppu, 1, 4, turret_states, group=group,

@@ -2327,8 +2327,8 @@ def forest_scene(index):
     """The scenery layer of a Book 01 page (transparent, at output size)."""
     rng = seeded("Book 01 Page %d scenery" % index)
     pad = Pad(PAGE_W, PAGE_H)
-    horizon = [430, 400, 380, 410][index - 1]
-    sun_x = [900, 620, 1010, 250][index - 1]
+    horizon = [430, 400, 380, 410, 395][index - 1]
+    sun_x = [900, 620, 1010, 250, 760][index - 1]
     # sky wash and the low sun
     sky = pad.rect_mask(0, 0, PAGE_W, horizon + 40)
     sky = ImageChops.multiply(sky, v_gradient(pad.W, pad.H, 0, int((horizon + 40) * pad.s), power=0.7)
@@ -2370,7 +2370,8 @@ def forest_scene(index):
     pad.fill(rays.filter(ImageFilter.GaussianBlur(10 * pad.s)), (255, 244, 214), 0.35)
     # near trunks at the sides and a canopy along the top
     trunks, shade = pad.mask(), pad.mask()
-    xs = {1: [70, 210, 1010, 1140], 2: [40, 180, 420, 760, 980, 1150], 3: [60, 1120], 4: [120, 300, 930, 1110]}[index]
+    xs = {1: [70, 210, 1010, 1140], 2: [40, 180, 420, 760, 980, 1150], 3: [60, 1120], 4: [120, 300, 930, 1110],
+          5: [50, 250, 1060, 1160]}[index]
     outlines = []
     for x in xs:
         outlines.append(tree(pad, x + rng.uniform(-15, 15), -20, PAGE_H + 10, rng.uniform(34, 56), rng, trunks, shade,
@@ -2461,6 +2462,35 @@ def forest_scene(index):
             pad.ellipse_mask(rng.uniform(80, PAGE_W - 80), rng.uniform(horizon - 120, gy + 40), 2.2, 2.2, mask=flies)
         pad.fill(flies.filter(ImageFilter.GaussianBlur(5 * pad.s)), SUN, 0.9)
         pad.fill(flies, (255, 246, 200))
+    if index == 5:                          # the ruin of an old stone gate, overgrown
+        stones = pad.mask()
+        ruin_x, ruin_y = 620, gy + 40
+        for side in (-1, 1):                # two broken pillars of stacked blocks
+            px = ruin_x + side * 150
+            courses = 7 if side < 0 else 5
+            for k in range(courses):
+                bw = rng.uniform(54, 66)
+                y1 = ruin_y - k * 34
+                pts = rect_pts(px - bw / 2 + rng.uniform(-4, 4), y1 - 32, px + bw / 2 + rng.uniform(-4, 4), y1)
+                pad.poly_mask(pts, mask=stones)
+                pad.outline(pts, 1.1, rng, color=INK, opacity=0.22)
+        arch = [(ruin_x + 150 * math.cos(math.radians(a)), ruin_y - 6 * 34 - 90 * math.sin(math.radians(a)))
+                for a in range(180, 104, -6)]     # broken off part-way
+        pad.stroke_mask(arch, 22, rng, taper=0.0, taper_end=0.3, mask=stones, min_w=0.3)
+        for k in range(5):                  # fallen blocks at the foot of the pillars
+            bx = ruin_x + rng.uniform(-60, 260)
+            pts = rect_pts(bx, ruin_y - 24, bx + rng.uniform(36, 50), ruin_y + 4)
+            pad.poly_mask(pts, mask=stones)
+            pad.outline(pts, 1.0, rng, color=INK, opacity=0.2)
+        pad.wash(stones, PAPER_DARK, rng, opacity=0.75, blur=0.8, cell=10)
+        pad.hatch(stones, 60, 6.0, 0.9, rng, color=SEPIA, opacity=0.2, gap=0.3)
+        ivy = pad.mask()
+        for k in range(18):
+            a = rng.uniform(0, 1)
+            x = ruin_x + rng.choice((-150, 150)) + rng.uniform(-30, 30)
+            y = ruin_y - a * 230
+            leaf_clump(pad, x, y, rng.uniform(14, 24), rng.uniform(8, 14), rng, ivy, lobes=5)
+        pad.wash(ivy, MOSS, rng, opacity=0.55, blur=0.8, cell=8)
     plants = pad.mask()
     for k in range(10 + 3 * index):
         x = rng.uniform(20, PAGE_W - 20)
@@ -3258,7 +3288,7 @@ def build_all():
              note="front cover (right-hand page, spine at its left edge)")
         emit(folder + "Pages/Inside Cover.png", endpaper(book, "left"), PAGE_PPU, quant=PAGE_QUANT, group=group,
              note="back of the cover leaf (left-hand page, gutter at its right edge)")
-        count = 4 if book == 1 else 3
+        count = 5 if book == 1 else 3
         for i in range(1, count + 1):
             scene = forest_scene(i) if book == 1 else citadel_scene(i)
             for side in ("Left", "Right"):
