@@ -428,6 +428,9 @@ TEST_F(DialogsTest, ConversationFreezesThePlayerShowsTheBarsAndRestoresEverythin
     // The elder's prompt stands on the side it faces.
     EXPECT_NEAR(Game::LocalPosition(Find("Elder")->FindInChildren("NPC Prompt", false)).x, 0.85f, 1e-6f);
     EXPECT_NEAR(Game::LocalPosition(Find("Elder")->FindInChildren("NPC Prompt", false)).y, -0.15f, 1e-6f);
+    Get<SpriteRenderer>("Elder")->isFlip[0] = true;
+    Step();
+    EXPECT_NEAR(Game::LocalPosition(Find("Elder")->FindInChildren("NPC Prompt", false)).x, -0.85f, 1e-6f);
 
     // The last press ends it: bars out, then the HUD and control come back.
     Tap(Input::Up);
@@ -482,7 +485,7 @@ TEST_F(DialogsTest, CameraEntriesGlideThereAndTheEndGlidesBackToThePlayersView)
         ASSERT_TRUE(UntilFinished(talk));
         Step(30);
         Tap(Input::Up);
-        if (start == Shaking) camera->Shake(0.15f, Vector2(0.2f, 0.2f), 1.0f);
+        if (start == Shaking) camera->Shake(3.0f, Vector2(0.1f, 0.1f), 1.0f);
         // The line ends once the camera has come to rest on the target.
         EXPECT_TRUE(StepUntil([&] { return talk->lineFinished; }, 60)) << start;
         Step(15);
