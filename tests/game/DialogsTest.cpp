@@ -574,11 +574,15 @@ TEST_F(DialogsTest, PageThawAfterARemovedTriggerRestoresTheOtherObjects)
     EXPECT_TRUE(guard->GetIsEnabled());
 }
 
-TEST_F(DialogsTest, UnknownSpeakerIsLoggedAndTheConversationCarriesOn)
+TEST_F(DialogsTest, UnknownSpeakersAndSpeakersWithoutStatesDoNotStopTheConversation)
 {
-    WriteLines(TalkFile, {Line("Elder", "Hi"), Line("Nobody", "Who?"), Line("Elder", "Bye")});
+    WriteLines(TalkFile, {Line("Elder", "Hi"), Line("Nobody", "Who?"), Line("Stone", "..."), Line("Elder", "Bye")});
     LoadWith([](Content::LevelBuilder& b) {
         Speaker(b, "Elder", Vector3(-6.0f, -0.5f, 0.0f));
+        // A speaker whose animation has no states at all (no current state).
+        SpriteRenderer* plain = Speaker(b, "Stone", Vector3(-3.0f, -0.5f, 0.0f))->GetComponent<SpriteRenderer>();
+        plain->animation.states.clear();
+        plain->animation.playOnAwake = false;
         Trigger(b, TalkFile, false, Vector3(4.0f, -0.5f, 0.0f));
     });
     CutSceneDialogManager* talk = Get<CutSceneDialogManager>("Dialog Trigger");
@@ -590,7 +594,12 @@ TEST_F(DialogsTest, UnknownSpeakerIsLoggedAndTheConversationCarriesOn)
     EXPECT_EQ(SceneTesting::CountLogged(mark, "Dialog speaker not found: Nobody"), 1u);
     Tap(Input::Up);
     ASSERT_TRUE(UntilFinished(talk));
+    EXPECT_EQ(Shown("Stone"), "...");
+    EXPECT_EQ(State("Stone"), "");
+    Tap(Input::Up);
+    ASSERT_TRUE(UntilFinished(talk));
     EXPECT_EQ(Shown("Elder"), "Bye");
+    EXPECT_FALSE(Visible("Stone", "Panel"));
 }
 
 // ----------------------------------------------------------------------------- cut-scenes
