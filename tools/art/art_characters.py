@@ -1,0 +1,801 @@
+"""Talvenne's characters: the ink enemies, the shield, the splatter decals, the two NPCs, the
+dialog bubble and panel, and the cut-scene plates of both books.
+
+Called once from make_game_art.build_all() as art_characters.build(m), where m is the
+make_game_art module: this module draws with its Pad, palette and helpers, and registers every
+image through its emit(), so the manifest and the contact sheet list them with the rest.
+
+Enemies face left (the code mirrors them). Frames are drawn at 100 pixels per unit, the
+cut-scene plates at the pages' 50 pixels per unit. Every image has its own fixed seed.
+"""
+import math
+import random
+
+from PIL import Image, ImageChops, ImageFilter
+
+M = None
+
+
+def _bind(m):
+    """Takes make_game_art's public names (Pad, palette, helpers) as this module's own."""
+    global M
+    M = m
+    g = globals()
+    for name in dir(m):
+        if not name.startswith("_") and name not in g:
+            g[name] = getattr(m, name)
+
+
+# ---------------------------------------------------------------------------------------
+# Shared pieces
+# ---------------------------------------------------------------------------------------
+
+def flash_silhouette(pad, rim=None):
+    """Turns everything drawn on pad into a white flash with a red rim (the hit frame)."""
+    a = pad.img.getchannel("A")
+    inner = erode(a, 2.2 * pad.s)
+    glow = Image.new("RGBA", pad.img.size, (rim or M.RED) + (0,))
+    glow.putalpha(a)
+    core = Image.new("RGBA", pad.img.size, (255, 246, 226, 0))
+    core.putalpha(inner)
+    pad.img = Image.alpha_composite(glow, core)
+
+
+def alert_mark(pad, x, y, size, rng):
+    """An amber "!" with an ink outline, its dot's bottom at (x, y)."""
+    if size <= 0.05:
+        return
+    h = 26 * size
+    w = 9 * size
+    bar = [(x - w * 0.55, y - h), (x + w * 0.55, y - h - 1.5 * size), (x + w * 0.28, y - h * 0.3),
+           (x - w * 0.28, y - h * 0.3)]
+    dot = ellipse_pts(x, y - w * 0.55, w * 0.45, w * 0.45, 20)
+    m = ImageChops.lighter(pad.poly_mask(bar), pad.poly_mask(dot))
+    pad.fill(dilate(m, 2.0 * size * pad.s + 2), INK)
+    pad.fill(m, AMBER)
+    pad.fill(pad.poly_mask([(x - w * 0.3, y - h + 1.5 * size), (x - w * 0.05, y - h + 1.2 * size),
+                            (x - w * 0.12, y - h * 0.55), (x - w * 0.24, y - h * 0.55)]), (255, 226, 150), 0.9)
+    # pop lines around the mark
+    for a in (-150, -115, -65, -30):
+        r0, r1 = 15 * size, 21 * size
+        c = (x, y - h * 0.55)
+        pad.stroke([add(c, (math.cos(math.radians(a)) * r0, math.sin(math.radians(a)) * r0)),
+                    add(c, (math.cos(math.radians(a)) * r1, math.sin(math.radians(a)) * r1))],
+                   1.6 * min(size, 1.2), rng, color=INK, taper=0.2)
+
+
+def splat_mask(pad, cx, cy, rx, ry, rng, spikes=9, drops=8, mask=None, spread=1.0):
+    """An ink splat: a lumpy core, tapering spikes ending in droplets, loose drops around it."""
+    m = mask or pad.mask()
+    core = []
+    f = smooth_noise_1d(rng, 3)
+    for i in range(36):
+        a = 2 * math.pi * i / 36
+        r = 0.62 + 0.12 * f(a * 2.0)
+        core.append((cx + math.cos(a) * rx * r, cy + math.sin(a) * ry * r))
+    pad.poly_mask(core, mask=m)
+    for k in range(spikes):
+        a = 2 * math.pi * (k + rng.uniform(-0.3, 0.3)) / spikes
+        ln = rng.uniform(0.85, 1.25) * spread
+        end = (cx + math.cos(a) * rx * ln, cy + math.sin(a) * ry * ln)
+        root = (cx + math.cos(a) * rx * 0.45, cy + math.sin(a) * ry * 0.45)
+        w = min(rx, ry) * rng.uniform(0.35, 0.55)
+        pad.stroke_mask([root, end], w, rng, taper=0.0, taper_end=0.85, mask=m, min_w=0.18, wobble=0.3)
+        dr = w * rng.uniform(0.3, 0.5)
+        tip = (cx + math.cos(a) * rx * (ln + 0.1), cy + math.sin(a) * ry * (ln + 0.1))
+        pad.ellipse_mask(tip[0], tip[1], dr * 1.1, dr, mask=m)
+    for k in range(drops):
+        a = rng.uniform(0, 2 * math.pi)
+        d = rng.uniform(1.15, 1.6) * spread
+        r = min(rx, ry) * rng.uniform(0.06, 0.14)
+        pad.ellipse_mask(cx + math.cos(a) * rx * d, cy + math.sin(a) * ry * d, r * 1.2, r, mask=m)
+    return m
+
+
+def gloss(pad, cx, cy, rx, ry, rng, a0=-160, a1=-110, width=1.5):
+    """A short paper-white highlight arc on a glossy ink surface."""
+    arc = [(cx + math.cos(math.radians(a)) * rx, cy + math.sin(math.radians(a)) * ry)
+           for a in range(a0, a1 + 1, 5)]
+    pad.stroke(arc, width, rng, color=WHITE, taper=0.45, wobble=0.1)
+
+
+# ---------------------------------------------------------------------------------------
+# The patrolling ink blob (Book 01) and its clockwork cousin (Book 02): 120 x 120 frames
+# ---------------------------------------------------------------------------------------
+BLOB_W, BLOB_H = 120, 120
+BLOB_GROUND = 112
+
+
+def blob_pose(**kw):
+    p = dict(cx=60.0, rx=35.0, ry=47.0, sx=1.0, sy=1.0, lean=0.0, lift=0.0, tip=0.0, face=-1.0,
+             feet=((0.0, 0.0), (0.0, 0.0)), eyes="open", look=(0.0, 0.0), mouth="grin", mark=0.0,
+             flash=False, key=0.0, drip=0.0)
+    p.update(kw)
+    return p
+
+
+def blob_body(pad, p):
+    """Outline of the blob's body (a soft mound with a curling tip) in frame pixels."""
+    cx, base = p["cx"], BLOB_GROUND - 4 - p["lift"]
+    rx, ry = p["rx"] * p["sx"], p["ry"] * p["sy"]
+    lean = p["lean"]
+    pts = []
+    n = 40
+    for i in range(n + 1):
+        a = math.pi * i / n                       # 0 = right edge, pi = left edge
+        s = math.sin(a)
+        x = cx + math.cos(a) * rx * (1.0 + 0.06 * s)
+        y = base - ry * (s ** 0.75) * 0.86
+        x += lean * (base - y) / max(ry, 1.0) * 0.9
+        pts.append((x, y))
+    # the belly: a gentle curve back to the right, lifted in the middle so the feet show
+    left, right = pts[-1], pts[0]
+    belly = quad(left, ((left[0] + right[0]) / 2, base - 5), right, 16)[1:-1]
+    return pts + belly, (cx + lean * 0.8, base - ry * 0.86)
+
+
+def draw_blob(pad, p, rng, book=1):
+    cx = p["cx"]
+    face = p["face"]
+    rx, ry = p["rx"] * p["sx"], p["ry"] * p["sy"]
+    base = BLOB_GROUND - 4 - p["lift"]
+    # contact shadow, pale when the blob is in the air
+    sh = 0.35 * max(0.25, 1.0 - p["lift"] / 20.0)
+    pad.fill(pad.ellipse_mask(cx, BLOB_GROUND - 0.5, rx * 0.95, 3.2), INK, sh)
+    # feet: two stubby nubs
+    body = pad.mask()
+    for k, (dx, lift) in enumerate(p["feet"]):
+        fx = cx + (-0.42 if k == 0 else 0.38) * rx + dx
+        fy = BLOB_GROUND - 3.8 - lift
+        pad.poly_mask(ellipse_pts(fx, fy, 8.5, 4.4, 20, angle=-lift * 1.2), mask=body)
+        pad.stroke_mask([(fx, fy), (fx + (cx - fx) * 0.3, base - 8)], 7.0, rng, taper=0.0, mask=body)
+    outline, top = blob_body(pad, p)
+    pad.poly_mask(outline, mask=body)
+    pad.stroke_mask(outline, 1.3, rng, taper=0.0, wobble=0.4, closed=True, mask=body)
+    # the curling tip, swept back away from the way it faces
+    back = -face if abs(face) > 0.15 else 0.0
+    sway = p["tip"]
+    t0 = add(top, (back * 4, 4))
+    t1 = add(top, (back * 2 + sway * 0.3, -10))
+    t2 = add(top, (back * 14 + sway, -18))
+    t3 = add(top, (back * 22 + sway * 1.4, -14 + abs(sway) * 0.2))
+    pad.stroke_mask(bezier(t0, t1, t2, t3, 18), 13.0, rng, taper=0.0, taper_end=1.0, min_w=0.08, mask=body)
+    # drips clinging to the lower edge
+    for dx, ln in ((-0.7, 6 + 4 * p["drip"]), (0.55, 4 + 3 * (1 - p["drip"]))):
+        x = cx + dx * rx
+        y = base - ry * 0.16
+        pad.stroke_mask([(x, y), (x + 0.5, y + ln)], 3.2, rng, taper=0.0, taper_end=0.2, mask=body)
+        pad.ellipse_mask(x + 0.5, y + ln, 2.2, 2.5, mask=body)
+    # book 02: a brass wind-up key in its back (drawn behind the body)
+    if book == 2:
+        key_x = cx - back * 0.0 + (rx * 0.92 if face <= 0.15 else -rx * 0.92)
+        if abs(face) <= 0.15:
+            key_x = cx
+        draw_key(pad, key_x, base - ry * 0.5, p["key"], rng, side=1 if face <= 0.15 else -1,
+                 front=abs(face) <= 0.15)
+    pad.fill(body, INK)
+    # a soft sheen inside the ink and a paper-white rim light
+    sheen = pad.ellipse_mask(cx - rx * 0.25 * (1 if face < 0 else -1), base - ry * 0.55, rx * 0.45, ry * 0.28)
+    pad.fill(sheen.filter(ImageFilter.GaussianBlur(5 * pad.s)), INK_SOFT, 0.7)
+    if face < 0.5:
+        gloss(pad, cx, base - 2, rx * 0.86, ry * 0.8, rng, -168, -128, 1.6)
+    else:
+        gloss(pad, cx, base - 2, rx * 0.86, ry * 0.8, rng, -52, -12, 1.6)
+    draw_blob_face(pad, p, rng, book)
+    if p["flash"]:
+        flash_silhouette(pad)
+        draw_blob_face(pad, dict(p, eyes="squeeze", mouth="wail"), rng, book, color=RED)
+    if p["mark"] > 0:
+        alert_mark(pad, cx - 16 + p["lean"] * 0.6, base - ry * 0.86 - 8, p["mark"], rng)
+
+
+def draw_key(pad, x, y, turn, rng, side=1, front=False):
+    """The wind-up key of the Book 02 blob; turn in 0..1 spins its bow."""
+    if front:
+        pad.fill(pad.ellipse_mask(x, y - 30, 3, 3), BRASS_DEEP)
+        return
+    stem = [(x - side * 4, y), (x + side * 8, y)]
+    pad.stroke(stem, 4.0, rng, color=BRASS_DEEP, taper=0.0)
+    pad.outline(rect_pts(min(stem[0][0], stem[1][0]), y - 2.5, max(stem[0][0], stem[1][0]), y + 2.5), 1.0, rng)
+    bx = x + side * 14
+    k = abs(math.cos(math.pi * turn))           # the bow turns edge-on and back
+    for sgn in (-1, 1):
+        lobe = ellipse_pts(bx, y + sgn * 5.5, 5.5 * max(0.25, k) + 1.0, 5.0, 22)
+        pad.fill(pad.poly_mask(lobe), BRASS)
+        pad.outline(lobe, 1.2, rng)
+        if k > 0.45:
+            pad.fill(pad.ellipse_mask(bx, y + sgn * 5.5, 1.8 * k, 1.8), INK)
+    pad.fill(pad.ellipse_mask(bx, y, 3.0, 3.0), BRASS_DEEP)
+
+
+def draw_blob_face(pad, p, rng, book, color=None):
+    cx = p["cx"]
+    face = p["face"]
+    rx, ry = p["rx"] * p["sx"], p["ry"] * p["sy"]
+    base = BLOB_GROUND - 4 - p["lift"]
+    lx, ly = p["look"]
+    lean = p["lean"] * 0.45
+    # eye places slide with the facing: -1 left, 0 front, +1 right
+    near_x = lerp(-0.44, -0.27, face + 1) if face < 0 else lerp(-0.27, 0.06, face)
+    far_x = lerp(-0.04, 0.27, face + 1) if face < 0 else lerp(0.27, 0.46, face)
+    near_s = lerp(1.0, 0.9, face + 1) if face < 0 else lerp(0.9, 0.76, face)
+    far_s = lerp(0.76, 0.9, face + 1) if face < 0 else lerp(0.9, 1.0, face)
+    ey = base - ry * 0.52 + ly
+    eyes = [(cx + near_x * rx + lean + lx, ey, near_s), (cx + far_x * rx + lean + lx, ey - 1.0, far_s)]
+    m = pad.mask()
+    pupils = pad.mask()
+    brows = pad.mask()
+    mode = p["eyes"]
+    for i, (x, y, s) in enumerate(eyes):
+        ew, eh = 7.2 * s, 9.0 * s
+        if mode == "wide":
+            ew, eh = ew * 1.25, eh * 1.25
+        if mode in ("open", "wide", "angry"):
+            pad.poly_mask(ellipse_pts(x, y, ew, eh, 28), mask=m)
+            if color is None:
+                pr = 2.6 * s if mode != "wide" else 2.0 * s
+                px_ = x + face * 2.4 * s + lx * 0.3
+                pad.ellipse_mask(px_, y + 1.2, pr, pr * 1.25, mask=pupils)
+            # a cross brow: lower toward the middle of the face
+            mid = (eyes[0][0] + eyes[1][0]) / 2
+            inner = 1 if x < mid else -1
+            drop = eh * (1.0 if mode == "angry" else 0.75) if mode != "wide" else eh * 0.25
+            lo = y - eh - 1
+            pad.poly_mask([(x - ew - 2, lo + (drop if inner < 0 else 0)),
+                           (x + ew + 2, lo + (drop if inner > 0 else 0)),
+                           (x + ew + 2, lo - 9), (x - ew - 2, lo - 9)], mask=brows)
+        elif mode == "closed":
+            pad.stroke_mask(quad((x - ew, y), (x, y + 4), (x + ew, y), 8), 1.8, rng, taper=0.2, mask=m)
+        elif mode == "squeeze":
+            sgn = 1 if i == 0 else -1
+            pad.stroke_mask([(x - 4 * sgn, y - 4), (x + 3 * sgn, y), (x - 4 * sgn, y + 4)], 1.9, rng, taper=0.1,
+                            mask=m)
+        elif mode == "x":
+            pad.stroke_mask([(x - 4, y - 4), (x + 4, y + 4)], 1.8, rng, taper=0.1, mask=m)
+            pad.stroke_mask([(x + 4, y - 4), (x - 4, y + 4)], 1.8, rng, taper=0.1, mask=m)
+    if mode in ("open", "wide", "angry"):
+        m = ImageChops.subtract(m, brows)
+    mouth = p["mouth"]
+    mx = cx + (near_x + far_x) / 2 * rx + lean + lx * 0.6
+    my = base - ry * 0.24
+    mw = 10.0 * (0.85 + 0.15 * abs(face))
+    if mouth == "grin":
+        pts = [(mx - mw + 2 * face, my - 1)]
+        for j in range(1, 8):
+            pts.append((mx - mw + 2 * face + j * mw * 2 / 7, my + (2.0 if j % 2 else -0.5) + 2.5 * math.sin(j / 7 * math.pi)))
+        pad.stroke_mask(pts, 1.6, rng, taper=0.25, wobble=0.1, mask=m)
+    elif mouth in ("open", "wail"):
+        oh = 5.0 if mouth == "open" else 6.5
+        pad.poly_mask(ellipse_pts(mx, my + 1, mw * 0.55, oh, 20), mask=m)
+        if color is None:
+            for j in (-1, 1):     # two small fangs
+                pad.poly_mask([(mx + j * 3 - 1.6, my - oh + 1.5), (mx + j * 3 + 1.6, my - oh + 1.5),
+                               (mx + j * 3, my - oh + 5)], mask=pupils)
+    pad.fill(m, color or WHITE)
+    pad.fill(ImageChops.multiply(pupils, m) if mouth not in ("open", "wail") else pupils, INK)
+    if book == 2 and color is None and mode in ("open", "wide", "angry") and abs(face) > 0.3:
+        # a brass goggle ring around the near eye
+        x, y, s = eyes[0] if face < 0 else eyes[1]
+        r = 11.0 * s * (1.2 if mode == "wide" else 1.0)
+        ring = pad.stroke_mask(ellipse_pts(x, y, r, r * 1.08, 36), 3.2, rng, taper=0.0, closed=True, wobble=0.1)
+        pad.fill(ring, BRASS)
+        pad.outline(ellipse_pts(x, y, r + 1.8, r * 1.08 + 1.8, 36), 0.9, rng, color=INK, opacity=0.9)
+        strap = x + (r if face < 0 else -r)
+        pad.stroke([(strap, y), (strap + (rx * 0.35 if face < 0 else -rx * 0.35), y - 2)], 2.6, rng,
+                   color=BRASS_DEEP, taper=0.0, opacity=0.9)
+
+
+def blob_death(pad, k, rng, book):
+    """Die: squash, burst, and a spreading puddle that soaks away."""
+    cx = 60.0
+    if k == 0:
+        draw_blob(pad, blob_pose(sx=0.9, sy=1.12, eyes="x", mouth="wail", lean=4, tip=-6), rng, book)
+        return
+    if k == 1:
+        draw_blob(pad, blob_pose(sx=1.3, sy=0.62, eyes="x", mouth="open", tip=10, feet=((-6, 0), (6, 0))), rng, book)
+        return
+    t = (k - 2) / 5.0                      # 0 .. 1 over the last six frames
+    m = pad.mask()
+    r = random.Random(303 + book)
+    # the burst: a splat that flattens into the puddle
+    ry = lerp(26, 5.5, smoothstep(t * 1.4))
+    rx = lerp(34, 50, smoothstep(t))
+    cy = lerp(BLOB_GROUND - 24, BLOB_GROUND - 3, smoothstep(t * 1.4))
+    splat_mask(pad, cx, cy, rx, ry, random.Random(77 + book), spikes=10, drops=0, mask=m,
+               spread=lerp(1.25, 1.0, t))
+    # droplets thrown out and falling back onto the floor
+    for d in range(14):
+        vx = r.uniform(-60, 60)
+        vy = r.uniform(40, 95)
+        rr = r.uniform(1.6, 3.4)
+        u = t * 1.25
+        x = cx + vx * u
+        y = BLOB_GROUND - 26 - vy * u + 150 * u * u
+        if y > BLOB_GROUND - 2:
+            y = BLOB_GROUND - 2
+            pad.ellipse_mask(x, y, rr * 1.5, rr * 0.6, mask=m)
+        else:
+            pad.ellipse_mask(x, y, rr, rr * 1.2, mask=m)
+    opacity = 1.0 if t < 0.7 else lerp(1.0, 0.45, (t - 0.7) / 0.3)
+    pad.fill(m, INK, opacity)
+    if t < 0.45:                            # the eyes last a moment on the ink
+        for x, s in ((cx - 10, 1.0), (cx + 6, 0.8)):
+            e = pad.mask()
+            pad.stroke_mask([(x - 3 * s, cy - 3 * s), (x + 3 * s, cy + 3 * s)], 1.6, rng, mask=e)
+            pad.stroke_mask([(x + 3 * s, cy - 3 * s), (x - 3 * s, cy + 3 * s)], 1.6, rng, mask=e)
+            pad.fill(e, WHITE, 1.0 - t * 2)
+    if book == 2 and t > 0.1:               # the key pops out and lands beside the puddle
+        u = min(1.0, (t - 0.1) / 0.6)
+        kx = cx + 30 * u
+        ky = BLOB_GROUND - 40 - 40 * math.sin(math.pi * min(u, 1.0) * 0.9) + 30 * u
+        ky = min(ky, BLOB_GROUND - 7)
+        draw_key(pad, kx - 14, ky, u * 2.5, rng)
+    if t > 0.2:
+        gloss(pad, cx, cy + 1, rx * 0.5, max(2.5, ry * 0.55), rng, -160, -120, 1.2)
+
+
+def blob_frames(book):
+    """(state, frames, loop, seconds per frame) for the blob sheet; frames are pose dicts or ('die', k)."""
+    states = []
+    idle = []
+    for i in range(5):
+        t = math.sin(2 * math.pi * i / 5)
+        idle.append(blob_pose(sx=1.0 - 0.03 * t, sy=1.0 + 0.045 * t, tip=4 * math.sin(2 * math.pi * i / 5 + 1),
+                              eyes="closed" if i == 3 else "open", drip=(i / 5), key=i / 5, look=(0, -0.6 * t)))
+    states.append(("Idle", idle, 1, 0.16))
+    move = []
+    for i in range(8):
+        ph = 2 * math.pi * i / 8
+        s = math.sin(ph)
+        c = math.cos(ph)
+        feet = ((-5 * c, max(0.0, 5 * s)), (5 * c, max(0.0, -5 * s)))
+        move.append(blob_pose(lean=-6 * s, lift=abs(s) * 2.5, sx=1.0 + 0.05 * abs(c), sy=1.0 - 0.06 * abs(c),
+                              tip=8 * math.sin(ph - 1.2), feet=feet, drip=(i % 4) / 4, key=i / 8,
+                              look=(-1.0, 0)))
+    states.append(("Move", move, 1, 0.09))
+    flip = [blob_pose(face=-0.6, sx=0.95, tip=-2), blob_pose(face=0.0, sx=0.86, sy=1.05, tip=0, lift=3),
+            blob_pose(face=0.6, sx=0.9, sy=1.02, tip=3, lift=1), blob_pose(face=1.0, sx=1.0, tip=6)]
+    states.append(("Flip", flip, 0, 0.07))
+    alert = [blob_pose(sx=1.12, sy=0.86, eyes="wide", mouth="open", mark=0.55),
+             blob_pose(sx=0.92, sy=1.12, lift=8, eyes="wide", mouth="open", mark=1.25, tip=-8,
+                       feet=((0, 6), (0, 6))),
+             blob_pose(sx=1.06, sy=0.94, lift=1, eyes="wide", mouth="open", mark=1.0, tip=4),
+             blob_pose(eyes="angry", mark=1.0, tip=2, lean=-3)]
+    states.append(("Alert", alert, 0, 0.1))
+    hit = [blob_pose(flash=True, sx=1.1, sy=0.9, lean=6),
+           blob_pose(sx=1.14, sy=0.84, lean=8, eyes="squeeze", mouth="wail", tip=12),
+           blob_pose(sx=1.03, sy=0.97, lean=3, eyes="open", mouth="open", tip=5)]
+    states.append(("Hit", hit, 0, 0.08))
+    states.append(("Die", [("die", k) for k in range(8)], 0, 0.08))
+    return states
+
+
+def blob_frame(item, rng, book):
+    pad = Pad(BLOB_W, BLOB_H)
+    if isinstance(item, tuple):
+        blob_death(pad, item[1], rng, book)
+    else:
+        draw_blob(pad, item, rng, book)
+    return pad.result()
+
+
+def blob_sheet(book):
+    frames, states = [], []
+    for name, items, loop, spf in blob_frames(book):
+        first = len(frames)
+        for i, it in enumerate(items):
+            frames.append(blob_frame(it, seeded("Book %02d Enemy01 %s %d" % (book, name, i)), book))
+        states.append((name, first, len(frames) - 1, loop, spf))
+    while len(frames) < 32:
+        frames.append(Image.new("RGBA", (BLOB_W, BLOB_H), (0, 0, 0, 0)))
+    return make_sheet(frames, 8, 4, BLOB_W, BLOB_H), states
+
+
+# ---------------------------------------------------------------------------------------
+# The charging beast (Book 02): an ink bull with brass horns, hooves and steam vents.
+# 240 x 160 frames, hooves on row 152 like the player's feet.
+# ---------------------------------------------------------------------------------------
+BEAST_W, BEAST_H = 240, 160
+BEAST_GROUND = 152
+
+
+def beast_pose(**kw):
+    p = dict(bx=138.0, by=96.0, rx=58.0, ry=33.0, pitch=0.0, breathe=0.0, drop=0.0, head_ang=0.0,
+             legs=((0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)), tail=0.0, eyes="open", amber=0.0,
+             steam=0.0, vents=0.0, speed=0.0, dust=0.0, mark=0.0, flash=False, mouth=False, shake=0.0)
+    p.update(kw)
+    return p
+
+
+def steam_puff(pad, x, y, r, rng, mask_out, opacity=1.0):
+    """A round puff of steam: paper-white, with a thin ink edge."""
+    pts = []
+    f = smooth_noise_1d(rng, 3)
+    for i in range(28):
+        a = 2 * math.pi * i / 28
+        rr = r * (1 + 0.18 * f(a * 3))
+        pts.append((x + math.cos(a) * rr, y + math.sin(a) * rr * 0.85))
+    mask_out.append((pts, opacity))
+
+
+def draw_puffs(pad, puffs, rng):
+    for pts, op in puffs:
+        pad.fill(pad.poly_mask(pts), PAPER_LIGHT, 0.92 * op)
+        pad.outline(pts, 1.1, rng, color=INK_SOFT, opacity=0.8 * op, wobble=0.3)
+
+
+def draw_beast(pad, p, rng):
+    bx, by = p["bx"] + p["shake"], p["by"]
+    rx, ry = p["rx"], p["ry"] * (1 + 0.03 * p["breathe"])
+    pitch = p["pitch"]
+
+    def B(x, y):                              # body-local point (x forward = left is negative)
+        return add((bx, by), rot((x, y), pitch))
+
+    drop = p["drop"]
+    neck = B(-rx * 0.78, -ry * 0.05)
+    hang = p["head_ang"] + 34 * drop
+    head = add(neck, rot((-26, 6 + 20 * drop), hang * 0.5))
+    g = BEAST_GROUND
+    puffs = []
+    # contact shadow
+    pad.fill(pad.ellipse_mask(bx + 2, g - 0.5, rx * 1.25, 4.0), INK, 0.3)
+    # -- legs: far pair behind, near pair in front ------------------------------------
+    roots = [B(-rx * 0.5, ry * 0.45), B(rx * 0.55, ry * 0.4)]
+
+    def leg(index):
+        front = index in (0, 1)
+        root = roots[0] if front else roots[1]
+        root = add(root, (4 if index % 2 == 0 else -3, 0))
+        dx, lift = p["legs"][index]
+        hoof = (root[0] + dx + (-2 if front else 2), g - 5 - lift)
+        knee = add(lerp_pt(root, hoof, 0.5), ((4 if front else -5) * (1 + lift / 8.0), 0))
+        return root, knee, hoof
+
+    far, near = pad.mask(), pad.mask()
+    hooves_far, hooves_near = [], []
+    for index in range(4):
+        root, knee, hoof = leg(index)
+        m = far if index % 2 == 0 else near
+        pad.stroke_mask([root, knee, hoof], 15.0, rng, taper=0.0, mask=m, widths=(1.15, 0.72), wobble=0.2)
+        cap = [(hoof[0] - 7, hoof[1] - 1), (hoof[0] + 7, hoof[1] - 1), (hoof[0] + 8, hoof[1] + 5.5),
+               (hoof[0] - 8, hoof[1] + 5.5)]
+        (hooves_far if index % 2 == 0 else hooves_near).append(cap)
+    pad.fill(far, INK_SOFT)
+    for cap in hooves_far:
+        pad.fill(pad.poly_mask(cap), BRASS_DEEP)
+        pad.outline(cap, 1.1, rng)
+    # -- tail --------------------------------------------------------------------------
+    tr = B(rx * 0.95, -ry * 0.25)
+    ta = -30 + p["tail"] * 25
+    tail = quad(tr, add(tr, rot((16, -6), ta)), add(tr, rot((30, 10), ta)), 14)
+    tm = pad.stroke_mask(tail, 3.2, rng, taper=0.0, taper_end=0.3)
+    tip = tail[-1]
+    for k in range(4):
+        a = ta + 50 + k * 18
+        pad.stroke_mask([tip, add(tip, rot((9 + k, 0), a))], 4.0, rng, taper=0.0, taper_end=1.0, mask=tm)
+    pad.fill(tm, INK)
+    # -- far horn (behind the head) ------------------------------------------------------
+    horn_root = add(head, rot((2, -15), hang))
+
+    def horn(offset, scale):
+        r0 = add(horn_root, rot(offset, hang))
+        c1 = add(r0, rot((-6 * scale, -14 * scale), hang))
+        c2 = add(r0, rot((-20 * scale, -22 * scale), hang))
+        t = add(r0, rot((-32 * scale, -16 * scale), hang))
+        return bezier(r0, c1, c2, t, 18)
+
+    fh = horn((9, 0), 1.05)
+    pad.fill(pad.stroke_mask(fh, 10.0, rng, taper=0.0, taper_end=1.0, min_w=0.1, wobble=0.2), BRASS_DEEP)
+    # -- body, vents and head ------------------------------------------------------------
+    body = pad.mask()
+    outline = []
+    for i in range(60):
+        a = 2 * math.pi * i / 60
+        hump = max(0.0, math.cos(a - math.radians(-122))) ** 3
+        rear = max(0.0, math.cos(a)) ** 2
+        r = (1 + 0.34 * hump) * (1 - 0.14 * rear)
+        outline.append(B(math.cos(a) * rx * r, math.sin(a) * ry * r - 6 * hump))
+    pad.poly_mask(outline, mask=body)
+    vents = [B(-rx * 0.05, -ry * 1.02), B(rx * 0.28, -ry * 0.96)]
+    for k, v in enumerate(vents):
+        stack = [add(v, rot(q, pitch)) for q in [(-4.5, 6), (-4.5, -9 - 3 * k), (4.5, -9 - 3 * k), (4.5, 6)]]
+        pad.fill(pad.poly_mask(stack), BRASS)
+        pad.outline(stack, 1.1, rng)
+        rim = add(v, rot((0, -9 - 3 * k), pitch))
+        pad.fill(pad.poly_mask(ellipse_pts(rim[0], rim[1], 6.5, 2.4, 16, angle=pitch)), BRASS_DEEP)
+        if p["vents"] > 0:
+            for j in range(3):
+                u = (p["vents"] + j * 0.33) % 1.0
+                r = (3 + 7 * u) * (0.6 + 0.6 * p["vents"])
+                steam_puff(pad, rim[0] + 6 * u + 2 * k, rim[1] - 4 - 22 * u, r, rng, puffs,
+                           opacity=(1 - u) * min(1.0, p["vents"] * 1.5))
+    hd = ellipse_pts(head[0], head[1], 27, 21, 40, angle=hang)
+    snout_c = add(head, rot((-19, 9), hang))
+    sn = ellipse_pts(snout_c[0], snout_c[1], 15, 12, 30, angle=hang)
+    pad.poly_mask(hd, mask=body)
+    pad.poly_mask(sn, mask=body)
+    pad.stroke_mask([neck, add(head, (6, 2))], 26, rng, taper=0.0, mask=body)
+    pad.stroke_mask(outline, 1.3, rng, taper=0.0, closed=True, mask=body, wobble=0.4)
+    pad.fill(body, INK)
+    # shaggy mane strokes along the hump
+    mane = pad.mask()
+    for k in range(7):
+        a = math.radians(-150 + k * 10)
+        base_pt = B(math.cos(a) * rx * 1.05 - 6, math.sin(a) * ry * 1.1 - 3)
+        pad.stroke_mask([base_pt, add(base_pt, rot((6, -5), -30 + pitch + k * 6))], 3.0, rng, taper=0.0,
+                        taper_end=1.0, mask=mane)
+    pad.fill(mane, INK)
+    # a brass band around its middle with rivets
+    band = [B(rx * 0.12 + 4 * math.sin(t * 3.14), -ry * 0.97 + 2 * ry * 0.97 * t) for t in [i / 12 for i in range(13)]]
+    pad.stroke(band, 7.0, rng, color=BRASS, taper=0.0, wobble=0.2)
+    pad.stroke(band, 1.0, rng, color=BRASS_DEEP, taper=0.0)
+    for q in band[2:-1:3]:
+        pad.fill(pad.ellipse_mask(q[0], q[1], 1.5, 1.5), INK)
+    # sheen and rim light
+    sheen = pad.poly_mask([B(math.cos(a) * rx * 0.6 - 8, math.sin(a) * ry * 0.45 - 8) for a in
+                           [2 * math.pi * i / 24 for i in range(24)]])
+    pad.fill(sheen.filter(ImageFilter.GaussianBlur(6 * pad.s)), INK_SOFT, 0.6)
+    arc = [B(math.cos(math.radians(a)) * rx * 0.9, math.sin(math.radians(a)) * ry * 0.86 - 2)
+           for a in range(-150, -60, 6)]
+    pad.stroke(arc, 1.5, rng, color=WHITE, taper=0.45, wobble=0.1)
+    # near legs and hooves over the body
+    pad.fill(near, INK)
+    for cap in hooves_near:
+        pad.fill(pad.poly_mask(cap), BRASS)
+        pad.outline(cap, 1.2, rng)
+    # -- the near horn, face, nose ring -------------------------------------------------
+    nh = horn((-2, 0), 1.25)
+    hm = pad.stroke_mask(nh, 12.5, rng, taper=0.0, taper_end=1.0, min_w=0.1, wobble=0.2)
+    pad.fill(dilate(hm, 1.2 * pad.s), INK)
+    pad.fill(hm, BRASS)
+    pad.stroke(nh[2:12], 1.4, rng, color=(255, 232, 170), taper=0.4, opacity=0.9)
+    for j in (5, 9, 13):
+        q = nh[j]
+        pad.stroke([add(q, rot((0, -3.5), hang - 40)), add(q, rot((0, 3.5), hang - 40))], 1.0, rng,
+                   color=BRASS_DEEP, taper=0.2)
+    eye = add(head, rot((-6, -5), hang))
+    face = pad.mask()
+    amber = p["amber"]
+    if p["eyes"] in ("open", "wide"):
+        k = 1.3 if p["eyes"] == "wide" else 1.0
+        pad.poly_mask(ellipse_pts(eye[0], eye[1], 6.0 * k, 5.0 * k, 24, angle=hang), mask=face)
+        brow = [add(eye, rot(q, hang)) for q in ([(-10, -8), (9, -2), (9, -12), (-10, -14)] if p["eyes"] == "open"
+                                                   else [(-10, -11), (9, -8), (9, -16), (-10, -16)])]
+        face = ImageChops.subtract(face, pad.poly_mask(brow))
+    elif p["eyes"] == "closed":
+        pad.stroke_mask([add(eye, rot((-5, 0), hang)), add(eye, rot((0, 2), hang)), add(eye, rot((5, 0), hang))],
+                        1.8, rng, mask=face)
+    elif p["eyes"] == "squeeze":
+        pad.stroke_mask([add(eye, rot(q, hang)) for q in [(-5, -4), (3, 0), (-5, 4)]], 2.0, rng, mask=face)
+    elif p["eyes"] == "x":
+        pad.stroke_mask([add(eye, (-4, -4)), add(eye, (4, 4))], 1.9, rng, mask=face)
+        pad.stroke_mask([add(eye, (4, -4)), add(eye, (-4, 4))], 1.9, rng, mask=face)
+    if amber > 0 and p["eyes"] in ("open", "wide"):
+        glow = pad.ellipse_mask(eye[0], eye[1], 13, 11).filter(ImageFilter.GaussianBlur(4 * pad.s))
+        pad.fill(glow, AMBER, 0.75 * amber)
+        pad.fill(face, WHITE, 1.0 - amber)
+        pad.fill(face, AMBER, amber)
+        pad.fill(pad.ellipse_mask(eye[0] - 1.5, eye[1], 1.6, 2.4), (255, 240, 200), amber)
+    else:
+        pad.fill(face, WHITE)
+        if p["eyes"] in ("open", "wide"):
+            pad.fill(ImageChops.multiply(pad.ellipse_mask(eye[0] - 2.5, eye[1] + 0.5, 2.3, 2.8), face), INK)
+    nose = add(snout_c, rot((-9, 4), hang))
+    pad.fill(pad.ellipse_mask(nose[0], nose[1] - 2, 1.8, 1.4), WHITE, 0.85)
+    ring = ellipse_pts(nose[0] + 1, nose[1] + 5, 4.5, 4.0, 24, angle=hang)
+    pad.stroke(ring, 2.0, rng, color=BRASS, taper=0.0, closed=True, wobble=0.1)
+    if p["mouth"]:
+        mo = add(snout_c, rot((-4, 9), hang))
+        pad.fill(pad.poly_mask(ellipse_pts(mo[0], mo[1], 6, 3, 16, angle=hang)), WHITE)
+    gloss(pad, head[0], head[1], 21, 15, rng, -150, -100, 1.3)
+    # -- steam from the nostrils, speed lines, dust ---------------------------------------
+    if p["steam"] > 0:
+        for j in range(3):
+            u = (p["steam"] * 0.999 + j * 0.3) % 1.0
+            r = 3 + 6 * u
+            steam_puff(pad, nose[0] - 8 - 18 * u, nose[1] + 4 + 6 * u, r, rng, puffs, opacity=(1 - u * 0.7))
+            steam_puff(pad, nose[0] + 2 + 10 * u, nose[1] + 8 + 10 * u, r * 0.7, rng, puffs,
+                       opacity=(1 - u) * 0.8)
+    draw_puffs(pad, puffs, rng)
+    if p["speed"] > 0:
+        lines = pad.mask()
+        sr = random.Random(int(p["speed"] * 100))
+        for k in range(7):
+            y = by - ry * 0.9 + k * ry * 0.34 + sr.uniform(-3, 3)
+            x0 = bx + rx * sr.uniform(0.6, 1.0) + 8
+            ln = sr.uniform(26, 60) * p["speed"]
+            pad.stroke_mask([(x0, y), (min(BEAST_W - 2, x0 + ln), y)], sr.uniform(1.4, 2.6), rng, taper=0.1,
+                            taper_end=0.8, mask=lines)
+        pad.fill(lines, INK, 0.75)
+    if p["dust"] > 0:
+        dr = random.Random(int(p["dust"] * 1000))
+        dust = []
+        for k in range(4):
+            x = bx + rx * 0.6 + k * 14 + dr.uniform(-4, 4)
+            steam_puff(pad, x, g - 6 - dr.uniform(0, 6), dr.uniform(4, 8) * p["dust"], rng, dust, 0.8)
+        for pts, op in dust:
+            pad.fill(pad.poly_mask(pts), SEPIA_LIGHT, 0.5 * op)
+            pad.outline(pts, 1.0, rng, color=SEPIA, opacity=0.6 * op)
+    if p["flash"]:
+        flash_silhouette(pad)
+        sq = pad.mask()
+        pad.stroke_mask([add(eye, rot(q, hang)) for q in [(-5, -4), (3, 0), (-5, 4)]], 2.0, rng, mask=sq)
+        pad.fill(sq, RED)
+    if p["mark"] > 0:
+        alert_mark(pad, head[0] + 4, head[1] - 34, p["mark"], rng)
+
+
+def lerp_pt(a, b, t):
+    return (lerp(a[0], b[0], t), lerp(a[1], b[1], t))
+
+
+def gait(i, n, stride, lift, offsets=(0.0, 0.5, 0.5, 0.0)):
+    """Hoof offsets for a looping walk: legs are front-far, front-near, back-far, back-near."""
+    legs = []
+    for off in offsets:
+        ph = 2 * math.pi * (i / n + off)
+        legs.append((stride * math.cos(ph), max(0.0, lift * math.sin(ph))))
+    return tuple(legs)
+
+
+def beast_death(pad, k, rng):
+    if k == 0:
+        draw_beast(pad, beast_pose(pitch=-12, drop=-0.4, eyes="x", mouth=True, legs=((-6, 6), (-4, 10), (0, 0), (0, 0)),
+                                   tail=1.0), rng)
+        return
+    if k == 1:
+        draw_beast(pad, beast_pose(by=110, pitch=8, drop=0.6, eyes="x", mouth=True,
+                                   legs=((10, 12), (8, 8), (-4, 6), (-6, 2)), tail=-0.5), rng)
+        return
+    t = (k - 2) / 5.0
+    body = Pad(pad.w, pad.h, ss=pad.s)
+    draw_beast(body, beast_pose(by=122, ry=30, pitch=4, drop=0.9, eyes="closed" if t < 0.4 else "x",
+                                legs=((14, 14), (10, 12), (-10, 10), (-12, 12)), tail=-1.0), random.Random(41))
+    s = pad.s
+    cx, gy = 136 * s, BEAST_GROUND * s
+    img = body.img
+    ky = max(0.05, 1.0 - 0.93 * smoothstep(t * 1.1))
+    kx = 1.0 + 0.25 * smoothstep(t)
+    img = img.transform(img.size, Image.AFFINE, (1 / kx, 0, cx - cx / kx, 0, 1 / ky, gy - gy / ky),
+                        resample=Image.BILINEAR)
+    if t > 0.05:
+        a = img.getchannel("A")
+        grad = ImageChops.invert(v_gradient(body.W, body.H, int(gy - 90 * s * ky), int(gy), power=1.0))
+        goo = body.noise(3.6, 907, 0, 255)
+        mixed = Image.blend(goo, grad, 0.6)
+        thr = int(60 + 150 * smoothstep(t))
+        keep = mixed.point(lambda v, th=thr: 255 if v > th else 0).filter(ImageFilter.GaussianBlur(0.9 * s))
+        keep = keep.point(lambda v: 255 if v > 110 else 0).filter(ImageFilter.GaussianBlur(0.4 * s))
+        img.putalpha(ImageChops.multiply(a, keep))
+    pad.img.alpha_composite(img)
+    m = pad.mask()
+    pw = 70 + 80 * smoothstep(t * 1.2)
+    ph = 3 + 6 * smoothstep(t * 1.5)
+    pts = []
+    for i in range(48):
+        a = 2 * math.pi * i / 48
+        r = 1 + 0.1 * math.sin(a * 3 + 1.1) + 0.05 * math.sin(a * 7)
+        y = -math.sin(a) * ph * (1.0 if math.sin(a) > 0 else 0.35) * r
+        pts.append((136 + math.cos(a) * pw * 0.5 * r, BEAST_GROUND - 1.0 + y))
+    pad.poly_mask(pts, mask=m)
+    drops = random.Random(808)
+    for d in range(14):
+        start = drops.uniform(0.0, 0.5)
+        u = (t - start) / 0.45
+        if 0 <= u <= 1:
+            x = 136 + drops.uniform(-70, 70) * u
+            y = BEAST_GROUND - 20 - drops.uniform(40, 70) * u + 90 * u * u
+            if y < BEAST_GROUND - 2:
+                r = drops.uniform(1.8, 3.2)
+                pad.ellipse_mask(x, y, r, r * 1.2, mask=m)
+    pad.fill(m, INK)
+    if t > 0.55:                       # the brass left lying on the ink: both horns and a hoof cap
+        u = smoothstep((t - 0.55) / 0.3)
+        for (x, ang, sc) in ((110, 20, 1.0), (156, 160, 0.85)):
+            y = BEAST_GROUND - 6
+            h = bezier((x, y), (x - 6 * sc, y - 8 * sc * u), (x - 18 * sc, y - 10 * sc * u), (x - 28 * sc, y - 4 * sc), 14)
+            if ang > 90:
+                h = [(2 * x - q[0], q[1]) for q in h]
+            hm = pad.stroke_mask(h, 8 * sc, rng, taper=0.0, taper_end=1.0, min_w=0.1)
+            pad.fill(dilate(hm, 1.0 * pad.s), INK)
+            pad.fill(hm, BRASS)
+        g = gear_pts(181, BEAST_GROUND - 5, 7 * u + 0.5, 8, 0.25, 0.2)
+        pad.fill(pad.poly_mask(g), BRASS_DEEP)
+        pad.outline(g, 1.0, rng)
+        gloss(pad, 136, BEAST_GROUND - 1, pw * 0.3, ph * 0.8, rng, -150, -110, 1.3)
+
+
+def beast_frames():
+    states = []
+    idle = []
+    for i in range(6):
+        t = math.sin(2 * math.pi * i / 6)
+        idle.append(beast_pose(breathe=t, by=96 - 0.8 * t, head_ang=2 * t, tail=math.sin(2 * math.pi * i / 6 + 1),
+                               eyes="closed" if i == 4 else "open", steam=0.3 + i / 12 if i in (2, 3) else 0.0))
+    states.append(("Idle", idle, 1, 0.15))
+    move = []
+    for i in range(8):
+        bob = abs(math.sin(2 * math.pi * i / 4)) * 2.0
+        move.append(beast_pose(legs=gait(i, 8, 10, 7), by=96 - bob, head_ang=3 * math.sin(2 * math.pi * i / 4),
+                               tail=math.sin(2 * math.pi * i / 8), pitch=1.5 * math.sin(2 * math.pi * i / 4)))
+    states.append(("Move", move, 1, 0.09))
+    flip = [("flip", beast_pose(tail=0.4), 0.78, 1), ("flip", beast_pose(tail=0.6, drop=-0.2), 0.38, 1),
+            ("flip", beast_pose(tail=0.6, drop=-0.2), 0.38, -1), ("flip", beast_pose(tail=0.2), 0.78, -1)]
+    states.append(("Flip", flip, 0, 0.07))
+    alert = [beast_pose(drop=-0.3, eyes="wide", mark=0.55, pitch=-3, mouth=True),
+             beast_pose(drop=-0.5, eyes="wide", mark=1.25, pitch=-7, by=92, mouth=True,
+                        legs=((-4, 8), (-6, 12), (0, 0), (0, 0)), tail=1.0),
+             beast_pose(drop=-0.3, eyes="wide", mark=1.0, pitch=-2, tail=0.6),
+             beast_pose(drop=0.1, eyes="open", mark=1.0, tail=0.2, amber=0.2)]
+    states.append(("Alert", alert, 0, 0.1))
+    pre = []
+    for i in range(5):
+        t = i / 4
+        paw = (14, 7) if i in (1, 3) else ((-10, 3) if i in (2, 4) else (0, 0))
+        pre.append(beast_pose(drop=0.35 + 0.55 * t, pitch=4 + 4 * t, by=98 + 3 * t, amber=0.35 + 0.65 * t,
+                              steam=0.15 + 0.2 * i, vents=0.2 + 0.2 * i, legs=((0, 0), paw, (0, 0), (0, 0)),
+                              tail=1.0 - 0.4 * i, shake=(1.2 if i % 2 else -1.2) * t, eyes="open"))
+    states.append(("PreCharge", pre, 0, 0.1))
+    charge = []
+    gallop = [((-16, 4), (-12, 8), (14, 6), (18, 2)), ((-6, 10), (0, 12), (6, 10), (8, 6)),
+              ((12, 2), (8, 0), (-12, 2), (-16, 6)), ((2, 8), (-4, 4), (0, 12), (-6, 10))]
+    for i in range(4):
+        charge.append(beast_pose(drop=1.0, pitch=6 + (2 if i % 2 else -1), by=100 - (3 if i % 2 else 0),
+                                 amber=1.0, legs=gallop[i], tail=-1.0, speed=0.8 + 0.2 * (i % 2), dust=0.6 + 0.4 * (i % 2),
+                                 steam=0.6 + 0.1 * i, vents=0.8 + 0.05 * i))
+    states.append(("Charge", charge, 1, 0.07))
+    hit = [beast_pose(flash=True, pitch=-6, drop=-0.2),
+           beast_pose(pitch=-9, drop=-0.4, eyes="squeeze", mouth=True, bx=144, legs=((6, 4), (4, 6), (0, 0), (0, 0)),
+                      tail=1.0),
+           beast_pose(pitch=-3, drop=-0.1, eyes="open", bx=141, tail=0.5)]
+    states.append(("Hit", hit, 0, 0.08))
+    states.append(("Die", [("die", k) for k in range(8)], 0, 0.09))
+    return states
+
+
+def beast_frame(item, rng):
+    pad = Pad(BEAST_W, BEAST_H)
+    if isinstance(item, tuple) and item[0] == "die":
+        beast_death(pad, item[1], rng)
+    elif isinstance(item, tuple) and item[0] == "flip":
+        _, p, kx, sgn = item
+        draw_beast(pad, p, rng)
+        cx = 136 * pad.s
+        pad.img = pad.img.transform(pad.img.size, Image.AFFINE, (sgn / kx, 0, cx - sgn * cx / kx, 0, 1, 0),
+                                    resample=Image.BICUBIC)
+    else:
+        draw_beast(pad, item, rng)
+    return pad.result()
+
+
+def beast_sheet():
+    frames, states = [], []
+    for name, items, loop, spf in beast_frames():
+        first = len(frames)
+        for i, it in enumerate(items):
+            frames.append(beast_frame(it, seeded("Book 02 Enemy02 %s %d" % (name, i))))
+        states.append((name, first, len(frames) - 1, loop, spf))
+    while len(frames) < 64:
+        frames.append(Image.new("RGBA", (BEAST_W, BEAST_H), (0, 0, 0, 0)))
+    return make_sheet(frames, 8, 8, BEAST_W, BEAST_H), states
+
+
+# ---------------------------------------------------------------------------------------
+# Everything of this module, in order
+# ---------------------------------------------------------------------------------------
+
+def build(m):
+    _bind(m)
+    feet = (BLOB_GROUND - BLOB_H / 2) / WORLD_PPU
+    for book in (1, 2):
+        sheet, states = blob_sheet(book)
+        emit("Assets/Book %02d/Enemies/Enemy01.png" % book, sheet, WORLD_PPU, 4, 8, states, group="Enemies",
+             note="%s; 120 x 120 pixel frames, feet on pixel row %d: %.2f units below the sprite centre; faces left; "
+                  "Flip turns it to face right on its last frame" %
+                  ("ink blob" if book == 1 else "ink blob with a brass wind-up key and goggle", BLOB_GROUND, feet))
+    sheet, states = beast_sheet()
+    emit("Assets/Book 02/Enemies/Enemy02.png", sheet, WORLD_PPU, 8, 8, states, group="Enemies",
+         note="charging beast; 240 x 160 pixel frames, hooves on pixel row %d: %.2f units below the sprite centre; "
+              "body centred on X; faces left; Flip ends facing right"
+              % (BEAST_GROUND, (BEAST_GROUND - BEAST_H / 2) / WORLD_PPU))
