@@ -782,6 +782,393 @@ def beast_sheet():
 
 
 # ---------------------------------------------------------------------------------------
+# The shield: a glass bubble in a brass collar, whole in frame 0 and cracking frame by frame
+# ---------------------------------------------------------------------------------------
+SHIELD = 160
+SHIELD_FRAMES = 8
+
+
+def crack_paths(rng, cx, cy, r, count):
+    """Jagged cracks, each a list of polylines (a trunk and its branches), in a fixed order."""
+    out = []
+    for k in range(count):
+        a = rng.uniform(0, 2 * math.pi)
+        d = rng.uniform(0.15, 0.7) * r
+        start = (cx + math.cos(a) * d, cy + math.sin(a) * d)
+        lines = []
+        for b in range(rng.randint(3, 4)):
+            ang = rng.uniform(0, 2 * math.pi)
+            pts = [start]
+            for j in range(rng.randint(3, 5)):
+                ang += rng.uniform(-0.7, 0.7)
+                step = rng.uniform(7, 13)
+                q = (pts[-1][0] + math.cos(ang) * step, pts[-1][1] + math.sin(ang) * step)
+                if math.hypot(q[0] - cx, q[1] - cy) > r - 2:
+                    break
+                pts.append(q)
+            if len(pts) > 1:
+                lines.append(pts)
+        out.append((start, lines))
+    return out
+
+
+def shield_frame(k, cracks):
+    rng = seeded("Shield frame %d" % k)
+    pad = Pad(SHIELD, SHIELD)
+    cx = cy = SHIELD / 2
+    r = 70.0
+    s = pad.s
+    disc = pad.ellipse_mask(cx, cy, r, r)
+    pad.fill(disc, TEAL_PALE, 0.16)
+    edge = ImageChops.multiply(ImageChops.invert(radial(pad.W, pad.H, cx * s, cy * s, r * 0.5 * s, r * s, power=0.7)),
+                               disc)
+    pad.fill(edge, TEAL_PALE, 0.6)
+    pad.fill(ImageChops.multiply(edge, pad.ellipse_mask(cx + 14, cy + 18, r, r)), SLATE, 0.35)
+    pad.outline(ellipse_pts(cx, cy, r, r, 90), 1.6, rng, color=INK, opacity=0.8, wobble=0.3)
+    # glints
+    arc = [(cx + math.cos(math.radians(a)) * r * 0.8, cy + math.sin(math.radians(a)) * r * 0.8) for a in range(-165, -95, 4)]
+    pad.stroke(arc, 4.0, rng, color=WHITE, taper=0.45, opacity=0.9, wobble=0.1)
+    pad.fill(pad.ellipse_mask(cx - r * 0.32, cy - r * 0.66, 4.0, 2.6), WHITE, 0.9)
+    arc = [(cx + math.cos(math.radians(a)) * r * 0.86, cy + math.sin(math.radians(a)) * r * 0.86) for a in range(10, 60, 4)]
+    pad.stroke(arc, 1.6, rng, color=WHITE, taper=0.45, opacity=0.7, wobble=0.1)
+    # cracks: more of them, and longer, as the frames go on
+    shown = [0, 1, 2, 3, 5, 7, 9, 12][k] if SHIELD_FRAMES == 8 else k
+    holes = pad.mask()
+    lines = pad.mask()
+    glint = pad.mask()
+    for j, (start, paths) in enumerate(cracks[:shown]):
+        grow = 1.0 if j < shown - 1 or k == 0 else 0.7
+        for pts in paths:
+            n = max(2, int(round(len(pts) * grow)))
+            pad.stroke_mask(pts[:n], 1.5, rng, taper=0.1, taper_end=0.7, mask=lines, wobble=0.1)
+            pad.stroke_mask([(x + 0.9, y + 0.9) for x, y in pts[:n]], 0.9, rng, taper=0.2, taper_end=0.8,
+                            mask=glint, wobble=0.1)
+        if k >= 6 and j % 3 == 0:           # a shard has fallen out here
+            tri = [start] + [paths[i % len(paths)][min(2, len(paths[i % len(paths)]) - 1)] for i in range(2)]
+            pad.poly_mask(tri, mask=holes)
+    if k >= 6:
+        a = ImageChops.subtract(pad.img.getchannel("A"), holes)
+        pad.img.putalpha(a)
+        hr = pad.stroke_mask([], 1, rng)
+        for start, paths in cracks[:shown:3]:
+            tri = [start] + [paths[i % len(paths)][min(2, len(paths[i % len(paths)]) - 1)] for i in range(2)]
+            pad.stroke_mask(tri, 1.2, rng, taper=0.0, closed=True, mask=hr)
+        pad.fill(hr, INK, 0.8)
+    pad.fill(lines, INK, 0.9)
+    pad.fill(glint, WHITE, 0.85)
+    # the brass collar around the lower half, and clamps at the sides
+    collar = [(cx + math.cos(math.radians(a)) * r, cy + math.sin(math.radians(a)) * r) for a in range(28, 153, 3)]
+    cm = pad.stroke_mask(collar, 9.0, rng, taper=0.0, wobble=0.2)
+    pad.fill(dilate(cm, 1.3 * s), INK)
+    pad.fill(cm, BRASS)
+    inner = [(cx + math.cos(math.radians(a)) * (r - 2.5), cy + math.sin(math.radians(a)) * (r - 2.5)) for a in range(32, 150, 3)]
+    pad.stroke(inner, 1.4, rng, color=(255, 232, 170), taper=0.3, opacity=0.9)
+    for a in range(40, 150, 18):
+        q = (cx + math.cos(math.radians(a)) * r, cy + math.sin(math.radians(a)) * r)
+        pad.fill(pad.ellipse_mask(q[0], q[1], 1.6, 1.6), INK)
+    for sgn in (-1, 1):
+        x = cx + sgn * r
+        clamp_pts = rect_pts(x - 5, cy - 8, x + 5, cy + 8)
+        pad.fill(pad.poly_mask(clamp_pts), BRASS_DEEP)
+        pad.outline(clamp_pts, 1.2, rng)
+        pad.fill(pad.ellipse_mask(x, cy, 1.8, 1.8), INK)
+    if k >= 4:                               # the collar is bent where the worst cracks run
+        dent = (cx + math.cos(math.radians(70)) * r, cy + math.sin(math.radians(70)) * r)
+        pad.stroke([add(dent, (-5, -2)), add(dent, (0, 3)), add(dent, (6, -1))], 1.4, rng, color=INK)
+    return pad.result()
+
+
+def shield_sheet():
+    rng = seeded("Shield cracks")
+    cracks = crack_paths(rng, SHIELD / 2, SHIELD / 2, 70.0, 12)
+    frames = [shield_frame(k, cracks) for k in range(SHIELD_FRAMES)]
+    return make_sheet(frames, SHIELD_FRAMES, 1, SHIELD, SHIELD)
+
+
+# ---------------------------------------------------------------------------------------
+# Ink splatter decals
+# ---------------------------------------------------------------------------------------
+
+def splatter(w, h, spots, name):
+    rng = seeded(name)
+    pad = Pad(w, h)
+    m = pad.mask()
+    for cx, cy, rx, ry, spikes in spots:
+        splat_mask(pad, cx, cy, rx, ry, rng, spikes=spikes, drops=7, mask=m)
+    pad.fill(m, INK)
+    sheen = ImageChops.multiply(erode(m, 3 * pad.s), pad.rect_mask(0, 0, w, h * 0.45))
+    pad.fill(sheen.filter(ImageFilter.GaussianBlur(3 * pad.s)), INK_SOFT, 0.7)
+    for cx, cy, rx, ry, spikes in spots:
+        gloss(pad, cx - rx * 0.1, cy, rx * 0.42, ry * 0.45, rng, -160, -110, 1.3)
+        pad.fill(pad.ellipse_mask(cx + rx * 0.22, cy - ry * 0.25, 1.3, 0.9), WHITE)
+    return pad.result()
+
+
+# ---------------------------------------------------------------------------------------
+# NPCs: the owl on its post (Book 01) and the clockmaker (Book 02)
+# ---------------------------------------------------------------------------------------
+OWL_W, OWL_H = 120, 160
+
+
+def draw_owl(pad, rng, breathe=0.0, tilt=0.0, blink=False, beak=0.0, wing=0.0, look=(0.0, 0.0)):
+    # the post, with a tuft of grass at its foot
+    post = [(49, 116), (71, 115), (73, 160), (47, 160)]
+    pad.fill(pad.poly_mask(post), (168, 124, 82))
+    pad.wash(pad.poly_mask(post), SEPIA, rng, opacity=0.5, blur=0.4, cell=5)
+    pad.hatch(pad.poly_mask([(61, 116), (71, 115), (73, 160), (62, 160)]), 84, 3.0, 0.7, rng, opacity=0.45)
+    pad.outline(post, 1.5, rng)
+    top = ellipse_pts(60, 116, 11.5, 3.2, 24)
+    pad.fill(pad.poly_mask(top), (206, 168, 118))
+    pad.outline(top, 1.1, rng)
+    for k in range(3):
+        pad.stroke(ellipse_pts(60, 116, 3 + k * 3, 0.9 + k * 0.7, 18), 0.6, rng, color=SEPIA, taper=0.0, opacity=0.7,
+                   closed=True)
+    grass = pad.mask()
+    grass_band(pad, 38, 84, 160, 16, random.Random(5), grass, density=0.5)
+    pad.fill(grass, MOSS_DEEP)
+    cx, cy = 60.0, 80.0 - breathe
+    g = pad.mask()
+    # body: an egg with two ear tufts
+    body = []
+    for i in range(60):
+        a = 2 * math.pi * i / 60
+        rx = 29 + 2 * math.sin(a)                      # wider toward the bottom
+        ry = 36 + 1.5 * breathe * math.sin(a)
+        body.append((cx + math.cos(a) * rx, cy + 2 + math.sin(a) * ry))
+    tufts = []
+    for sgn in (-1, 1):
+        base = rot((sgn * 18, -28), tilt)
+        tufts.append([add((cx, cy), rot((sgn * 8, -31), tilt)), add((cx, cy), rot((sgn * 25, -44), tilt)),
+                      add((cx, cy), rot((sgn * 27, -24), tilt))])
+    bm = pad.poly_mask(body)
+    for t in tufts:
+        pad.poly_mask(t, mask=bm)
+    pad.fill(bm, (150, 110, 72))
+    pad.wash(bm, SEPIA_LIGHT, rng, opacity=0.6, blur=0.8, cell=8)
+    pad.outline(body, 1.6, rng)
+    for t in tufts:
+        pad.stroke(t, 1.4, rng, taper=0.2)
+    # belly with feather marks
+    belly = ellipse_pts(cx, cy + 16, 18, 20, 40)
+    pad.fill(pad.poly_mask(belly), PAPER_LIGHT)
+    pad.wash(pad.poly_mask(belly), PAPER_DARK, rng, opacity=0.5, blur=1.0, cell=6)
+    marks = pad.mask()
+    for row in range(4):
+        for col in range(3 if row % 2 == 0 else 2):
+            x = cx - 10 + col * 10 + (5 if row % 2 else 0)
+            y = cy + 6 + row * 7
+            pad.stroke_mask([(x - 3, y - 1.5), (x, y + 1.5), (x + 3, y - 1.5)], 1.1, rng, taper=0.2, mask=marks)
+    pad.fill(marks, SEPIA)
+    # wings folded at the sides; the left one lifts to gesture while talking
+    for sgn in (-1, 1):
+        lift = wing if sgn < 0 else 0.0
+        pivot = (cx + sgn * 22, cy - 4)
+        wpts = [add(pivot, rot(q, sgn * (-lift * 55))) for q in
+                [(0, 0), (sgn * 9, 10), (sgn * 8, 28), (sgn * 1, 40), (-sgn * 5, 30), (-sgn * 6, 10)]]
+        wpts = quad(wpts[0], wpts[1], wpts[2], 6) + quad(wpts[2], wpts[3], wpts[4], 6)[1:] + \
+            quad(wpts[4], wpts[5], wpts[0], 6)[1:-1]
+        wm = pad.poly_mask(wpts)
+        pad.fill(wm, (120, 84, 52))
+        pad.hatch(wm, 60 * sgn, 3.4, 0.8, rng, opacity=0.45)
+        pad.outline(wpts, 1.4, rng)
+    # face disc, eyes and beak
+    fc = add((cx, cy), rot((0, -14), tilt))
+    disc = ImageChops.lighter(pad.ellipse_mask(fc[0] - 11, fc[1], 13.5, 13), pad.ellipse_mask(fc[0] + 11, fc[1], 13.5, 13))
+    pad.fill(disc, (236, 214, 176))
+    pad.outline(ellipse_pts(fc[0] - 11, fc[1], 13.5, 13, 36), 0.9, rng, color=SEPIA, opacity=0.8)
+    pad.outline(ellipse_pts(fc[0] + 11, fc[1], 13.5, 13, 36), 0.9, rng, color=SEPIA, opacity=0.8)
+    for sgn in (-1, 1):
+        e = add(fc, rot((sgn * 11, 0), tilt))
+        if blink:
+            pad.stroke(quad((e[0] - 8, e[1]), (e[0], e[1] + 4), (e[0] + 8, e[1]), 8), 1.8, rng, taper=0.2)
+        else:
+            pad.fill(pad.ellipse_mask(e[0], e[1], 9, 9), WHITE)
+            pad.outline(ellipse_pts(e[0], e[1], 9, 9, 32), 1.5, rng)
+            pupil = add(e, look)
+            pad.fill(pad.ellipse_mask(pupil[0], pupil[1], 4.6, 4.8), INK)
+            pad.fill(pad.ellipse_mask(pupil[0] - 1.6, pupil[1] - 1.8, 1.4, 1.4), WHITE)
+    b = add(fc, rot((0, 8), tilt))
+    upper = [(b[0] - 4.5, b[1] - 2), (b[0] + 4.5, b[1] - 2), (b[0] + 0.5, b[1] + 6 - beak * 2)]
+    if beak > 0:
+        lower = [(b[0] - 3, b[1] + 3 + beak), (b[0] + 3, b[1] + 3 + beak), (b[0] + 0.3, b[1] + 7 + beak * 2.5)]
+        pad.fill(pad.poly_mask([(b[0] - 3.5, b[1]), (b[0] + 3.5, b[1]), (b[0] + 3, b[1] + 4 + beak * 2),
+                                (b[0] - 3, b[1] + 4 + beak * 2)]), CARMINE)
+        pad.fill(pad.poly_mask(lower), GOLD)
+        pad.outline(lower, 1.0, rng)
+    pad.fill(pad.poly_mask(upper), GOLD)
+    pad.outline(upper, 1.1, rng)
+    # talons on the post
+    for x in (52, 68):
+        for d in (-3, 0, 3):
+            pad.stroke([(x, 113), (x + d, 117)], 1.8, rng, color=SEPIA, taper=0.0)
+
+
+def owl_sheet():
+    frames = []
+    idle = [dict(), dict(breathe=1.2, tilt=3, look=(0.5, 0)), dict(breathe=1.6, tilt=3, blink=True),
+            dict(breathe=0.6, tilt=-3, look=(-1.5, 0.5))]
+    talk = [dict(beak=1.5, tilt=2), dict(beak=0.0, tilt=4, wing=0.5, breathe=0.8),
+            dict(beak=2.2, tilt=1, wing=0.8, breathe=1.2), dict(beak=0.6, tilt=-2, wing=0.3)]
+    for i, kw in enumerate(idle + talk):
+        pad = Pad(OWL_W, OWL_H)
+        draw_owl(pad, seeded("Owl %d" % i), **kw)
+        frames.append(pad.result())
+    return make_sheet(frames, 8, 1, OWL_W, OWL_H), [("Idle", 0, 3, 1, 0.22), ("Talk", 4, 7, 1, 0.12)]
+
+
+CLOCK_W, CLOCK_H = 100, 160
+CLOCK_GROUND = 152
+
+
+def draw_clockmaker(pad, rng, breathe=0.0, blink=False, mouth=0.0, hand=0.0, swing=0.0, tilt=0.0):
+    cx = 52.0
+    g = CLOCK_GROUND
+    # feet and robe
+    for x in (cx - 9, cx + 8):
+        pad.fill(pad.poly_mask(ellipse_pts(x - 2, g - 3, 8, 3.6, 20)), INK)
+    neck_y = 86 + breathe
+    robe = bezier((cx - 13, neck_y), (cx - 20, neck_y + 20), (cx - 30, g - 20), (cx - 27, g - 3), 14) + \
+        quad((cx - 27, g - 3), (cx, g + 1), (cx + 27, g - 3), 10)[1:] + \
+        bezier((cx + 27, g - 3), (cx + 28, g - 20), (cx + 20, neck_y + 20), (cx + 13, neck_y), 14)[1:]
+    rm = pad.poly_mask(robe)
+    pad.fill(rm, SLATE)
+    pad.wash(rm, SLATE_DEEP, rng, opacity=0.5, blur=0.8, cell=8)
+    pad.hatch(ImageChops.multiply(rm, pad.rect_mask(cx + 8, 0, 100, 160)), 70, 3.2, 0.8, rng, opacity=0.45)
+    pad.outline(robe, 1.6, rng)
+    # robe folds and a brass hem band
+    for x0, x1 in ((cx - 8, cx - 14), (cx + 4, cx + 8)):
+        pad.stroke([(x0, neck_y + 26), (x1, g - 8)], 1.0, rng, color=INK, opacity=0.6, taper=0.3)
+    hem = quad((cx - 26, g - 9), (cx, g - 5), (cx + 26, g - 9), 12)
+    pad.stroke(hem, 3.2, rng, color=BRASS, taper=0.0)
+    # the head: a round ink face under a tall slate cap, a white beard
+    hc = (cx - 2 + tilt * 0.2, 64 + breathe * 0.6)
+    head = ellipse_pts(hc[0], hc[1], 15, 15, 40)
+    pad.fill(pad.poly_mask(head), INK)
+    cap = [(hc[0] - 16, hc[1] - 9), (hc[0] + 3 + tilt, hc[1] - 46), (hc[0] + 16, hc[1] - 8)]
+    cap = quad(cap[0], (hc[0] - 6, hc[1] - 30), cap[1], 10) + quad(cap[1], (hc[0] + 10, hc[1] - 24), cap[2], 10)[1:]
+    pad.fill(pad.poly_mask(cap), SLATE_DEEP)
+    pad.wash(pad.poly_mask(cap), SLATE, rng, opacity=0.5, blur=0.6, cell=6)
+    pad.outline(cap, 1.4, rng)
+    band = [(hc[0] - 15, hc[1] - 11), (hc[0] + 15, hc[1] - 10)]
+    pad.stroke(band, 4.0, rng, color=BRASS, taper=0.0)
+    tip = cap[10]
+    g_pts = gear_pts(tip[0], tip[1] - 1, 4.2, 6, 0.3, 0.1)
+    pad.fill(pad.poly_mask(g_pts), BRASS)
+    pad.outline(g_pts, 0.9, rng)
+    # eyes, the loupe over the near one
+    for k, (ex, ey, r) in enumerate(((hc[0] - 7, hc[1] - 1, 3.0), (hc[0] + 4, hc[1] - 1.5, 2.4))):
+        if blink:
+            pad.stroke([(ex - r, ey), (ex, ey + 1.4), (ex + r, ey)], 1.3, rng, color=WHITE, taper=0.1)
+        else:
+            pad.fill(pad.ellipse_mask(ex, ey, r * 0.8, r * 1.2), WHITE)
+    lx, ly = hc[0] - 7, hc[1] - 1
+    pad.stroke(ellipse_pts(lx, ly, 6.2, 6.2, 28), 2.4, rng, color=BRASS, taper=0.0, closed=True)
+    pad.stroke([(lx - 6, ly - 5), (lx - 15, ly - 14)], 1.4, rng, color=BRASS_DEEP, taper=0.0)
+    pad.fill(pad.ellipse_mask(lx - 2, ly - 2.5, 1.5, 1.2), WHITE, 0.9)
+    # beard and moustache (the mouth shows through when he talks)
+    beard = bezier((hc[0] - 13, hc[1] + 5), (hc[0] - 18, hc[1] + 26), (hc[0] - 6, hc[1] + 44), (hc[0] + 1, hc[1] + 48), 12) + \
+        bezier((hc[0] + 1, hc[1] + 48), (hc[0] + 6, hc[1] + 38), (hc[0] + 16, hc[1] + 22), (hc[0] + 12, hc[1] + 5), 12)[1:] + \
+        quad((hc[0] + 12, hc[1] + 5), (hc[0], hc[1] + 10), (hc[0] - 13, hc[1] + 5), 8)[1:-1]
+    pad.fill(pad.poly_mask(beard), WHITE)
+    pad.outline(beard, 1.3, rng)
+    for k in range(4):
+        x = hc[0] - 7 + k * 4.5
+        pad.stroke([(x, hc[1] + 16), (x + 1 - k * 0.5, hc[1] + 34 - abs(k - 1.5) * 4)], 0.8, rng, color=INK_SOFT,
+                   taper=0.4, opacity=0.7)
+    if mouth > 0:
+        pad.fill(pad.poly_mask(ellipse_pts(hc[0] - 1, hc[1] + 10.5, 3.2, 1.0 + 1.8 * mouth, 16)), INK)
+    mous = [(hc[0] - 11, hc[1] + 9), (hc[0] - 5, hc[1] + 5), (hc[0] - 1, hc[1] + 7), (hc[0] + 3, hc[1] + 5),
+            (hc[0] + 9, hc[1] + 8)]
+    mm = pad.stroke_mask(mous, 3.4, rng, taper=0.45, wobble=0.2)
+    pad.fill(dilate(mm, 1.1 * pad.s), INK)
+    pad.fill(mm, WHITE)
+    # hands: one holds a pocket watch on its chain, the other gestures while he talks
+    hold = (cx - 16, 104 + breathe)
+    pad.stroke([(cx - 10, neck_y + 6), (cx - 19, 98 + breathe), hold], 5.0, rng, color=SLATE_DEEP, taper=0.0)
+    wx, wy = hold[0] - 2 + 7 * math.sin(swing), hold[1] + 15 + 1.5 * abs(math.sin(swing))
+    pad.stroke([hold, (wx, wy - 7)], 0.9, rng, color=BRASS_DEEP, taper=0.0)
+    pad.fill(pad.ellipse_mask(hold[0], hold[1], 3.6, 3.6), INK)
+    watch = ellipse_pts(wx, wy, 7.5, 7.5, 30)
+    pad.fill(pad.poly_mask(watch), BRASS)
+    pad.fill(pad.ellipse_mask(wx, wy, 5.2, 5.2), PAPER_LIGHT)
+    pad.outline(watch, 1.2, rng)
+    pad.stroke([(wx, wy), (wx, wy - 3.8)], 0.9, rng, taper=0.0)
+    pad.stroke([(wx, wy), (wx + 2.8, wy + 1)], 0.9, rng, taper=0.0)
+    pad.fill(pad.ellipse_mask(wx, wy - 8.5, 1.8, 1.6), BRASS_DEEP)
+    shoulder = (cx + 10, neck_y + 6)
+    a = -20 - 70 * hand
+    elbow = add(shoulder, rot((8, 14), a * 0.4))
+    fist = add(elbow, rot((0, 13), a + 180 * hand * 0.9))
+    pad.stroke([shoulder, elbow, fist], 5.4, rng, color=SLATE_DEEP, taper=0.0)
+    pad.outline(ellipse_pts(elbow[0], elbow[1], 0.1, 0.1, 4), 0.1, rng)
+    pad.fill(pad.ellipse_mask(fist[0], fist[1], 3.6, 3.6), INK)
+    if hand > 0.3:                          # a raised finger
+        f = add(fist, rot((0, -6), a * 0.2))
+        pad.stroke([fist, f], 2.0, rng, taper=0.0, taper_end=0.3)
+
+
+def clockmaker_sheet():
+    frames = []
+    idle = [dict(swing=0.5), dict(breathe=0.8, swing=0.2), dict(breathe=1.2, swing=-0.3, blink=True),
+            dict(breathe=0.5, swing=-0.5)]
+    talk = [dict(mouth=1.0, hand=0.6, swing=0.2), dict(mouth=0.3, hand=0.9, tilt=2, swing=0.1),
+            dict(mouth=0.9, hand=0.7, tilt=1, swing=-0.1), dict(mouth=0.0, hand=0.4, swing=-0.2)]
+    for i, kw in enumerate(idle + talk):
+        pad = Pad(CLOCK_W, CLOCK_H)
+        draw_clockmaker(pad, seeded("Clockmaker %d" % i), **kw)
+        frames.append(pad.result())
+    return make_sheet(frames, 8, 1, CLOCK_W, CLOCK_H), [("Idle", 0, 3, 1, 0.22), ("Talk", 4, 7, 1, 0.12)]
+
+
+# ---------------------------------------------------------------------------------------
+# Dialog bubble and conversation panel
+# ---------------------------------------------------------------------------------------
+
+def dialog_bubble():
+    """A paper speech bubble 3.6 x 1.4 units, its tail at the lower left."""
+    rng = seeded("Dialog Bubble")
+    w, h = 360, 140
+    pad = Pad(w, h)
+    body = []
+    f = smooth_noise_1d(rng, 3)
+    cx, cy, rx, ry = 182, 58, 170, 50
+    for i in range(120):
+        a = 2 * math.pi * i / 120
+        c, s_ = math.cos(a), math.sin(a)
+        # a rounded rectangle: a superellipse
+        x = cx + rx * math.copysign(abs(c) ** 0.45, c) * (1 + 0.006 * f(a * 4))
+        y = cy + ry * math.copysign(abs(s_) ** 0.45, s_) * (1 + 0.01 * f(a * 5 + 2))
+        body.append((x, y))
+    tail = [(58, 96), (22, 136), (104, 100)]
+    tail = quad(tail[0], (50, 120), tail[1], 8) + quad(tail[1], (70, 118), tail[2], 8)[1:]
+    m = ImageChops.lighter(pad.poly_mask(body), pad.poly_mask(tail))
+    shadow = m.transform(m.size, Image.AFFINE, (1, 0, -2.5 * pad.s, 0, 1, -3 * pad.s))
+    pad.fill(shadow.filter(ImageFilter.GaussianBlur(2 * pad.s)), INK, 0.25)
+    pad.fill(dilate(m, 2.4 * pad.s), INK)
+    pad.fill(m, PAPER_LIGHT)
+    lower = ImageChops.multiply(m, pad.rect_mask(0, cy + 10, w, h))
+    pad.wash(lower, PAPER_DARK, rng, opacity=0.45, blur=4, edge=0.2, cell=20)
+    pad.wash(pad.ellipse_mask(cx + 60, cy - 20, 80, 18), WHITE, rng, opacity=0.5, blur=5, edge=0.0)
+    corner_flourish(pad, 18, 16, 1, 1, 14, rng, color=SEPIA, width=1.2)
+    corner_flourish(pad, w - 12, 16, -1, 1, 14, rng, color=SEPIA, width=1.2)
+    return apply_grain(pad.result(), rng, 8)
+
+
+def dialog_panel():
+    """A framed paper panel 5.0 x 1.6 units for conversations."""
+    rng = seeded("Dialog Panel")
+    w, h = 500, 160
+    pad, box = paper_card(w, h, rng, fill=PAPER_LIGHT, wash=(PAPER_DARK, 0.35))
+    # a ribbon bookmark hanging from the top edge near the left
+    rib = [(34, 0), (50, 0), (50, 30), (42, 24), (34, 30)]
+    pad.fill(pad.poly_mask(rib), CARMINE)
+    pad.hatch(pad.poly_mask(rib), 80, 2.2, 0.5, rng, opacity=0.35)
+    pad.outline(rib, 1.1, rng)
+    rule_ornament(pad, w / 2, box[3] - 11, 60, rng, color=SEPIA, width=1.2)
+    return finish_card(pad, rng, 8)
+
+
+# ---------------------------------------------------------------------------------------
 # Everything of this module, in order
 # ---------------------------------------------------------------------------------------
 
@@ -799,3 +1186,24 @@ def build(m):
          note="charging beast; 240 x 160 pixel frames, hooves on pixel row %d: %.2f units below the sprite centre; "
               "body centred on X; faces left; Flip ends facing right"
               % (BEAST_GROUND, (BEAST_GROUND - BEAST_H / 2) / WORLD_PPU))
+    emit("Assets/Common/Shield.png", shield_sheet(), WORLD_PPU, 1, SHIELD_FRAMES, [("Idle", 0, 0, 0, 1.0)],
+         group="Enemies", note="glass bubble in a brass collar around an enemy, centred; frame 0 whole, each later "
+                               "frame more cracked (frame %d the most); the code picks the frame" % (SHIELD_FRAMES - 1))
+    emit("Assets/Common/Ink Splatter.png", splatter(160, 60, [(80, 32, 56, 17, 10)], "Ink Splatter"), WORLD_PPU,
+         group="Enemies", note="ink splat decal, centred")
+    emit("Assets/Common/Ink Splatter Dual.png",
+         splatter(240, 60, [(78, 33, 48, 16, 9), (168, 30, 40, 14, 8)], "Ink Splatter Dual"), WORLD_PPU,
+         group="Enemies", note="two ink splats side by side")
+    sheet, states = owl_sheet()
+    emit("Assets/Book 01/NPC/Owl.png", sheet, WORLD_PPU, 1, 8, states, group="NPCs",
+         note="storybook owl on a post; the post's foot on the bottom edge (0.8 units below the sprite centre); "
+              "the owl's head about 0.45 units above the centre")
+    sheet, states = clockmaker_sheet()
+    emit("Assets/Book 02/NPC/Clockmaker.png", sheet, WORLD_PPU, 1, 8, states, group="NPCs",
+         note="robed clockmaker; feet on pixel row %d: %.2f units below the sprite centre; turned a little to the left"
+              % (CLOCK_GROUND, (CLOCK_GROUND - CLOCK_H / 2) / WORLD_PPU))
+    emit("Assets/Common/Dialog Bubble.png", dialog_bubble(), WORLD_PPU, group="NPCs",
+         note="paper speech bubble, tail at the lower left; text area about 3.0 x 0.8 units centred 0.02 right "
+              "and 0.12 up of the image centre")
+    emit("Assets/Common/Dialog Panel.png", dialog_panel(), WORLD_PPU, group="NPCs",
+         note="framed paper panel for conversations; text area about 4.5 x 1.1 units around the image centre")
