@@ -594,7 +594,9 @@ def draw_beast(pad, p, rng):
         for j in range(3):
             u = (p["steam"] * 0.999 + j * 0.3) % 1.0
             r = 3 + 6 * u
-            steam_puff(pad, nose[0] - 8 - 18 * u, nose[1] + 4 + 6 * u, r, rng, puffs, opacity=(1 - u * 0.7))
+            ahead = -1 if p["speed"] == 0 else 0.3          # running, the breath streams back
+            steam_puff(pad, nose[0] + ahead * (8 + 18 * u), nose[1] + 4 + 6 * u, r, rng, puffs,
+                       opacity=(1 - u * 0.7))
             steam_puff(pad, nose[0] + 2 + 10 * u, nose[1] + 8 + 10 * u, r * 0.7, rng, puffs,
                        opacity=(1 - u) * 0.8)
     draw_puffs(pad, puffs, rng)
@@ -1169,6 +1171,684 @@ def dialog_panel():
 
 
 # ---------------------------------------------------------------------------------------
+# Cut-scene plates: full pages (24 x 13.5 units at 50 pixels per unit), storybook
+# illustrations inside an inked frame, so that a plate sits well on either side of the spine
+# ---------------------------------------------------------------------------------------
+PLATE_SS = 2                     # plates are drawn at 2x: big, soft shapes need no more
+
+
+def plate_edges(img, strength=1.0):
+    """A faint frame of age on all four edges (no gutter: a plate may face either way)."""
+    w, h = img.size
+    edge = ImageChops.lighter(v_gradient(w, h, 0, int(h * 0.05), power=2),
+                              v_gradient(w, h, 0, int(h * 0.05), power=2).transpose(Image.FLIP_TOP_BOTTOM))
+    sides = h_gradient(w, h, 0, int(w * 0.035), power=2)
+    edge = ImageChops.lighter(edge, ImageChops.lighter(sides, sides.transpose(Image.FLIP_LEFT_RIGHT)))
+    return multiply_color(img, edge, (200, 175, 140), 0.55 * strength)
+
+
+def plate(name, draw, backdrop=None, backdrop_opacity=0.8):
+    """Paper, an optional pale scenery layer, the drawing, then an inked double frame."""
+    rng = seeded("Cutscene " + name)
+    base = page_paper(rng, "right").convert("RGBA")
+    if backdrop is not None:
+        base.alpha_composite(scale_alpha(backdrop, backdrop_opacity))
+    pad = Pad(PAGE_W, PAGE_H, ss=PLATE_SS)
+    draw(pad, rng)
+    base.alpha_composite(pad.result())
+    # everything outside the frame goes back to paper, with the frame inked over it
+    frame = Pad(PAGE_W, PAGE_H, ss=PLATE_SS)
+    x0, y0, x1, y1 = 34, 30, PAGE_W - 34, PAGE_H - 30
+    outside = ImageChops.invert(frame.rect_mask(x0, y0, x1, y1)).resize((PAGE_W, PAGE_H), Image.BILINEAR)
+    clean = page_paper(seeded("Cutscene margin " + name), "right").convert("RGBA")
+    base = Image.composite(clean, base, outside)
+    hand_rect(frame, x0, y0, x1, y1, rng, width=2.6)
+    hand_rect(frame, x0 - 7, y0 - 7, x1 + 7, y1 + 7, rng, width=1.0, opacity=0.7, overshoot=1.0)
+    for (x, y, sx, sy) in [(x0 - 7, y0 - 7, -1, -1), (x1 + 7, y0 - 7, 1, -1), (x0 - 7, y1 + 7, -1, 1),
+                           (x1 + 7, y1 + 7, 1, 1)]:
+        frame.fill(frame.ellipse_mask(x, y, 2.6, 2.6), INK)
+    base.alpha_composite(frame.result())
+    img = apply_grain(base, rng, 8).convert("RGB")
+    return plate_edges(img)
+
+
+def hero(pad, p, x, feet_y, scale, seed, flip=False, angle=0.0):
+    """Pastes the heroine (the player's figure) with her feet at (x, feet_y)."""
+    fig = sample_figure(p, scale, seed)
+    if flip:
+        fig = fig.transpose(Image.FLIP_LEFT_RIGHT)
+    if angle:
+        fig = fig.rotate(angle, resample=Image.BICUBIC, center=(fig.width / 2, GROUND * scale))
+    pad.paste_image(fig, x - fig.width / 2, feet_y - GROUND * scale)
+
+
+def paste_sprite(pad, img, x, bottom, scale=1.0, flip=False):
+    """Pastes a sprite frame centred on x with its bottom edge at 'bottom'."""
+    if scale != 1.0:
+        img = img.resize((int(img.width * scale), int(img.height * scale)), Image.LANCZOS)
+    if flip:
+        img = img.transpose(Image.FLIP_LEFT_RIGHT)
+    pad.paste_image(img, x - img.width / 2, bottom - img.height)
+
+
+def sprite_frame(draw_fn, w, h, scale, seed, **kw):
+    """Draws a character frame straight at a larger scale (sharper than enlarging it)."""
+    pad = Pad(w, h, ss=max(2, int(round(SS * scale))))
+    draw_fn(pad, seeded(seed), **kw)
+    return pad.result((int(w * scale), int(h * scale)))
+
+
+def blob_image(scale, seed, book=1, **kw):
+    pad = Pad(BLOB_W, BLOB_H, ss=max(2, int(round(SS * scale))))
+    draw_blob(pad, blob_pose(**kw), seeded(seed), book)
+    return pad.result((int(BLOB_W * scale), int(BLOB_H * scale)))
+
+
+def sparkles(pad, cx, cy, r, n, rng, color=None, size=6.0):
+    color = color or SUN
+    for k in range(n):
+        a = rng.uniform(0, 2 * math.pi)
+        d = rng.uniform(0.2, 1.0) * r
+        x, y = cx + math.cos(a) * d, cy + math.sin(a) * d * 0.7
+        sz = size * rng.uniform(0.5, 1.0)
+        star = []
+        for i in range(8):
+            rr = sz if i % 2 == 0 else sz * 0.3
+            aa = math.pi / 4 * i
+            star.append((x + math.cos(aa) * rr, y + math.sin(aa) * rr))
+        pad.fill(pad.poly_mask(star), color)
+        pad.outline(star, 0.8, rng, color=SEPIA, opacity=0.6)
+
+
+def glow(pad, cx, cy, r0, r1, color, opacity):
+    pad.fill(radial(pad.W, pad.H, cx * pad.s, cy * pad.s, r0 * pad.s, r1 * pad.s, power=1.6), color, opacity)
+
+
+def room(pad, rng, floor_y=540, night=False, window=(110, 80, 370, 380), shelf=(830, 60, 1130), dim=0.0):
+    """The girl's room: papered wall, floorboards, a window, a tall bookshelf."""
+    wall = pad.rect_mask(0, 0, PAGE_W, floor_y)
+    pad.wash(wall, SEPIA_LIGHT if not night else INDIGO, rng, opacity=0.22 if not night else 0.3, offset=(0, 0),
+             blur=6, grain=0.5, edge=0.0, cell=50)
+    motif = pad.mask()
+    for row in range(7):
+        for col in range(15):
+            x = col * 84 + (42 if row % 2 else 0)
+            y = row * 80 + 40
+            stem = quad((x, y + 12), (x + 6, y), (x, y - 12), 6)
+            pad.stroke_mask(stem, 1.2, rng, mask=motif, taper=0.2)
+            pad.poly_mask(ellipse_pts(x + 5, y - 4, 5, 2.4, 12, angle=-40), mask=motif)
+    pad.fill(ImageChops.multiply(motif, wall), SEPIA if not night else INDIGO, 0.16)
+    # skirting board and floor
+    wood(pad, 0, floor_y, PAGE_W, PAGE_H, rng)
+    boards = pad.mask()
+    for k in range(1, 5):
+        y = floor_y + k * k * 9
+        pad.stroke_mask([(0, y), (PAGE_W, y + rng.uniform(-2, 2))], 1.3, rng, mask=boards, taper=0.02)
+    pad.fill(boards, (92, 62, 38), 0.6)
+    pad.fill(pad.rect_mask(0, floor_y - 16, PAGE_W, floor_y), (120, 84, 52))
+    pad.stroke([(0, floor_y - 16), (PAGE_W, floor_y - 16)], 1.6, rng, taper=0.0)
+    pad.stroke([(0, floor_y), (PAGE_W, floor_y)], 2.0, rng, taper=0.0)
+    # window: sky, sun or moon, distant trees, frame and curtains
+    wx0, wy0, wx1, wy1 = window
+    glass = pad.rect_mask(wx0, wy0, wx1, wy1)
+    if night:
+        pad.fill(glass, (46, 52, 96))
+        pad.wash(glass, INDIGO, rng, opacity=0.6, blur=2, cell=20)
+        mx, my = wx0 + (wx1 - wx0) * 0.7, wy0 + 70
+        glow(pad, mx, my, 20, 90, (250, 240, 200), 0.35)
+        pad.fill(pad.ellipse_mask(mx, my, 26, 26), (250, 240, 206))
+        pad.fill(pad.ellipse_mask(mx + 11, my - 6, 22, 22), (46, 52, 96))
+        for k in range(14):
+            x, y = rng.uniform(wx0 + 8, wx1 - 8), rng.uniform(wy0 + 8, wy1 - 120)
+            pad.fill(pad.ellipse_mask(x, y, 1.4, 1.4), WHITE, 0.9)
+    else:
+        pad.fill(glass, (236, 226, 196))
+        pad.wash(glass, TEAL_PALE, rng, opacity=0.5, blur=2, cell=20)
+        sx, sy = wx0 + (wx1 - wx0) * 0.62, wy1 - 110
+        glow(pad, sx, sy, 20, 140, SUN, 0.5)
+        pad.fill(pad.ellipse_mask(sx, sy, 30, 30), (252, 222, 160))
+    hills = pad.mask()
+    f = smooth_noise_1d(rng, 3)
+    pad.poly_mask([(wx0, wy1)] + [(x, wy1 - 70 - 20 * f(x * 0.02)) for x in range(int(wx0), int(wx1) + 10, 10)]
+                  + [(wx1, wy1)], mask=hills)
+    for k in range(6):
+        x = wx0 + 20 + k * (wx1 - wx0 - 40) / 5
+        leaf_clump(pad, x, wy1 - 100 - rng.uniform(0, 30), 22, 26, rng, hills, lobes=6)
+    pad.fill(ImageChops.multiply(hills, glass), MOSS_DEEP if not night else (30, 34, 60), 0.55)
+    sash = pad.mask()
+    for x0_, y0_, x1_, y1_ in ((wx0 - 12, wy0 - 12, wx1 + 12, wy0), (wx0 - 12, wy1, wx1 + 12, wy1 + 16),
+                               (wx0 - 12, wy0, wx0, wy1), (wx1, wy0, wx1 + 12, wy1),
+                               ((wx0 + wx1) / 2 - 5, wy0, (wx0 + wx1) / 2 + 5, wy1),
+                               (wx0, (wy0 + wy1) / 2 - 5, wx1, (wy0 + wy1) / 2 + 5)):
+        pad.rect_mask(x0_, y0_, x1_, y1_, mask=sash)
+    pad.fill(sash, (212, 190, 150))
+    pad.wash(sash, SEPIA, rng, opacity=0.35, blur=0.6, cell=8)
+    pad.outline(rect_pts(wx0 - 12, wy0 - 12, wx1 + 12, wy1 + 16), 1.8, rng)
+    pad.outline(rect_pts(wx0, wy0, wx1, wy1), 1.4, rng)
+    for sgn, x in ((1, wx0 - 30), (-1, wx1 + 30)):
+        cur = bezier((x, wy0 - 30), (x + sgn * 30, wy0 + 80), (x - sgn * 10, wy1 - 40), (x + sgn * 40, wy1 + 60), 16)
+        inner = [(q[0] + sgn * 44, q[1]) for q in bezier((x, wy0 - 30), (x + sgn * 10, wy0 + 100),
+                                                          (x + sgn * 5, wy1 - 60), (x + sgn * 8, wy1 + 50), 16)]
+        shape = cur + inner[::-1]
+        pad.fill(pad.poly_mask(shape), CARMINE)
+        pad.wash(pad.poly_mask(shape), (120, 24, 40), rng, opacity=0.45, blur=0.8, cell=10)
+        pad.hatch(pad.poly_mask(shape), 85, 6.0, 0.8, rng, opacity=0.35)
+        pad.outline(shape, 1.6, rng)
+    # bookshelf
+    if shelf:
+        bx0, by0, bx1 = shelf
+        case = rect_pts(bx0, by0, bx1, floor_y + 4)
+        pad.fill(pad.poly_mask(case), (130, 92, 58))
+        pad.wash(pad.poly_mask(case), SEPIA, rng, opacity=0.4, blur=0.8, cell=14)
+        pad.outline(case, 2.0, rng)
+        colours = [MOSS, TEAL, CARMINE, SEPIA_LIGHT, INDIGO, GOLD, SLATE, MOSS_DEEP]
+        y = by0 + 16
+        row = 0
+        while y + 100 < floor_y:
+            x = bx0 + 14
+            while x < bx1 - 30:
+                bw = rng.uniform(14, 26)
+                bh = rng.uniform(70, 96)
+                if row == 1 and abs(x - (bx0 + bx1) / 2) < 30:     # the gap where the old book stood
+                    x += 46
+                    continue
+                spine = rect_pts(x, y + 100 - bh, x + bw, y + 100)
+                col = colours[rng.randrange(len(colours))]
+                pad.fill(pad.poly_mask(spine), col)
+                pad.outline(spine, 1.1, rng)
+                for band_y in (y + 100 - bh + 10, y + 90):
+                    pad.stroke([(x + 2, band_y), (x + bw - 2, band_y)], 1.4, rng, color=GOLD, taper=0.0, opacity=0.8)
+                x += bw + rng.uniform(0, 3)
+            plank = rect_pts(bx0 + 6, y + 100, bx1 - 6, y + 110)
+            pad.fill(pad.poly_mask(plank), (150, 108, 68))
+            pad.outline(plank, 1.2, rng)
+            y += 118
+            row += 1
+    if dim > 0:
+        pad.fill(pad.rect_mask(0, 0, PAGE_W, PAGE_H), INDIGO, dim)
+
+
+def closed_book(pad, cx, cy, w, h, rng, book=1, glow_amount=0.0):
+    """A closed book lying on the floor, seen a little from above."""
+    b = BOOKS[book]
+    if glow_amount:
+        glow(pad, cx, cy, w * 0.3, w * 1.3, SUN, 0.55 * glow_amount)
+    top = [(cx - w / 2, cy - h * 0.1), (cx + w * 0.35, cy - h / 2), (cx + w / 2, cy + h * 0.15), (cx - w * 0.3, cy + h / 2)]
+    side = [top[3], top[2], add(top[2], (0, 14)), add(top[3], (0, 14))]
+    pages = [top[0], top[3], add(top[3], (0, 12)), add(top[0], (0, 12))]
+    pad.fill(pad.poly_mask([add(q, (8, 18)) for q in side + top]).filter(ImageFilter.GaussianBlur(6 * pad.s)), INK, 0.35)
+    pad.fill(pad.poly_mask(side), PAPER_DARK)
+    for k in range(1, 5):
+        pad.stroke([lerp_pt(side[0], side[3], k / 5), lerp_pt(side[1], side[2], k / 5)], 0.7, rng, color=SEPIA,
+                   taper=0.0)
+    pad.outline(side, 1.3, rng)
+    pad.fill(pad.poly_mask(pages), b["cloth_dark"])
+    pad.outline(pages, 1.3, rng)
+    pad.fill(pad.poly_mask(top), b["cloth"])
+    pad.wash(pad.poly_mask(top), b["cloth_dark"], rng, opacity=0.4, blur=2, cell=14)
+    inset = [lerp_pt(q, (cx, cy), 0.18) for q in top]
+    pad.outline(inset, 1.6, rng, color=b["trim"])
+    c = lerp_pt(top[0], top[2], 0.5)
+    pad.fill(pad.poly_mask(ellipse_pts(c[0], c[1], w * 0.12, h * 0.16, 30, angle=-25)), b["trim"])
+    pad.outline(ellipse_pts(c[0], c[1], w * 0.12, h * 0.16, 30, angle=-25), 1.2, rng)
+    pad.outline(top, 1.8, rng)
+    return top
+
+
+def page_scene(pad, pages, rng):
+    """The ink forest as drawn on the pages of the open book."""
+    for pg in pages:
+        xs = [q[0] for q in pg]
+        ys = [q[1] for q in pg]
+        clip = pad.poly_mask(pg)
+        forest_vignette(pad, min(xs) + 10, min(ys) + 20, max(xs) - 10, max(ys) - 10, rng, opacity=0.8, clip=clip)
+
+
+def ink_spill(pad, cx, cy, rng, reach=260.0, tendrils=9, eyes=2, rise=1.0):
+    """Ink pouring out of a book: a pool, creeping tendrils, rising drops and eyes in the ink."""
+    m = pad.mask()
+    splat_mask(pad, cx, cy, reach * 0.45, reach * 0.12, rng, spikes=0, drops=0, mask=m)
+    for k in range(tendrils):
+        a = math.pi * (k + 0.5) / tendrils
+        side = -1 if k < tendrils / 2 else 1
+        end = (cx + math.cos(a) * reach * rng.uniform(0.7, 1.1) * -1, cy + rng.uniform(10, 60))
+        mid = (lerp(cx, end[0], 0.5) + rng.uniform(-30, 30), lerp(cy, end[1], 0.5) + rng.uniform(-10, 25))
+        pts = quad((cx + side * 10, cy), mid, end, 18)
+        pad.stroke_mask(pts, rng.uniform(10, 20), rng, taper=0.0, taper_end=0.9, min_w=0.2, mask=m, wobble=1.0)
+        pad.ellipse_mask(end[0], end[1], 5, 3, mask=m)
+    for k in range(int(10 * rise)):
+        x = cx + rng.uniform(-reach * 0.4, reach * 0.4)
+        y = cy - rng.uniform(20, 180) * rise
+        r = rng.uniform(3, 9)
+        pad.ellipse_mask(x, y, r, r * 1.25, mask=m)
+        pad.stroke_mask([(x, y), (x + rng.uniform(-4, 4), y + r * 3)], r * 1.3, rng, taper=0.0, taper_end=1.0,
+                        mask=m)
+    # tall ink columns climbing out of the pages
+    for k in range(3):
+        x = cx + (k - 1) * reach * 0.22 + rng.uniform(-10, 10)
+        h = rng.uniform(90, 170) * rise
+        pts = [(x + 14 * math.sin(t * 4 + k), cy - h * t) for t in [i / 14 for i in range(15)]]
+        pad.stroke_mask(pts, rng.uniform(18, 26), rng, taper=0.0, taper_end=1.0, min_w=0.1, mask=m, wobble=1.2)
+    pad.fill(m, INK)
+    pad.fill(erode(m, 5 * pad.s).filter(ImageFilter.GaussianBlur(6 * pad.s)), INK_SOFT, 0.5)
+    for k in range(eyes):
+        x = cx + (-0.6 + 1.2 * k / max(1, eyes - 1)) * reach * 0.55 if eyes > 1 else cx
+        y = cy + rng.uniform(-4, 8)
+        for dx, r in ((-7, 5.5), (7, 4.5)):
+            pad.fill(pad.ellipse_mask(x + dx, y, r, r * 1.2), WHITE)
+            pad.fill(pad.ellipse_mask(x + dx - 1.5, y + 1, r * 0.4, r * 0.5), INK)
+
+
+def flying_pages(pad, cx, cy, r, n, rng, swirl=0.0):
+    for k in range(n):
+        a = rng.uniform(0, 2 * math.pi)
+        d = rng.uniform(0.35, 1.0) * r
+        x, y = cx + math.cos(a) * d, cy + math.sin(a) * d * 0.6
+        ang = math.degrees(a) + 90 * swirl + rng.uniform(-30, 30)
+        w, h = rng.uniform(26, 44), rng.uniform(34, 52)
+        sheet = [add((x, y), rot(q, ang)) for q in [(-w / 2, -h / 2), (w / 2, -h / 2 + 4), (w / 2 - 3, h / 2),
+                                                      (-w / 2 + 2, h / 2 - 3)]]
+        pad.fill(pad.poly_mask(sheet), PAPER_LIGHT)
+        for j in range(4):
+            t = 0.25 + 0.15 * j
+            pad.stroke([lerp_pt(sheet[0], sheet[3], t), lerp_pt(sheet[1], sheet[2], t)], 0.7, rng, color=INK_SOFT,
+                       taper=0.3, opacity=0.7)
+        pad.outline(sheet, 1.2, rng)
+
+
+def swirl(pad, cx, cy, r, rng, turns=2.2, arms=5, color=None, width=16.0):
+    color = color or INK
+    m = pad.mask()
+    for k in range(arms):
+        a0 = 2 * math.pi * k / arms
+        pts = []
+        for i in range(40):
+            t = i / 39
+            a = a0 + turns * 2 * math.pi * t
+            rr = r * (1 - t) + 6
+            pts.append((cx + math.cos(a) * rr, cy + math.sin(a) * rr * 0.62))
+        pad.stroke_mask(pts, width, rng, taper=0.0, taper_end=0.9, min_w=0.15, mask=m, wobble=0.8)
+    pad.fill(m, color)
+    return m
+
+
+def cobbles(pad, y0, y1, rng, color=None, opacity=0.35, density=1.0):
+    color = color or SLATE_DEEP
+    ground = pad.rect_mask(0, y0, PAGE_W, PAGE_H)
+    pad.wash(ground, SLATE, rng, opacity=0.35, offset=(0, 0), blur=2, cell=30, edge=0.0)
+    cob = pad.mask()
+    for k in range(int(260 * density)):
+        y = rng.uniform(y0 + 4, y1)
+        sz = 6 + 16 * (y - y0) / max(1, y1 - y0)
+        x = rng.uniform(0, PAGE_W)
+        pad.stroke_mask(ellipse_pts(x, y, sz, sz * 0.35, 16), 1.2, rng, closed=True, taper=0.0, mask=cob)
+    pad.fill(cob, color, opacity)
+    pad.stroke([(0, y0), (PAGE_W, y0)], 1.6, rng, taper=0.0, opacity=0.7)
+
+
+def gear_shape(pad, cx, cy, r, rng, color=None, teeth=None, phase=0.0, spokes=5, opacity=1.0, outline=1.4):
+    color = color or BRASS
+    g = gear_pts(cx, cy, r, teeth or max(8, int(r / 6)), 0.14, phase)
+    gm = ImageChops.subtract(pad.poly_mask(g), pad.ellipse_mask(cx, cy, r * 0.72, r * 0.72))
+    for k in range(spokes):
+        a = 2 * math.pi * k / spokes + phase
+        pad.stroke_mask([(cx, cy), (cx + math.cos(a) * r * 0.74, cy + math.sin(a) * r * 0.74)], r * 0.1, rng,
+                        taper=0.0, mask=gm)
+    pad.ellipse_mask(cx, cy, r * 0.18, r * 0.18, mask=gm)
+    pad.fill(gm, color, opacity)
+    pad.wash(gm, BRASS_DEEP, rng, opacity=0.3 * opacity, blur=0.8, cell=max(6, r / 5))
+    pad.outline(g, outline, rng, opacity=opacity)
+    pad.outline(ellipse_pts(cx, cy, r * 0.72, r * 0.72, 40), outline * 0.8, rng, opacity=opacity)
+    return gm
+
+
+def motion_arc(pad, cx, cy, r, a0, a1, rng, width=3.0, color=None, opacity=0.8):
+    color = color or INK
+    pts = [(cx + math.cos(math.radians(a)) * r, cy + math.sin(math.radians(a)) * r) for a in range(int(a0), int(a1), 4)]
+    pad.stroke(pts, width, rng, color=color, taper=0.5, opacity=opacity)
+
+
+# -- Book 01 ------------------------------------------------------------------------------
+def cheer():
+    """The heroine waving, glad."""
+    return pose(arms=[(-12, 18), (104, 20)], arm_len=(1.0, 1.25), eyes="happy", mouth="wide", tilt=4,
+                hip=(63, 114), scarf=(150, 0.4, 1.0, 1.1), tip=-6)
+
+
+def b1_intro_1(pad, rng):
+    """She finds the old book lying on the floor of her room, glowing."""
+    room(pad, rng)
+    beam = pad.poly_mask([(150, 120), (360, 90), (820, 640), (560, 660)])
+    pad.fill(beam.filter(ImageFilter.GaussianBlur(14 * pad.s)), (255, 240, 200), 0.35)
+    closed_book(pad, 720, 585, 170, 90, rng, glow_amount=1.0)
+    sparkles(pad, 720, 540, 110, 9, rng)
+    hero(pad, pose(hip=(63, 116.5), lean=14, arms=[(-30, 30), (-70, 30)], look=(3, 3), tilt=12, eyes="wide",
+                   mouth="small", scarf=(160, 0.3, 0.8, 1.0), feet=[(54.0, ANKLE), (72.0, ANKLE)]),
+         480, 610, 2.3, "plate b1 1 hero")
+    # a cat's-eye candle of curiosity: a small "?" drawn in the air above her
+    pad.text(560, 260, "?", SERIF_BOLD_ITALIC, 64, color=INK, opacity=0.85)
+
+
+def b1_intro_2(pad, rng):
+    """The book falls open and ink pours out across the floor."""
+    room(pad, rng, dim=0.18)
+    open_book(pad, 700, 450, 380, 120, rng, board=BOOKS[1]["cloth"], drawing=page_scene)
+    ink_spill(pad, 700, 560, random.Random(12), reach=420, tendrils=10, eyes=3)
+    hero(pad, pose(hip=(60, 118), lean=-16, arms=[(-110, -30), (-80, -20)], feet=[(52, ANKLE), (70, ANKLE)],
+                   foot_ang=[0, -10], scarf=(200, 0.3, 1.0, 1.0), eyes="wide", mouth="wide", tip=20,
+                   head=(-2, 0), tilt=-10, flare=3), 250, 630, 2.2, "plate b1 2 hero")
+    for a in (-150, -115, -80):             # a start: lines flying off her head
+        c = (240, 440)
+        pad.stroke([add(c, rot((84, 0), a)), add(c, rot((114, 0), a))], 3.2, rng, taper=0.3)
+
+
+def b1_intro_3(pad, rng):
+    """The page opens like a door: the ink whirls and pulls her into the forest inside."""
+    pad.fill(pad.rect_mask(0, 0, PAGE_W, PAGE_H), INDIGO, 0.12)
+    pages = open_book(pad, 600, 120, 900, 480, rng, board=BOOKS[1]["cloth"], drawing=page_scene)
+    clip = ImageChops.lighter(pad.poly_mask(pages[0]), pad.poly_mask(pages[1]))
+    glow(pad, 600, 380, 40, 260, SUN, 0.45)
+    m = swirl(pad, 600, 380, 340, random.Random(3), turns=1.25, arms=4, width=18)
+    pad.fill(ImageChops.multiply(erode(m, 4 * pad.s), clip), INK_SOFT, 0.3)
+    glow(pad, 640, 300, 30, 150, WHITE, 0.8)
+    flying_pages(pad, 600, 360, 520, 9, rng, swirl=0.6)
+    hero(pad, pose(hip=(63, 113), lean=-2, arms=[(-150, -30), (140, 35)], feet=[(52, ANKLE - 8), (74, ANKLE - 4)],
+                   foot_ang=[32, 28], scarf=(250, 0.0, 1.4, 1.2), eyes="wide", mouth="open", tip=18, flare=-4),
+         650, 430, 1.9, "plate b1 3 hero", angle=-38)
+    sparkles(pad, 600, 380, 300, 12, rng, color=(255, 236, 170), size=7)
+
+
+def b1_outro_1(pad, rng):
+    """The great ink beast of the forest is undone: sunlight comes back through the trees."""
+    glow(pad, 840, 170, 60, 520, SUN, 0.5)
+    rays = pad.mask()
+    for k in range(7):
+        a = math.radians(100 + k * 22)
+        pad.poly_mask([(840, 170), (840 + math.cos(a - 0.05) * 900, 170 + math.sin(a - 0.05) * 900),
+                       (840 + math.cos(a + 0.05) * 900, 170 + math.sin(a + 0.05) * 900)], mask=rays)
+    pad.fill(rays.filter(ImageFilter.GaussianBlur(8 * pad.s)), (255, 240, 200), 0.4)
+    ground = pad.mask()
+    f = smooth_noise_1d(rng, 3)
+    pad.poly_mask([(0, PAGE_H)] + [(x, 540 + 14 * f(x * 0.01)) for x in range(0, PAGE_W + 20, 20)] + [(PAGE_W, PAGE_H)],
+                  mask=ground)
+    pad.wash(ground, MOSS, rng, opacity=0.55, blur=2, cell=20)
+    grass_band(pad, 0, PAGE_W, 548, 22, rng, ground, density=0.3)
+    pad.fill(ground, MOSS_DEEP, 0.25)
+    # the beast's remains: a huge puddle with the last drips and a few fleeing blobs
+    m = pad.mask()
+    splat_mask(pad, 330, 575, 230, 34, random.Random(9), spikes=12, drops=10, mask=m)
+    pad.fill(m, INK)
+    gloss(pad, 320, 575, 150, 20, rng, -160, -110, 2.4)
+    for x, y, eye in ((245, 560, (-12, 0)), (420, 566, (10, 0))):
+        for dx in (-8, 8):
+            pad.stroke([(x + dx - 5, y - 5), (x + dx + 5, y + 5)], 2.4, rng, color=WHITE)
+            pad.stroke([(x + dx + 5, y - 5), (x + dx - 5, y + 5)], 2.4, rng, color=WHITE)
+    for k, (x, sc, fl) in enumerate(((110, 0.9, True), (520, 0.75, False))):
+        paste_sprite(pad, blob_image(sc * 1.7, "plate b1 o1 blob %d" % k, eyes="wide", mouth="open", lean=-8,
+                                     feet=((-4, 5), (4, 0))), x, 600 - 14 * sc, flip=fl)
+    hero(pad, cheer(), 790, 560, 2.4, "plate b1 o1 hero")
+    owl = Pad(OWL_W, OWL_H, ss=6)
+    draw_owl(owl, seeded("plate owl"), wing=0.9, beak=1.5, tilt=4)
+    branch = [(1200, 180), (1010, 205), (960, 200)]
+    pad.stroke(branch, 14, rng, color=SEPIA, taper=0.0, taper_end=0.7)
+    pad.stroke(branch, 2.0, rng, color=INK, taper=0.0, opacity=0.6)
+    oi = owl.result((OWL_W * 3 // 2, OWL_H * 3 // 2))
+    oi = oi.crop((0, 0, oi.width, int(116 * 1.5)))
+    paste_sprite(pad, oi, 1050, 210)
+    sparkles(pad, 790, 260, 160, 8, rng)
+
+
+def b1_outro_2(pad, rng):
+    """Onward: the path leaves the forest toward a clockwork citadel on the horizon."""
+    glow(pad, 800, 330, 40, 420, SUN, 0.55)
+    far = pad.mask()
+    base = 360
+    for k, (x, w, h, top) in enumerate(((690, 30, 120, "cone"), (740, 44, 200, "clock"), (800, 34, 150, "dome"),
+                                        (850, 28, 110, "cone"), (900, 40, 90, "flat"))):
+        pad.rect_mask(x - w / 2, base - h, x + w / 2, base, mask=far)
+        if top == "cone" or top == "clock":
+            pad.poly_mask([(x - w / 2 - 4, base - h), (x, base - h - w * 1.2), (x + w / 2 + 4, base - h)], mask=far)
+        elif top == "dome":
+            pad.ellipse_mask(x, base - h, w / 2 + 3, w * 0.5, mask=far)
+    pad.wash(far, SLATE, rng, opacity=0.5, blur=1.0, cell=12)
+    pad.outline(ellipse_pts(740, 250 - 40, 14, 14, 24), 1.2, rng, color=BRASS_DEEP, opacity=0.7)
+    for k in range(3):
+        gx = 640 + k * 150
+        pad.outline(gear_pts(gx, 330, 26, 10, 0.2, k), 1.0, rng, color=SLATE_DEEP, opacity=0.35)
+    hills = pad.mask()
+    f = smooth_noise_1d(rng, 3)
+    pad.poly_mask([(0, PAGE_H)] + [(x, 380 + 30 * f(x * 0.006)) for x in range(0, PAGE_W + 20, 20)] + [(PAGE_W, PAGE_H)],
+                  mask=hills)
+    pad.wash(hills, MOSS, rng, opacity=0.5, blur=2, cell=30)
+    path = pad.poly_mask([(300, PAGE_H), (620, PAGE_H), (800, 372), (780, 370)])
+    pad.wash(path, SEPIA_LIGHT, rng, opacity=0.7, blur=1.0, cell=12)
+    pad.stroke(quad((300, PAGE_H), (650, 520), (780, 372), 20), 1.6, rng, opacity=0.7)
+    pad.stroke(quad((620, PAGE_H), (720, 520), (800, 372), 20), 1.6, rng, opacity=0.7)
+    trunks, shade = pad.mask(), pad.mask()
+    outlines = [tree(pad, x, -30, PAGE_H + 10, w, rng, trunks, shade) for x, w in ((90, 70), (230, 46), (1130, 64))]
+    pad.wash(trunks, SEPIA, rng, opacity=0.65, blur=0.8, cell=10)
+    pad.hatch(ImageChops.multiply(shade, trunks), 75, 5.0, 1.0, rng, color=INK, opacity=0.4)
+    for o in outlines:
+        pad.outline(o, 1.6, rng)
+    leaves = pad.mask()
+    for k in range(14):
+        leaf_clump(pad, rng.choice((rng.uniform(-40, 330), rng.uniform(1020, 1240))), rng.uniform(-20, 120),
+                   rng.uniform(60, 90), rng.uniform(34, 50), rng, leaves)
+    pad.wash(leaves, MOSS_DEEP, rng, opacity=0.65, blur=1.2, cell=12)
+    pad.hatch(leaves, 30, 6.0, 0.9, rng, color=INK, opacity=0.25, gap=0.2)
+    hero(pad, walk_pose(3), 560, 600, 2.2, "plate b1 o2 hero")
+    owl = Pad(OWL_W, OWL_H, ss=6)
+    draw_owl(owl, seeded("plate owl 2"), wing=1.0, beak=0.0, tilt=-4)
+    paste_sprite(pad, owl.result((OWL_W * 3 // 2, OWL_H * 3 // 2)), 300, 640)
+
+
+# -- Book 02 ------------------------------------------------------------------------------
+
+def b2_intro_1(pad, rng):
+    """She drops out of a torn page into the citadel, where the great clock has stopped, dripping ink."""
+    cobbles(pad, 540, PAGE_H, rng)
+    # the clock tower, near and strong
+    tx = 820
+    tower = rect_pts(tx - 110, 60, tx + 110, 545)
+    pad.fill(pad.poly_mask(tower), SLATE_PALE)
+    pad.wash(pad.poly_mask(tower), SLATE, rng, opacity=0.5, blur=1.0, cell=16)
+    pad.hatch(pad.rect_mask(tx + 40, 60, tx + 110, 545), 80, 6.0, 1.0, rng, color=SLATE_DEEP, opacity=0.35)
+    pad.outline(tower, 2.0, rng)
+    for y in range(120, 540, 46):
+        pad.stroke([(tx - 110, y), (tx + 110, y + 1)], 0.9, rng, color=SLATE_DEEP, opacity=0.5, taper=0.0)
+    cx, cy, r = tx, 200, 88
+    pad.fill(pad.ellipse_mask(cx, cy, r + 12, r + 12), BRASS)
+    pad.outline(ellipse_pts(cx, cy, r + 12, r + 12, 60), 2.0, rng)
+    pad.fill(pad.ellipse_mask(cx, cy, r, r), PAPER_LIGHT)
+    pad.outline(ellipse_pts(cx, cy, r, r, 60), 1.6, rng)
+    ticks = pad.mask()
+    for q in range(12):
+        a = 2 * math.pi * q / 12
+        pad.stroke_mask([(cx + math.cos(a) * r * 0.78, cy + math.sin(a) * r * 0.78),
+                         (cx + math.cos(a) * r * 0.92, cy + math.sin(a) * r * 0.92)], 3.0, rng, mask=ticks)
+    pad.stroke_mask([(cx, cy), (cx - r * 0.45, cy - r * 0.35)], 5.0, rng, mask=ticks, taper=0.0, taper_end=0.6)
+    pad.stroke_mask([(cx, cy), (cx + r * 0.1, cy - r * 0.75)], 3.6, rng, mask=ticks, taper=0.0, taper_end=0.6)
+    pad.fill(ticks, INK)
+    # ink seeping from behind the face and down the tower
+    ink = pad.mask()
+    splat_mask(pad, cx + 30, cy + 30, 60, 40, random.Random(21), spikes=7, drops=4, mask=ink)
+    for k in range(6):
+        x = cx - 40 + k * 22 + rng.uniform(-5, 5)
+        ln = rng.uniform(100, 280)
+        pad.stroke_mask([(x, cy + 40), (x + rng.uniform(-3, 3), cy + 40 + ln)], rng.uniform(6, 11), rng, taper=0.0,
+                        taper_end=0.15, mask=ink, widths=(0.7, 1.0))
+        pad.ellipse_mask(x, cy + 40 + ln, 7, 8, mask=ink)
+    pad.fill(ink, INK, 0.92)
+    top = [(tx - 124, 62), (tx, -40), (tx + 124, 62)]
+    pad.fill(pad.poly_mask(top), SLATE_DEEP)
+    pad.outline(top, 1.8, rng)
+    # steam and small gears in the air
+    for k in range(5):
+        gear_shape(pad, rng.uniform(80, 560), rng.uniform(80, 380), rng.uniform(18, 40), rng, phase=k,
+                   color=BRASS if k % 2 else STEEL, opacity=0.55)
+    # the torn page in the sky she fell from, and the heroine landing
+    tear = []
+    f = smooth_noise_1d(rng, 4)
+    for i in range(60):
+        a = 2 * math.pi * i / 60
+        r = 1 + 0.08 * f(a * 5) + (0.03 if i % 2 else -0.025)
+        tear.append((300 + math.cos(a) * 120 * r, 115 + math.sin(a) * 82 * r))
+    glow(pad, 300, 115, 60, 240, SUN, 0.5)
+    pad.fill(pad.poly_mask(tear), (255, 242, 206))
+    for k in range(6):
+        y = 70 + k * 16
+        half = math.sqrt(max(0.0, 1 - ((y - 115) / 82.0) ** 2)) * 95
+        pad.stroke([(300 - half, y), (300 + half * rng.uniform(0.5, 0.95), y)], 1.2, rng, color=INK_SOFT,
+                   opacity=0.6, taper=0.2)
+    forest_vignette(pad, 200, 60, 400, 170, rng, opacity=0.8, clip=pad.poly_mask(tear))
+    pad.outline(tear, 1.6, rng)
+    for k in range(10):
+        x, y = rng.uniform(220, 380), rng.uniform(200, 330)
+        pad.fill(pad.ellipse_mask(x, y, 3, 4), INK)
+    hero(pad, pose(hip=(62, 124), lean=16, squash=0.9, arms=[(-95, 35), (90, 30)], feet=[(52, ANKLE), (72, ANKLE)],
+                   foot_ang=[0, 0], scarf=(120, 0.0, 1.0, 1.1), eyes="wide", look=(1, -4), tilt=-14, tip=10),
+         360, 610, 2.3, "plate b2 1 hero")
+    for sgn in (-1, 1):
+        pad.stroke([(360 + sgn * 60, 612), (360 + sgn * 110, 600)], 2.2, rng, taper=0.4)
+
+
+def workshop(pad, rng):
+    wall = pad.rect_mask(0, 0, PAGE_W, 520)
+    pad.wash(wall, SLATE_PALE, rng, opacity=0.55, offset=(0, 0), blur=5, grain=0.5, edge=0.0, cell=40)
+    for x in range(0, PAGE_W, 160):
+        pad.stroke([(x, 0), (x, 520)], 1.0, rng, color=SLATE_DEEP, opacity=0.3, taper=0.0)
+    wood(pad, 0, 520, PAGE_W, PAGE_H, rng, base=(140, 104, 70))
+    pad.stroke([(0, 520), (PAGE_W, 520)], 2.0, rng, taper=0.0)
+    # wall of gears; the big one in the middle clogged with ink
+    for k, (x, y, r) in enumerate(((140, 150, 80), (260, 250, 50), (1040, 140, 95), (1130, 300, 55), (920, 300, 40))):
+        gear_shape(pad, x, y, r, rng, phase=k * 0.4, color=BRASS if k % 2 == 0 else STEEL)
+    big = gear_shape(pad, 600, 190, 140, rng, phase=0.2)
+    ink = pad.mask()
+    splat_mask(pad, 640, 220, 110, 80, random.Random(33), spikes=9, drops=6, mask=ink)
+    pad.fill(ink, INK, 0.9)
+    for dx, r in ((-10, 6), (12, 5)):
+        pad.fill(pad.ellipse_mask(640 + dx, 222, r, r * 1.2), WHITE)
+        pad.fill(pad.ellipse_mask(640 + dx - 2, 224, r * 0.4, r * 0.5), INK)
+    # workbench
+    top = rect_pts(760, 430, 1180, 450)
+    pad.fill(pad.poly_mask(top), (150, 108, 68))
+    pad.outline(top, 1.6, rng)
+    for x in (780, 1150):
+        leg_ = rect_pts(x - 8, 450, x + 8, 580)
+        pad.fill(pad.poly_mask(leg_), (120, 84, 52))
+        pad.outline(leg_, 1.3, rng)
+    for k in range(4):
+        gear_shape(pad, 820 + k * 80, 410, 14 + 5 * (k % 2), rng, phase=k, color=BRASS)
+    pad.stroke([(1080, 425), (1150, 395)], 5, rng, color=STEEL, taper=0.0)
+
+
+def b2_intro_2(pad, rng):
+    """The clockmaker shows her the citadel's heart, jammed with ink."""
+    workshop(pad, rng)
+    clock = sprite_frame(draw_clockmaker, CLOCK_W, CLOCK_H, 2.6, "plate clockmaker", mouth=1.0, hand=0.9, tilt=2)
+    paste_sprite(pad, clock, 820, 610 + (CLOCK_H - CLOCK_GROUND) * 2.6, flip=False)
+    hero(pad, pose(arms=[(-12, 18), (20, 40)], eyes="open", look=(1, -2), tilt=-4, scarf=(130, 0.2, 0.6, 0.9)),
+         430, 620, 2.5, "plate b2 2 hero")
+    paste_sprite(pad, blob_image(1.5, "plate b2 blob", book=2, eyes="angry", look=(-1, 0)), 1090, 616, flip=True)
+    pad.fill(pad.rect_mask(1040, 570, 1180, 612).filter(ImageFilter.GaussianBlur(10 * pad.s)), INK, 0.25)
+
+
+def b2_outro_1(pad, rng):
+    """The great clock runs again: gears turning, steam cheering, the ink gone."""
+    cobbles(pad, 560, PAGE_H, rng, density=0.8)
+    glow(pad, 600, 200, 60, 400, SUN, 0.35)
+    cx, cy, r = 600, 170, 118
+    for k, (x, y, gr, ph) in enumerate(((380, 130, 80, 0.1), (830, 140, 90, 0.5), (250, 300, 60, 0.3),
+                                         (960, 320, 64, 0.7))):
+        gear_shape(pad, x, y, gr, rng, phase=ph, color=BRASS if k % 2 == 0 else STEEL)
+        motion_arc(pad, x, y, gr + 16, -60 + 40 * k, 30 + 40 * k, rng)
+    pad.fill(pad.ellipse_mask(cx, cy, r + 16, r + 16), BRASS)
+    pad.outline(ellipse_pts(cx, cy, r + 16, r + 16, 80), 2.2, rng)
+    pad.fill(pad.ellipse_mask(cx, cy, r, r), PAPER_LIGHT)
+    pad.outline(ellipse_pts(cx, cy, r, r, 80), 1.8, rng)
+    ticks = pad.mask()
+    for q in range(12):
+        a = 2 * math.pi * q / 12
+        pad.stroke_mask([(cx + math.cos(a) * r * 0.8, cy + math.sin(a) * r * 0.8),
+                         (cx + math.cos(a) * r * 0.93, cy + math.sin(a) * r * 0.93)], 4.0, rng, mask=ticks)
+    pad.stroke_mask([(cx, cy), (cx + r * 0.5, cy - r * 0.05)], 7.0, rng, mask=ticks, taper=0.0, taper_end=0.6)
+    pad.stroke_mask([(cx, cy), (cx - r * 0.05, cy - r * 0.78)], 5.0, rng, mask=ticks, taper=0.0, taper_end=0.6)
+    pad.fill(ticks, INK)
+    motion_arc(pad, cx, cy, r * 0.62, -80, -20, rng, width=2.4)
+    motion_arc(pad, cx, cy, r * 0.62, -70, -5, rng, width=1.4)
+    puffs = []
+    for k in range(9):
+        steam_puff(pad, rng.uniform(60, 1140), rng.uniform(380, 470), rng.uniform(20, 40), rng, puffs, 0.9)
+    draw_puffs(pad, puffs, rng)
+    # what is left of the citadel's brass guardian
+    for k in range(7):
+        gear_shape(pad, 140 + k * 40 + rng.uniform(-10, 10), 600 + rng.uniform(-10, 10), rng.uniform(10, 22), rng,
+                   phase=k, color=BRASS if k % 2 else STEEL)
+    plate_pts = [(100, 630), (210, 600), (260, 640), (150, 650)]
+    pad.fill(pad.poly_mask(plate_pts), STEEL)
+    pad.outline(plate_pts, 1.4, rng)
+    hero(pad, cheer(), 560, 630, 2.3, "plate b2 o1 hero")
+    clock = sprite_frame(draw_clockmaker, CLOCK_W, CLOCK_H, 2.4, "plate clockmaker 2", mouth=1.0, hand=1.0, tilt=3)
+    paste_sprite(pad, clock, 800, 630 + (CLOCK_H - CLOCK_GROUND) * 2.4)
+    for k in range(30):       # paper confetti
+        x, y = rng.uniform(60, 1140), rng.uniform(60, 520)
+        c = [SUN, TEAL, CARMINE, BRASS, MOSS][k % 5]
+        q = [add((x, y), rot(v, rng.uniform(0, 180))) for v in [(-5, -3), (5, -3), (5, 3), (-5, 3)]]
+        pad.fill(pad.poly_mask(q), c)
+        pad.outline(q, 0.8, rng)
+
+
+def b2_outro_2(pad, rng):
+    """Home again by moonlight: the book closed on her desk, the owl at the window."""
+    room(pad, rng, night=True, window=(700, 80, 980, 380), shelf=(60, 60, 330))
+    glow(pad, 520, 420, 30, 320, SUN, 0.45)
+    desk = rect_pts(380, 440, 760, 462)
+    pad.fill(pad.poly_mask(desk), (130, 92, 58))
+    pad.outline(desk, 1.6, rng)
+    for x in (400, 740):
+        leg_ = rect_pts(x - 8, 462, x + 8, 548)
+        pad.fill(pad.poly_mask(leg_), (110, 76, 46))
+        pad.outline(leg_, 1.3, rng)
+    closed_book(pad, 560, 420, 170, 60, rng, book=2)
+    pad.stroke([(600, 404), (606, 470)], 5, rng, color=CARMINE, taper=0.0)
+    closed_book(pad, 470, 436, 130, 40, rng, book=1)
+    # the candle
+    pad.fill(pad.poly_mask(rect_pts(688, 380, 704, 440)), PAPER_LIGHT)
+    pad.outline(rect_pts(688, 380, 704, 440), 1.2, rng)
+    glow(pad, 696, 360, 8, 120, SUN, 0.6)
+    flame = [(696, 340), (703, 362), (696, 376), (689, 362)]
+    pad.fill(pad.poly_mask(flame), AMBER)
+    pad.outline(flame, 1.0, rng)
+    hero(pad, pose(arms=[(-12, 18), (60, 70)], eyes="happy", mouth="small", tilt=6, scarf=(130, 0.2, 0.6, 0.9)),
+         300 + 0, 600, 2.4, "plate b2 o2 hero")
+    owl = Pad(OWL_W, OWL_H, ss=6)
+    draw_owl(owl, seeded("plate owl 3"), tilt=6, look=(-2, 1))
+    oi = owl.result((OWL_W, OWL_H))
+    oi = oi.crop((0, 0, oi.width, 116))
+    branch = [(980, 330), (860, 320), (800, 300)]
+    pad.stroke(branch, 9, rng, color=(30, 34, 60), taper=0.0, taper_end=0.8)
+    paste_sprite(pad, oi, 880, 326)
+
+
+def cutscenes():
+    """(path, image, note) of every cut-scene plate."""
+    out = []
+    for book, name, fn, backdrop in [
+            (1, "Intro 1", b1_intro_1, None), (1, "Intro 2", b1_intro_2, None), (1, "Intro 3", b1_intro_3, None),
+            (1, "Outro 1", b1_outro_1, "forest"), (1, "Outro 2", b1_outro_2, None),
+            (2, "Intro 1", b2_intro_1, "citadel"), (2, "Intro 2", b2_intro_2, None),
+            (2, "Outro 1", b2_outro_1, "citadel"), (2, "Outro 2", b2_outro_2, None)]:
+        scene = None
+        if backdrop == "forest":
+            scene = forest_scene(3)
+        elif backdrop == "citadel":
+            scene = citadel_scene(1 if name == "Intro 1" else 2)
+        img = plate("Book %02d %s" % (book, name), fn, scene, 0.55)
+        out.append(("Assets/Book %02d/Cutscenes/%s.png" % (book, name), img, (fn.__doc__ or "").strip()))
+    return out
+
+
+# ---------------------------------------------------------------------------------------
 # Everything of this module, in order
 # ---------------------------------------------------------------------------------------
 
@@ -1207,3 +1887,6 @@ def build(m):
               "and 0.12 up of the image centre")
     emit("Assets/Common/Dialog Panel.png", dialog_panel(), WORLD_PPU, group="NPCs",
          note="framed paper panel for conversations; text area about 4.5 x 1.1 units around the image centre")
+    for path, img, note in cutscenes():
+        emit(path, img, PAGE_PPU, quant=PAGE_QUANT, group="Cut-scenes",
+             note="cut-scene plate, a full page in an inked frame (fits either side of the spine): " + note.lower())
