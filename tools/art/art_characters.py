@@ -191,8 +191,7 @@ def draw_blob(pad, p, rng, book=1):
 
 def draw_key(pad, x, y, turn, rng, side=1, front=False):
     """The wind-up key of the Book 02 blob; turn in 0..1 spins its bow."""
-    if front:
-        pad.fill(pad.ellipse_mask(x, y - 30, 3, 3), BRASS_DEEP)
+    if front:                                   # seen from the front, the body hides the key
         return
     stem = [(x - side * 4, y), (x + side * 8, y)]
     pad.stroke(stem, 4.0, rng, color=BRASS_DEEP, taper=0.0)
@@ -1260,8 +1259,9 @@ def sparkles(pad, cx, cy, r, n, rng, color=None, size=6.0):
         pad.outline(star, 0.8, rng, color=SEPIA, opacity=0.6)
 
 
-def glow(pad, cx, cy, r0, r1, color, opacity):
-    pad.fill(radial(pad.W, pad.H, cx * pad.s, cy * pad.s, r0 * pad.s, r1 * pad.s, power=1.6), color, opacity)
+def glow(pad, cx, cy, r0, r1, color, opacity, clip=None):
+    g = radial(pad.W, pad.H, cx * pad.s, cy * pad.s, r0 * pad.s, r1 * pad.s, power=1.6)
+    pad.fill(ImageChops.multiply(g, clip) if clip is not None else g, color, opacity)
 
 
 def room(pad, rng, floor_y=540, night=False, window=(110, 80, 370, 380), shelf=(830, 60, 1130), dim=0.0):
@@ -1295,7 +1295,7 @@ def room(pad, rng, floor_y=540, night=False, window=(110, 80, 370, 380), shelf=(
         pad.fill(glass, (46, 52, 96))
         pad.wash(glass, INDIGO, rng, opacity=0.6, blur=2, cell=20)
         mx, my = wx0 + (wx1 - wx0) * 0.7, wy0 + 70
-        glow(pad, mx, my, 20, 90, (250, 240, 200), 0.35)
+        glow(pad, mx, my, 20, 90, (250, 240, 200), 0.3, clip=glass)
         pad.fill(pad.ellipse_mask(mx, my, 26, 26), (250, 240, 206))
         pad.fill(pad.ellipse_mask(mx + 11, my - 6, 22, 22), (46, 52, 96))
         for k in range(14):
@@ -1305,7 +1305,7 @@ def room(pad, rng, floor_y=540, night=False, window=(110, 80, 370, 380), shelf=(
         pad.fill(glass, (236, 226, 196))
         pad.wash(glass, TEAL_PALE, rng, opacity=0.5, blur=2, cell=20)
         sx, sy = wx0 + (wx1 - wx0) * 0.62, wy1 - 110
-        glow(pad, sx, sy, 20, 140, SUN, 0.5)
+        glow(pad, sx, sy, 20, 140, SUN, 0.5, clip=glass)
         pad.fill(pad.ellipse_mask(sx, sy, 30, 30), (252, 222, 160))
     hills = pad.mask()
     f = smooth_noise_1d(rng, 3)
@@ -1801,7 +1801,8 @@ def b2_outro_1(pad, rng):
 def b2_outro_2(pad, rng):
     """Home again by moonlight: the book closed on her desk, the owl at the window."""
     room(pad, rng, night=True, window=(700, 80, 980, 380), shelf=(60, 60, 330))
-    glow(pad, 520, 420, 30, 320, SUN, 0.45)
+    wall = pad.rect_mask(0, 0, 700 - 12, 540)
+    glow(pad, 640, 400, 30, 300, SUN, 0.3, clip=wall)
     desk = rect_pts(380, 440, 760, 462)
     pad.fill(pad.poly_mask(desk), (130, 92, 58))
     pad.outline(desk, 1.6, rng)
@@ -1815,7 +1816,7 @@ def b2_outro_2(pad, rng):
     # the candle
     pad.fill(pad.poly_mask(rect_pts(688, 380, 704, 440)), PAPER_LIGHT)
     pad.outline(rect_pts(688, 380, 704, 440), 1.2, rng)
-    glow(pad, 696, 360, 8, 120, SUN, 0.6)
+    glow(pad, 696, 360, 6, 60, SUN, 0.5)
     flame = [(696, 340), (703, 362), (696, 376), (689, 362)]
     pad.fill(pad.poly_mask(flame), AMBER)
     pad.outline(flame, 1.0, rng)
@@ -1886,7 +1887,8 @@ def build(m):
          note="paper speech bubble, tail at the lower left; text area about 3.0 x 0.8 units centred 0.02 right "
               "and 0.12 up of the image centre")
     emit("Assets/Common/Dialog Panel.png", dialog_panel(), WORLD_PPU, group="NPCs",
-         note="framed paper panel for conversations; text area about 4.5 x 1.1 units around the image centre")
+         note="framed paper panel for conversations; text area about 4.4 x 1.0 units around the image centre; "
+                   "a ribbon hangs from its top edge at the left")
     for path, img, note in cutscenes():
         emit(path, img, PAGE_PPU, quant=PAGE_QUANT, group="Cut-scenes",
              note="cut-scene plate, a full page in an inked frame (fits either side of the spine): " + note.lower())
