@@ -176,7 +176,7 @@ def draw_blob(pad, p, rng, book=1):
     pad.fill(body, INK)
     # a soft sheen inside the ink and a paper-white rim light
     sheen = pad.ellipse_mask(cx - rx * 0.25 * (1 if face < 0 else -1), base - ry * 0.55, rx * 0.45, ry * 0.28)
-    pad.fill(sheen.filter(ImageFilter.GaussianBlur(5 * pad.s)), INK_SOFT, 0.7)
+    pad.fill(sheen.filter(ImageFilter.GaussianBlur(5 * pad.s)), INK_SOFT if book == 1 else SLATE, 0.7)
     if face < 0.5:
         gloss(pad, cx, base - 2, rx * 0.86, ry * 0.8, rng, -168, -128, 1.6)
     else:
@@ -272,15 +272,16 @@ def draw_blob_face(pad, p, rng, book, color=None):
                                (mx + j * 3, my - oh + 5)], mask=pupils)
     pad.fill(m, color or WHITE)
     pad.fill(ImageChops.multiply(pupils, m) if mouth not in ("open", "wail") else pupils, INK)
-    if book == 2 and color is None and mode in ("open", "wide", "angry") and abs(face) > 0.3:
+    if book == 2 and color is None and mode in ("open", "wide", "angry", "closed") and abs(face) > 0.3:
         # a brass goggle ring around the near eye
         x, y, s = eyes[0] if face < 0 else eyes[1]
         r = 11.0 * s * (1.2 if mode == "wide" else 1.0)
         ring = pad.stroke_mask(ellipse_pts(x, y, r, r * 1.08, 36), 3.2, rng, taper=0.0, closed=True, wobble=0.1)
         pad.fill(ring, BRASS)
         pad.outline(ellipse_pts(x, y, r + 1.8, r * 1.08 + 1.8, 36), 0.9, rng, color=INK, opacity=0.9)
-        strap = x + (r if face < 0 else -r)
-        pad.stroke([(strap, y), (strap + (rx * 0.35 if face < 0 else -rx * 0.35), y - 2)], 2.6, rng,
+        sgn = 1 if face < 0 else -1               # the strap runs up and back, over the far eye
+        start = (x + sgn * r * 0.7, y - r * 0.75)
+        pad.stroke([start, (start[0] + sgn * rx * 0.45, start[1] - r * 0.9)], 2.6, rng,
                    color=BRASS_DEEP, taper=0.0, opacity=0.9)
 
 
