@@ -16,14 +16,27 @@ from PIL import Image, ImageChops, ImageFilter
 M = None
 
 
+# What this module draws with, taken from make_game_art when build() binds it.
+BORROWED = (
+    "AMBER", "ANKLE", "BOOKS", "BRASS", "BRASS_DEEP", "CARMINE", "GOLD", "GROUND", "INDIGO", "INK", "INK_SOFT",
+    "MOSS", "MOSS_DEEP", "PAGE_H", "PAGE_PPU", "PAGE_QUANT", "PAGE_W", "PAPER_DARK", "PAPER_LIGHT", "Pad",
+    "RED", "SEPIA", "SEPIA_LIGHT", "SERIF_BOLD_ITALIC", "SLATE", "SLATE_DEEP", "SLATE_PALE", "SS", "STEEL",
+    "SUN", "TEAL", "TEAL_PALE", "WHITE", "WORLD_PPU", "add", "apply_grain", "bezier", "citadel_scene",
+    "corner_flourish", "dilate", "ellipse_pts", "emit", "erode", "finish_card", "forest_scene",
+    "forest_vignette", "gear_pts", "grass_band", "h_gradient", "hand_rect", "leaf_clump", "lerp", "make_sheet",
+    "multiply_color", "open_book", "page_paper", "paper_card", "pose", "quad", "radial", "rect_pts", "rot",
+    "rule_ornament", "sample_figure", "scale_alpha", "seeded", "smooth_noise_1d", "smoothstep", "tree",
+    "v_gradient", "walk_pose", "wood",
+)
+
+
 def _bind(m):
-    """Takes make_game_art's public names (Pad, palette, helpers) as this module's own."""
+    """Takes make_game_art's Pad, palette and helpers as this module's own names."""
     global M
     M = m
     g = globals()
-    for name in dir(m):
-        if not name.startswith("_") and name not in g:
-            g[name] = getattr(m, name)
+    for name in BORROWED:
+        g[name] = getattr(m, name)
 
 
 # ---------------------------------------------------------------------------------------
@@ -851,7 +864,7 @@ def shield_frame(k, cracks):
     if k >= 6:
         a = ImageChops.subtract(pad.img.getchannel("A"), holes)
         pad.img.putalpha(a)
-        hr = pad.stroke_mask([], 1, rng)
+        hr = pad.mask()
         for start, paths in cracks[:shown:3]:
             tri = [start] + [paths[i % len(paths)][min(2, len(paths[i % len(paths)]) - 1)] for i in range(2)]
             pad.stroke_mask(tri, 1.2, rng, taper=0.0, closed=True, mask=hr)
@@ -929,7 +942,6 @@ def draw_owl(pad, rng, breathe=0.0, tilt=0.0, blink=False, beak=0.0, wing=0.0, l
     grass_band(pad, 38, 84, 160, 16, random.Random(5), grass, density=0.5)
     pad.fill(grass, MOSS_DEEP)
     cx, cy = 60.0, 80.0 - breathe
-    g = pad.mask()
     # body: an egg with two ear tufts
     body = []
     for i in range(60):
@@ -939,7 +951,6 @@ def draw_owl(pad, rng, breathe=0.0, tilt=0.0, blink=False, beak=0.0, wing=0.0, l
         body.append((cx + math.cos(a) * rx, cy + 2 + math.sin(a) * ry))
     tufts = []
     for sgn in (-1, 1):
-        base = rot((sgn * 18, -28), tilt)
         tufts.append([add((cx, cy), rot((sgn * 8, -31), tilt)), add((cx, cy), rot((sgn * 25, -44), tilt)),
                       add((cx, cy), rot((sgn * 27, -24), tilt))])
     bm = pad.poly_mask(body)
@@ -1102,7 +1113,6 @@ def draw_clockmaker(pad, rng, breathe=0.0, blink=False, mouth=0.0, hand=0.0, swi
     elbow = add(shoulder, rot((8, 14), a * 0.4))
     fist = add(elbow, rot((0, 13), a + 180 * hand * 0.9))
     pad.stroke([shoulder, elbow, fist], 5.4, rng, color=SLATE_DEEP, taper=0.0)
-    pad.outline(ellipse_pts(elbow[0], elbow[1], 0.1, 0.1, 4), 0.1, rng)
     pad.fill(pad.ellipse_mask(fist[0], fist[1], 3.6, 3.6), INK)
     if hand > 0.3:                          # a raised finger
         f = add(fist, rot((0, -6), a * 0.2))
@@ -1723,7 +1733,7 @@ def workshop(pad, rng):
     # wall of gears; the big one in the middle clogged with ink
     for k, (x, y, r) in enumerate(((140, 150, 80), (260, 250, 50), (1040, 140, 95), (1130, 300, 55), (920, 300, 40))):
         gear_shape(pad, x, y, r, rng, phase=k * 0.4, color=BRASS if k % 2 == 0 else STEEL)
-    big = gear_shape(pad, 600, 190, 140, rng, phase=0.2)
+    gear_shape(pad, 600, 190, 140, rng, phase=0.2)
     ink = pad.mask()
     splat_mask(pad, 640, 220, 110, 80, random.Random(33), spikes=9, drops=6, mask=ink)
     pad.fill(ink, INK, 0.9)
