@@ -3259,6 +3259,8 @@ def build_all():
     emit("Assets/Player/Direction Guide.png", direction_guide(), WORLD_PPU, group="Player",
          note="arrow pointing +Y")
     emit("Assets/Common/Ink Dot.png", ink_dot(), WORLD_PPU, group="Player", note="soft ink dot for click particles")
+    import art_characters                  # enemies, NPCs, dialog art and cut-scene plates
+    art_characters.build(sys.modules[__name__])
 
     for path, img, note in hud_images():
         emit(path, img, UI_PPU, group="HUD", note=note)
