@@ -77,7 +77,8 @@ void Replay(const std::string& name, const std::string& input, std::vector<std::
 TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
 {
     // The book to choose from, the first page in play, a leaf turning, the stone fallen,
-    // the raft ride, the gate open, the end spread and the main menu again.
+    // the raft ride, the gate open, the crate pushed, the shot at the sentry, the end
+    // spread and the main menu again.
     Replay("book01", "tests/game/book01.input",
            {{95, "book_select.png"},
             {700, "page1.png"},
@@ -86,7 +87,9 @@ TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
             {4420, "page7_stone.png"},
             {5300, "page8_raft.png"},
             {5565, "page8_gate.png"},
-            {5760, "end_spread.png"},
+            {6080, "page9_crate.png"},
+            {6790, "page10_sentry.png"},
+            {7160, "end_spread.png"},
             {0, "main_menu.png"}});
 }
 

@@ -60,7 +60,8 @@ protected:
     {
         GameObject* player = Find("Player");
         GameObject* page = player->GetParent();
-        while (page && page->GetParent() && page->GetName().rfind("Page", 0) != 0) page = page->GetParent();
+        auto isPage = [](const GameObject* o) { return o->GetName().find("Page") != std::string::npos; };
+        for (int up = 0; page && !isPage(page) && up < 4 && page->GetParent() != page; ++up) page = page->GetParent();
         return Game::WorldPosition(player) - (page ? Game::WorldPosition(page) : Vector3());
     }
     bool Grounded() const { return Hero()->grounded && std::fabs(Hero()->rigidbody->velocity.y) < 0.01f; }

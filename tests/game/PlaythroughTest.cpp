@@ -136,6 +136,30 @@ TEST_F(BookPlaythrough, BookOneFromTheMainMenuToTheEndAndBack)
     Push(Input::Up);
     WaitFor([&] { return lever->switched; }, 60, "the gate");
     Portal();
+    // Page 9: push the crate under the ledge, climb it, the ledge and the wall.
+    Go(-7.0f);
+    Stop();
+    Hold(Input::E);
+    Go(-1.6f);
+    Stop();
+    Let(Input::E);
+    Step(10);
+    Leap(-1.6f, -0.9f);
+    Leap(-0.9f, 1.0f);
+    Leap(2.8f, 5.0f);
+    Portal();
+    // Page 10: the ink turret, over the brambles, the sentry shot down with a low aim.
+    Go(-7.0f);
+    Stop();
+    ASSERT_NE(Find("Player Turret"), nullptr);
+    JumpAt(-4.0f);
+    Stop();
+    Hold(Input::Down);
+    Step(2);
+    Let(Input::Down);
+    Push(Input::Z);
+    WaitFor([&] { return Find("Turret") == nullptr; }, 120, "the sentry");
+    Portal();
 
     BackToTheMainMenu("tests/game/book01.input");
 }

@@ -33,6 +33,7 @@
 #include "props/Pickup.h"
 #include "props/Platform.h"
 #include "props/PlatformTrigger.h"
+#include "props/PushBox.h"
 #include "common/GameCommon.h"
 #include "scene/Transform.h"
 #include "ui/DirectionGuide.h"
@@ -274,6 +275,8 @@ public:
     GameObject* Dropper(GameObject* zone, bool back, const std::string& prefab, float delay, float y,
                         const std::vector<float>& xs);
     GameObject* Prompt(GameObject* parent, bool back, const std::string& image, Vector3 at);
+    // A crate on `ground` that the player pushes while holding E, and can stand on.
+    GameObject* PushBox(GameObject* page, bool back, float x, float ground = Floor);
 
 private:
     void Content(GameObject* page, const PagePlan& plan, bool back, Vector3 camera);
@@ -457,6 +460,22 @@ GameObject* BookBuilder::HeavyDrop(GameObject* page, bool back, float x, float h
     falling->landedPositionY = ground + size.y * 0.45f;
     falling->shakeDuration = shake;
     return drop;
+}
+
+GameObject* BookBuilder::PushBox(GameObject* page, bool back, float x, float ground)
+{
+    const std::string image = Art("Props/Push Box.png");
+    const Vector2 size = SizeOf(b.art, image, Vector2(1.0f, 1.0f));
+    GameObject* box = Child(page, "Push Box", Vector3(x, ground + size.y / 2.0f, 0.0f), back);
+    b.Sprite(box, image);
+    // The body first, then the reach: wider than the crate but below its top, so that a
+    // player standing on it is out of reach and the body stays solid under its feet.
+    b.Box(box, Vector2(size.x * 0.96f, size.y));
+    b.Box(box, Vector2(size.x + 0.5f, size.y * 0.5f), Vector3(0.0f, -size.y * 0.2f, 0.0f), true);
+    b.Body(box, Rigidbody::Kinematic, false, 1.0f);
+    b.Audio(box, "Assets/Audios/any_rumble_fallingObject.ogg", 0.3f);
+    b.Add<::PushBox>(box);
+    return box;
 }
 
 GameObject* BookBuilder::Prompt(GameObject* parent, bool back, const std::string& image, Vector3 at)
@@ -780,10 +799,38 @@ void BuildBook01(const Art& art)
         k.Drip(page, zone, back, 3.0f, -1.5f);
         k.Drip(page, zone, back, 5.0f, -1.5f);
         k.SwitchAndGate(page, back, 7.8f, 9.0f);
-        k.Pickup(page, back, "Turret pickup", 2, 1.0f, Vector3(9.8f, Floor + 1.0f, 0.0f),
-                 "Assets/Pickups/Turret.png");
     };
     plans.push_back(p8);
+
+    // Spread 5: the crate and the ledge, the ink turret and the sentry.
+    PagePlan p9;
+    p9.name = "Page 9";
+    p9.background = pages + "Page 5 - Left.png";
+    p9.start = -9.5f;
+    p9.ledges = {{0.0f, 4.0f, -2.75f}};
+    p9.blocks = {{4.0f, 12.0f, -1.75f}};
+    p9.hints = {{-12.0f, -1.5f, "Hold E beside the crate and walk to push it"},
+                {-1.5f, 12.0f, "Climb the crate to reach the ledge", true}};
+    p9.decorations = {{0, -10.8f}, {2, -3.5f}, {1, 8.0f, -1.75f}};
+    p9.portalX = 10.4f;
+    p9.portalTop = -1.75f;
+    p9.furnish = [](BookBuilder& k, GameObject* page, bool back) { k.PushBox(page, back, -6.0f); };
+    plans.push_back(p9);
+
+    PagePlan p10;
+    p10.name = "Page 10";
+    p10.background = pages + "Page 5 - Right.png";
+    p10.start = -9.5f;
+    p10.hints = {{-12.0f, -3.0f, "An ink turret! Z fires it; Up and Down aim it"},
+                 {-3.0f, 12.0f, "The sentry shoots low: aim down at it", true}};
+    p10.decorations = {{2, -10.5f}, {0, 2.5f}};
+    p10.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        k.Pickup(page, back, "Turret pickup", 2, 1.0f, Vector3(-7.5f, Floor + 1.0f, 0.0f), "Assets/Pickups/Turret.png");
+        k.KillZone(page, back, -3.0f, 0.0f);
+        GameObject* zone = k.ArmingZone(page, back, "Turret Zone", 1.0f, 12.0f);
+        k.EnemyTurret(zone, back, Vector3(11.3f, Floor + 0.5f, 0.0f), 0, 2);
+    };
+    plans.push_back(p10);
 
     plans.push_back(Picture("End Page", pages + "End Page - Left.png"));
     book.Build(plans, pages + "Blank Page - Right.png");
