@@ -323,6 +323,9 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vec
         GameObject* edge = Child(page, "Page Boundary", Vector3(side * (PageWidth / 2.0f + 0.5f), 0.0f, 0.0f), back);
         b.Box(edge, Vector2(1.0f, PageHeight * 2.0f));
     }
+    // And a lid above the page: shots fly until something stops them.
+    GameObject* lid = Child(page, "Page Boundary", Vector3(0.0f, PageHeight / 2.0f + 0.5f, 0.0f), back);
+    b.Box(lid, Vector2(PageWidth + 2.0f, 1.0f));
     // Blocks first, so that the floor strip is drawn over their feet.
     const Vector2 column = SizeOf(b.art, Art("Props/Block 1x3.png"), Vector2(1.0f, 3.0f));
     const Vector2 cap = SizeOf(b.art, Art("Props/Block 1x1.png"));
