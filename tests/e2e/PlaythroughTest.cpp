@@ -76,20 +76,21 @@ void Replay(const std::string& name, const std::string& input, std::vector<std::
 
 TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
 {
-    // The book to choose from, the first page in play, a leaf turning, the stone fallen,
-    // the raft ride, the gate open, the crate pushed, the shot at the sentry, the end
-    // spread and the main menu again.
+    // The book to choose from, the owl talking on the first page, a leaf turning, the ink
+    // blobs, the stone fallen, the raft ride, the gate open, the crate pushed, the shot at
+    // the sentry, the end spread and the main menu again.
     Replay("book01", "tests/game/book01.input",
            {{95, "book_select.png"},
-            {700, "page1.png"},
-            {1500, "page3_flip.png"},
-            {2900, "page5.png"},
-            {4420, "page7_stone.png"},
-            {5300, "page8_raft.png"},
-            {5565, "page8_gate.png"},
-            {6080, "page9_crate.png"},
-            {6790, "page10_sentry.png"},
-            {7160, "end_spread.png"},
+            {650, "page1_owl.png"},
+            {2330, "page3_flip.png"},
+            {3730, "page5.png"},
+            {4600, "page6_blobs.png"},
+            {6050, "page7_stone.png"},
+            {6930, "page8_raft.png"},
+            {7195, "page8_gate.png"},
+            {7711, "page9_crate.png"},
+            {8420, "page10_sentry.png"},
+            {8790, "end_spread.png"},
             {0, "main_menu.png"}});
 }
 

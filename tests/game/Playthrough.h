@@ -27,6 +27,9 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
+        // The program starts with the C library's first random sequence (as seeded by 1);
+        // a playthrough must too, whatever the tests before it drew.
+        std::srand(1);
         std::filesystem::copy(TestSupport::SourceDir() / "data/Assets", "Assets",
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
@@ -55,6 +58,42 @@ protected:
 
     Player* Hero() const { return Get<Player>("Player"); }
     BookManager* Book() const { return Get<BookManager>("Game Logic"); }
+    // An object's x on the player's page.
+    float PageX(GameObject* object) const
+    {
+        return Game::WorldPosition(object).x - (Game::WorldPosition(Find("Player")).x - At().x);
+    }
+    // Stomps `enemy` (an object named "Enemy"): waits until it is `near` to `far` ahead,
+    // jumps at it and steers in the air to come down on it; tries a few times.
+    void Pounce(GameObject* enemy, float near, float far)
+    {
+        const std::size_t before = GameObject::FindAll("Enemy").size();
+        auto gone = [&] { return GameObject::FindAll("Enemy").size() < before; };
+        for (int tries = 0; tries < 4 && !gone(); ++tries) {
+            StepUntil(
+                [&] {
+                    if (gone()) return true;
+                    const float d = PageX(enemy) - At().x;
+                    return d > near && d < far;
+                },
+                1200);
+            if (gone()) break;
+            Hold(Input::Right);
+            Push(Input::Space);
+            for (int f = 0; f < 200 && !gone(); ++f) {
+                const float d = PageX(enemy) - At().x;
+                Let(d > 0.1f ? Input::Left : Input::Right);
+                if (std::fabs(d) > 0.1f) Hold(d > 0.1f ? Input::Right : Input::Left);
+                else Let(Input::Left);
+                Step();
+                if (f > 5 && Grounded()) break;
+            }
+            Let(Input::Right);
+            Let(Input::Left);
+            StepUntil([&] { return Grounded(); }, 200);
+        }
+        ASSERT_TRUE(StepUntil(gone, 300)) << Where("stomping an enemy");
+    }
     // The player's position on its page (page-local x, y), also while a platform carries it.
     Vector3 At() const
     {

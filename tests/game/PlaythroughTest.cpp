@@ -75,7 +75,14 @@ TEST_F(BookPlaythrough, BookOneFromTheMainMenuToTheEndAndBack)
 {
     script << "# Book 01 from the main menu to its end menu and back: written by tests/game/PlaythroughTest.cpp\n";
     FromTheMainMenu(0);
-    // Page 1: over the log, up on the stones, into the portal.
+    // Page 1: the owl's advice, then over the log, up on the stones, into the portal.
+    Go(-7.2f);
+    Stop();
+    for (int line = 0; line < 4; ++line) {
+        Push(Input::Up);
+        Step(200);
+    }
+    Push(Input::Up); // the bubble goes
     JumpAt(-4.3f);
     JumpAt(1.9f);
     Portal();
@@ -102,10 +109,19 @@ TEST_F(BookPlaythrough, BookOneFromTheMainMenuToTheEndAndBack)
     Leap(-4.5f, -4.5f);
     Leap(-2.2f, 0.0f);
     Portal();
-    // Page 6: the last bumps.
-    JumpAt(-7.0f);
-    JumpAt(-3.4f);
-    JumpAt(3.0f);
+    // Page 6: two ink blobs stomped from the blocks they patrol beside.
+    std::list<GameObject*> blobs = GameObject::FindAll("Enemy");
+    ASSERT_EQ(blobs.size(), 2u);
+    Leap(-6.3f, -5.4f);
+    Pounce(blobs.front(), 0.9f, 1.5f);
+    Step(30);
+    Leap(-2.5f, -0.2f);
+    Go(2.5f);
+    WaitFor([&] { return Grounded(); }, 200, "the floor");
+    Leap(3.2f, 4.5f);
+    Stop();
+    Pounce(blobs.back(), 0.9f, 1.5f);
+    WaitFor([&] { return Find("Done")->GetIsActive(); }, 600, "the objective");
     Portal();
     // Page 7: over the brambles, let the stone fall, climb it and the wall.
     JumpAt(-6.3f);

@@ -1883,9 +1883,16 @@ def build(m):
                                "frame more cracked (frame %d the most); the code picks the frame" % (SHIELD_FRAMES - 1))
     emit("Assets/Common/Ink Splatter.png", splatter(160, 60, [(80, 32, 56, 17, 10)], "Ink Splatter"), WORLD_PPU,
          group="Enemies", note="ink splat decal, centred")
-    emit("Assets/Common/Ink Splatter Dual.png",
-         splatter(240, 60, [(78, 33, 48, 16, 9), (168, 30, 40, 14, 8)], "Ink Splatter Dual"), WORLD_PPU,
-         group="Enemies", note="two ink splats side by side")
+    # The splatter a stomped blob leaves: it lies for a while, soaks in and is gone (one
+    # pass of its state, after which the game removes it).
+    dual = splatter(240, 60, [(78, 33, 48, 16, 9), (168, 30, 40, 14, 8)], "Ink Splatter Dual")
+    soaking = []
+    for k in (1.0, 1.0, 1.0, 1.0, 1.0, 0.75, 0.45, 0.2):
+        frame = dual.copy()
+        frame.putalpha(dual.getchannel("A").point(lambda v, k=k: int(round(v * k))))
+        soaking.append(frame)
+    emit("Assets/Common/Ink Splatter Dual.png", make_sheet(soaking, 8, 1, 240, 60), WORLD_PPU, 1, 8,
+         [("Splat", 0, 7, 0, 0.25)], group="Enemies", note="two ink splats side by side, soaking into the page in 2 s")
     sheet, states = owl_sheet()
     emit("Assets/Book 01/NPC/Owl.png", sheet, WORLD_PPU, 1, 8, states, group="NPCs",
          note="storybook owl on a post; the post's foot on the bottom edge (0.8 units below the sprite centre); "
@@ -1894,9 +1901,11 @@ def build(m):
     emit("Assets/Book 02/NPC/Clockmaker.png", sheet, WORLD_PPU, 1, 8, states, group="NPCs",
          note="robed clockmaker; feet on pixel row %d: %.2f units below the sprite centre; turned a little to the left"
               % (CLOCK_GROUND, (CLOCK_GROUND - CLOCK_H / 2) / WORLD_PPU))
-    emit("Assets/Common/Dialog Bubble.png", dialog_bubble(), WORLD_PPU, group="NPCs",
-         note="paper speech bubble, tail at the lower left; text area about 3.0 x 0.8 units centred 0.02 right "
-              "and 0.12 up of the image centre")
+    # Stored at 40 pixels per unit: the game shows a one- or two-line bubble at half its
+    # height, and a whole page is in view, so the bubble is drawn large in the world.
+    emit("Assets/Common/Dialog Bubble.png", dialog_bubble(), 40, group="NPCs",
+         note="paper speech bubble, tail at the lower left; text area about 7.5 x 2.0 units centred 0.05 right "
+              "and 0.3 up of the image centre")
     emit("Assets/Common/Dialog Panel.png", dialog_panel(), WORLD_PPU, group="NPCs",
          note="framed paper panel for conversations; text area about 4.4 x 1.0 units around the image centre; "
                    "a ribbon hangs from its top edge at the left")

@@ -26,6 +26,11 @@
 #include "physics/Rigidbody.h"
 #include "player/Player.h"
 #include "projectiles/Turret.h"
+#include "dialogs/Dialog.h"
+#include "reflection/Serialiser.h"
+#include "dialogs/DialogManager.h"
+#include "dialogs/ObjectiveDialogManager.h"
+#include "enemies/Enemy01.h"
 #include "props/BobbingObject.h"
 #include "props/GateSwitch.h"
 #include "props/MovingPlatform.h"
@@ -275,6 +280,16 @@ public:
     GameObject* Dropper(GameObject* zone, bool back, const std::string& prefab, float delay, float y,
                         const std::vector<float>& xs);
     GameObject* Prompt(GameObject* parent, bool back, const std::string& image, Vector3 at);
+    // A patrolling ink blob of the page's group `group` (local X = page X), walking between
+    // `left` and `right` on `ground`.
+    GameObject* InkBlob(GameObject* group, bool back, float x, float left, float right, float ground = Floor);
+    // A kill-all objective over the enemies of `group`: a line shown until they are all
+    // down, then another.
+    GameObject* KillAllObjective(GameObject* page, bool back, GameObject* group, Vector3 at, const std::string& task,
+                                 const std::string& done);
+    // A storybook creature standing at `x` who speaks `file`'s lines, one per Up press.
+    GameObject* Speaker(GameObject* page, bool back, const std::string& name, const std::string& image, float x,
+                        float feet, const std::string& file, float ground = Floor);
     // A crate on `ground` that the player pushes while holding E, and can stand on.
     GameObject* PushBox(GameObject* page, bool back, float x, float ground = Floor);
 
@@ -463,6 +478,69 @@ GameObject* BookBuilder::HeavyDrop(GameObject* page, bool back, float x, float h
     falling->landedPositionY = ground + size.y * 0.45f;
     falling->shakeDuration = shake;
     return drop;
+}
+
+GameObject* BookBuilder::InkBlob(GameObject* group, bool back, float x, float left, float right, float ground)
+{
+    const std::string image = "Assets/Book 0" + std::to_string(book) + "/Enemies/Enemy01.png";
+    // The feet stand 0.52 below the frame's centre.
+    GameObject* blob = Child(group, "Enemy", Vector3(x, ground + 0.52f, 0.0f), back);
+    b.Sprite(blob, image);
+    // The hitbox first (a ghost a little larger than the body), then the body it walks on.
+    // The body is low, so that a player coming down on the blob is inside its hitbox for
+    // a few frames before it would stand on the body.
+    b.Box(blob, Vector2(0.95f, 0.9f), Vector3(0.0f, -0.07f, 0.0f), true);
+    b.Box(blob, Vector2(0.7f, 0.4f), Vector3(0.0f, -0.32f, 0.0f));
+    Rigidbody* body = b.Body(blob, Rigidbody::Dynamic, true, 1.0f);
+    body->friction = 0.0f;
+    b.Audio(blob, "Assets/Common/Enemy Death.wav", 0.8f);
+    Enemy01* monster = b.Add<Enemy01>(blob);
+    monster->canIdle = true;
+    monster->canMove = true;
+    monster->lookRight = false;
+    monster->leftBoundary = left;
+    monster->rightBoundary = right;
+    return blob;
+}
+
+GameObject* BookBuilder::KillAllObjective(GameObject* page, bool back, GameObject* group, Vector3 at,
+                                          const std::string& task, const std::string& done)
+{
+    GameObject* board = Child(page, "Objective", at, back);
+    GameObject* shown = Child(board, "Task", Vector3(), back);
+    b.Label(shown, task, 34, Ink, Paths::SerifFont);
+    GameObject* hidden = Child(board, "Done", Vector3(), back);
+    b.Label(hidden, done, 34, Ink, Paths::SerifFont);
+    hidden->SetActive(false);
+    ObjectiveDialogManager* objective = b.Add<ObjectiveDialogManager>(board);
+    objective->questType.index = ObjectiveDialogManager::KillAll;
+    objective->objectiveGroup = group;
+    return board;
+}
+
+GameObject* BookBuilder::Speaker(GameObject* page, bool back, const std::string& name, const std::string& image,
+                                 float x, float feet, const std::string& file, float ground)
+{
+    const Vector2 size = SizeOf(b.art, image, Vector2(1.2f, 1.6f));
+    GameObject* speaker = Child(page, name, Vector3(x, ground + feet, 0.0f), back);
+    b.Sprite(speaker, image);
+    b.Box(speaker, Vector2(2.4f, size.y), {}, true);
+    b.Audio(speaker, "Assets/Audios/SFX - Menu Hover.wav", 0.5f, true);
+    DialogManager* talk = b.Add<DialogManager>(speaker);
+    talk->isLoop = true;
+    talk->filePath = file;
+    // The bubble (its background, then its text) above and to the side, the prompt last.
+    // The bubble's paper is shown at half its height for one or two lines (the speaker
+    // code sizes it); the text is scaled up to be read with a whole page in view.
+    GameObject* bubble = Child(speaker, "Bubble", Vector3(4.2f, size.y / 2.0f + 1.0f, -0.05f), back);
+    GameObject* paper = Child(bubble, "Bubble Background", Vector3(), back);
+    b.Sprite(paper, "Assets/Common/Dialog Bubble.png");
+    GameObject* words = Child(bubble, "Bubble Text", Vector3(0.1f, 0.15f, -0.01f), back);
+    b.Label(words, "", 22, Ink, Paths::SerifFont);
+    b.SetScale(words, Vector3(2.2f, 2.2f, 1.0f));
+    bubble->SetActive(false);
+    Prompt(speaker, back, "Assets/Common/Prompt Up.png", Vector3(0.0f, size.y / 2.0f + 0.4f, -0.02f));
+    return speaker;
 }
 
 GameObject* BookBuilder::PushBox(GameObject* page, bool back, float x, float ground)
@@ -706,7 +784,10 @@ void BuildBook01(const Art& art)
     p1.hints = {{-12.0f, -5.0f, "Left and Right arrows to walk"},
                 {-5.0f, 6.0f, "Space to jump"},
                 {6.0f, 12.0f, "Walk into the portal", true}};
-    p1.decorations = {{0, -7.0f}, {1, 0.5f}, {2, 8.0f}};
+    p1.decorations = {{0, -10.8f}, {1, 0.5f}, {2, 8.0f}};
+    p1.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        k.Speaker(page, back, "Owl", "Assets/Book 01/NPC/Owl.png", -6.6f, 0.8f, "Assets/Dialogs/Book 01 Owl.data");
+    };
     plans.push_back(p1);
 
     PagePlan p2;
@@ -763,8 +844,15 @@ void BuildBook01(const Art& art)
     p6.start = -9.5f;
     p6.blocks = {{-6.0f, -5.0f, -4.75f}, {-1.5f, 0.5f, -3.75f}, {4.0f, 5.0f, -4.25f}};
     p6.ledges = {{-1.0f, 3.0f, -1.25f}};
-    p6.hints = {{-12.0f, 0.0f, "Nearly through the forest"}, {0.0f, 12.0f, "The last portal of the book", true}};
+    p6.hints = {{-12.0f, 0.0f, "Ink blobs! Jump on their heads"}, {0.0f, 12.0f, "On through the forest", true}};
     p6.decorations = {{0, -8.5f}, {2, 2.5f}, {1, 7.5f}};
+    p6.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        GameObject* blobs = k.Child(page, "Inkblobs", Vector3(), back);
+        k.InkBlob(blobs, back, -3.0f, -4.4f, -2.0f);
+        k.InkBlob(blobs, back, 7.2f, 5.6f, 9.2f);
+        k.KillAllObjective(page, back, blobs, Vector3(0.0f, 3.6f, -0.02f), "Stomp both ink blobs",
+                           "The blobs are ink on the page now");
+    };
     plans.push_back(p6);
 
     // Spread 4: the hanging stone, the raft over the brambles, the gate.
@@ -837,6 +925,22 @@ void BuildBook01(const Art& art)
 
     plans.push_back(Picture("End Page", pages + "End Page - Left.png"));
     book.Build(plans, pages + "Blank Page - Right.png");
+}
+
+// A dialog file: the speaker's lines in order.
+void WriteDialog(const std::string& path, const std::string& speaker, const std::vector<std::string>& texts)
+{
+    std::vector<Dialog> lines;
+    for (const std::string& text : texts) {
+        Dialog line;
+        line.name = speaker;
+        line.text = text;
+        lines.push_back(line);
+    }
+    Serialisation::Serialiser writer;
+    writer.Element("Serialiser", lines);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << writer.GetText();
 }
 
 void BuildBook02(const Art& art)
@@ -1007,6 +1111,10 @@ void BuildMainMenu(const Art& art)
 void WriteLevels(const Art& art)
 {
     WritePrefabs(art);
+    WriteDialog("Assets/Dialogs/Book 01 Owl.data", "Owl",
+                {"Hoo! A reader, inside the book?", "The arrows walk and Space jumps.\nHold Space for a higher jump.",
+                 "On a thin ledge, Down and Space\ndrop you through it.",
+                 "Each page ends at a portal:\nstep in and the page turns."});
     BuildUICanvas(art);
     BuildMainMenu(art);
     BuildBook01(art);

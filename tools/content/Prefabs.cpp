@@ -115,6 +115,13 @@ void WritePrefabs(const Art& art)
         return Splash(b, "Explosion", "Assets/Common/Explosion.png", "Assets/Common/SFX - Ink Splat 1.wav", 0.6f);
     });
 
+    // What a stomped ink blob leaves on the ground.
+    // (it soaks in and removes itself, so that the blobs' group empties when they are gone).
+    Write(art, folder + "InkSplatterDual.prefab", [](LevelBuilder& b) {
+        return Splash(b, "InkSplatterDual", "Assets/Common/Ink Splatter Dual.png", "Assets/Common/SFX - Ink Splat 1.wav",
+                      0.6f);
+    });
+
     // Falling hazards.
     Write(art, folder + "FallingBucket.prefab", [](LevelBuilder& b) {
         return Drop(b, "FallingBucket", "Assets/Book 02/Props/Bucket.png", "Assets/Book 01/Boss/boss01_crash.wav",
