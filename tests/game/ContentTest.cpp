@@ -25,8 +25,13 @@ std::vector<fs::path> ShippedLevels()
 TEST(Content, RebuildingGivesTheCommittedFiles)
 {
     const fs::path out = TestSupport::FreshFolder("content_rebuild");
-    const std::string command = "'" + (TestSupport::RuntimeDir() / "talvenne_content").string() + "' '" + out.string() +
-                                "' '" + (TestSupport::SourceDir() / "tools/art/sprites.manifest").string() + "' 2>&1";
+    std::string command = "'";
+    command += (TestSupport::RuntimeDir() / "talvenne_content").string();
+    command += "' '";
+    command += out.string();
+    command += "' '";
+    command += (TestSupport::SourceDir() / "tools/art/sprites.manifest").string();
+    command += "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::size_t compared = 0;
     for (const auto& entry : fs::recursive_directory_iterator(out)) {

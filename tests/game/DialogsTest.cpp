@@ -312,10 +312,14 @@ TEST_F(DialogsTest, PressAfterTheLastLineHidesTheBubbleAndOnlyALoopStartsAgain)
         EXPECT_EQ(State("Elder"), "Idle") << "nothing left to say: " << loop;
         say();
         EXPECT_EQ(Visible("Elder", "Bubble"), loop) << loop;
-        if (loop) EXPECT_EQ(Shown("Elder", "Bubble"), "A");
+        if (loop) {
+            EXPECT_EQ(Shown("Elder", "Bubble"), "A");
+        }
         say();
         EXPECT_EQ(Visible("Elder", "Bubble"), loop) << loop;
-        if (loop) EXPECT_EQ(Shown("Elder", "Bubble"), "B");
+        if (loop) {
+            EXPECT_EQ(Shown("Elder", "Bubble"), "B");
+        }
     }
 }
 
