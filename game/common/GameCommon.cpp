@@ -39,6 +39,14 @@ bool HasState(const SpriteRenderer* renderer, const std::string& name)
     return false;
 }
 
+void PlayState(GameObject* object, const std::string& name)
+{
+    if (SpriteRenderer* sprite = object ? object->GetComponent<SpriteRenderer>() : nullptr) {
+        ChangeState(sprite, name);
+        sprite->animation.Play();
+    }
+}
+
 SpriteCollider* FirstBox(const GameObject* object)
 {
     if (!object) return nullptr;

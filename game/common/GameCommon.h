@@ -28,6 +28,8 @@ bool IsState(const SpriteRenderer* renderer, const std::string& name);
 void ChangeState(SpriteRenderer* renderer, const std::string& name);
 // The renderer's sheet has a state of that name.
 bool HasState(const SpriteRenderer* renderer, const std::string& name);
+// Changes the object's sprite to the named state and plays it (nothing without a sprite).
+void PlayState(GameObject* object, const std::string& name);
 
 // The component of type T on the object of that name, or null when either is missing.
 template <class T> T* FindComponent(const std::string& objectName)

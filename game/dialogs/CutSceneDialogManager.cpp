@@ -29,14 +29,6 @@ void CutSceneDialogManager::InitReflection(Reflection::Type& type)
 
 namespace {
 
-void PlayState(GameObject* object, const char* state)
-{
-    SpriteRenderer* sprite = object ? object->GetComponent<SpriteRenderer>() : nullptr;
-    if (!sprite) return;
-    Game::ChangeState(sprite, state);
-    sprite->animation.Play();
-}
-
 GameObject* PanelOf(GameObject* speaker) { return speaker ? speaker->FindInChildren("Panel", false) : nullptr; }
 
 GameObject* PromptOf(GameObject* speaker) { return speaker ? speaker->FindInChildren("NPC Prompt", true) : nullptr; }
@@ -114,10 +106,10 @@ void CutSceneDialogManager::StartTalking(GameObject* speaker)
     if (!sprite) return;
     if (speaker->GetName() == "Player") {
         // "PreTalk" leads into "Talk" (the player's own update also makes the change).
-        if (Game::IsState(sprite, "PreTalk") && sprite->animation.IsPaused()) PlayState(speaker, "Talk");
-        else if (!Game::IsState(sprite, "PreTalk") && !Game::IsState(sprite, "Talk")) PlayState(speaker, "PreTalk");
+        if (Game::IsState(sprite, "PreTalk") && sprite->animation.IsPaused()) Game::PlayState(speaker, "Talk");
+        else if (!Game::IsState(sprite, "PreTalk") && !Game::IsState(sprite, "Talk")) Game::PlayState(speaker, "PreTalk");
     } else if (!Game::IsState(sprite, "Talk")) {
-        PlayState(speaker, "Talk");
+        Game::PlayState(speaker, "Talk");
     }
 }
 
@@ -224,7 +216,7 @@ void CutSceneDialogManager::Update()
     if (counter == 0.0f) StartTalking(speaker);
     if (Dialogs::TypeStep(line.text, counter, Dialogs::FindBubble(PanelOf(speaker))) && !lineTyped) {
         lineTyped = true;
-        PlayState(speaker, "Idle");
+        Game::PlayState(speaker, "Idle");
         if (voice) voice->Stop();
         lineFinished = true;
     }

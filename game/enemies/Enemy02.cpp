@@ -24,22 +24,6 @@ void Enemy02::InitReflection(Reflection::Type& type) { (void)type; }
 
 namespace {
 
-Activator* FirstActivator(GameObject* object)
-{
-    if (!object) return nullptr;
-    for (Component* component : object->GetAllComponents())
-        if (Activator* activator = dynamic_cast<Activator*>(component)) return activator;
-    return nullptr;
-}
-
-void PlayState(GameObject* object, const char* state)
-{
-    if (SpriteRenderer* sprite = object ? object->GetComponent<SpriteRenderer>() : nullptr) {
-        Game::ChangeState(sprite, state);
-        sprite->animation.Play();
-    }
-}
-
 GameObject* ChildAt(GameObject* group, int index)
 {
     auto it = group->GetChildrens().begin();
@@ -117,8 +101,8 @@ void Enemy02::Restock(GameObject* group)
             bucketMissing = true;
             return;
         }
-        if (Activator* activator = FirstActivator(bucket)) activator->activated = false;
-        PlayState(bucket, "Hanging");
+        if (Activator* activator = Activator::Of(bucket)) activator->activated = false;
+        Game::PlayState(bucket, "Hanging");
         bucket->SetParent(spawn);
         if (bucket->transform && spawn->transform) {
             bucket->transform->SetWorldPosition(spawn->transform->GetWorldPosition());
@@ -156,8 +140,8 @@ void Enemy02::DropBuckets(GameObject* group)
         // A spawn point whose bucket has not been hung yet drops nothing.
         if (!spawn || spawn->GetChildrens().empty()) continue;
         GameObject* bucket = spawn->GetChildrens().front();
-        if (Activator* activator = FirstActivator(bucket)) activator->activated = true;
-        PlayState(bucket, "Falling");
+        if (Activator* activator = Activator::Of(bucket)) activator->activated = true;
+        Game::PlayState(bucket, "Falling");
     }
 }
 

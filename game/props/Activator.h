@@ -16,5 +16,8 @@ public:
 
     void Start() override { activated = false; }
 
+    // The object's first Activator-derived component, or null (also for a null object).
+    static Activator* Of(GameObject* object);
+
     std::atomic<bool> activated{false};
 };

@@ -33,22 +33,6 @@ namespace {
 
 bool IsPlayer(Collider& other) { return other.GetGameObject() && other.GetGameObject()->GetName() == "Player"; }
 
-Activator* FirstActivator(GameObject* object)
-{
-    if (!object) return nullptr;
-    for (Component* component : object->GetAllComponents())
-        if (Activator* activator = dynamic_cast<Activator*>(component)) return activator;
-    return nullptr;
-}
-
-void PlayState(GameObject* object, const char* state)
-{
-    if (SpriteRenderer* sprite = object ? object->GetComponent<SpriteRenderer>() : nullptr) {
-        Game::ChangeState(sprite, state);
-        sprite->animation.Play();
-    }
-}
-
 } // namespace
 
 void Platform::Start()
@@ -90,13 +74,13 @@ void Platform::Restock()
         if (hazardPrefab.empty()) return;
         GameObject* hazard = Prefab::Instantiate(hazardPrefab);
         if (!hazard) return; // logged by the prefab loader; tried again next frame
-        if (Activator* activator = FirstActivator(hazard)) activator->activated = false;
+        if (Activator* activator = Activator::Of(hazard)) activator->activated = false;
         hazard->SetParent(spawn);
         if (hazard->transform && spawn->transform) {
             hazard->transform->SetWorldPosition(spawn->transform->GetWorldPosition());
             hazard->transform->SetWorldRotation(spawn->transform->GetWorldRotation());
         }
-        PlayState(spawn, "Idle");
+        Game::PlayState(spawn, "Idle");
     }
 }
 
@@ -129,11 +113,11 @@ void Platform::Update()
                         // children until one is a spawn point).
                         GameObject* spawn = spawns[static_cast<std::size_t>(std::rand() & 0x7FFF) % spawns.size()];
                         if (!spawn->GetChildrens().empty())
-                            if (Activator* hazard = FirstActivator(spawn->GetChildrens().front()))
+                            if (Activator* hazard = Activator::Of(spawn->GetChildrens().front()))
                                 hazard->activated = true;
-                        PlayState(spawn, "Dropped");
+                        Game::PlayState(spawn, "Dropped");
                     }
-                    if (sfxProp) PlayState(sfxProp, "Sfx");
+                    if (sfxProp) Game::PlayState(sfxProp, "Sfx");
                 }
             }
         }
@@ -150,7 +134,7 @@ void Platform::Update()
         raised = false;
         for (SpriteCollider* box : colliders) box->SetEnabled(false);
         if (collider) collider->isGhost = true;
-        if (sfxProp) PlayState(sfxProp, "Idle");
+        if (sfxProp) Game::PlayState(sfxProp, "Idle");
     }
 }
 

@@ -107,6 +107,22 @@ bool GameTest::StepUntil(const std::function<bool()>& done, int limit)
     return done();
 }
 
+void WriteSilence(const std::string& path)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream wav(path, std::ios::binary);
+    const auto u32 = [&](std::uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](std::uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+    const std::uint32_t samples = 800;
+    wav.write("RIFF", 4);
+    u32(36 + samples * 2);
+    wav.write("WAVEfmt ", 8);
+    u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
+    wav.write("data", 4);
+    u32(samples * 2);
+    for (std::uint32_t i = 0; i < samples; ++i) u16(0);
+}
+
 namespace Scenes {
 
 using Content::LevelBuilder;

@@ -41,6 +41,9 @@ public:
 };
 
 // The pieces of the game's scenes, shared by the tests.
+// Writes a short silent wave file (a sound or music the audio system can load) at `path`.
+void WriteSilence(const std::string& path);
+
 namespace Scenes {
 
 // "Main Camera" (orthographic, CameraController) at (0, 0, -10).

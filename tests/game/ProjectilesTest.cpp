@@ -338,21 +338,8 @@ TEST_F(ProjectilesTest, FiredBulletFliesThroughTriggersAndEndsOnAWall)
 
 TEST_F(ProjectilesTest, BulletHittingAnEnemyShotOrLaserPlaysTheLaserSound)
 {
-    // A short silent wave file for the laser-collision sound (the other sound is absent).
-    std::filesystem::create_directories("Assets/Book 02");
-    {
-        std::ofstream wav("Assets/Book 02/book02_bulletsCollideEachOther_Laser.wav", std::ios::binary);
-        const auto u32 = [&](std::uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
-        const auto u16 = [&](std::uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
-        const std::uint32_t samples = 800;
-        wav.write("RIFF", 4);
-        u32(36 + samples * 2);
-        wav.write("WAVEfmt ", 8);
-        u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
-        wav.write("data", 4);
-        u32(samples * 2);
-        for (std::uint32_t i = 0; i < samples; ++i) u16(0);
-    }
+    // A silent laser-collision sound (the other sound is absent).
+    WriteSilence("Assets/Book 02/book02_bulletsCollideEachOther_Laser.wav");
     struct Case {
         const char* name;
         bool laser;
