@@ -76,21 +76,23 @@ void Replay(const std::string& name, const std::string& input, std::vector<std::
 
 TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
 {
-    // The book to choose from, the owl talking on the first page, a leaf turning, the ink
+    // The book to choose from, the two pictures of the story so far, the owl talking, a leaf turning, the ink
     // blobs, the stone fallen, the raft ride, the gate open, the crate pushed, the shot at
     // the sentry, the end spread and the main menu again.
     Replay("book01", "tests/game/book01.input",
            {{95, "book_select.png"},
-            {650, "page1_owl.png"},
-            {2330, "page3_flip.png"},
-            {3730, "page5.png"},
-            {4600, "page6_blobs.png"},
-            {6050, "page7_stone.png"},
-            {6930, "page8_raft.png"},
-            {7195, "page8_gate.png"},
-            {7711, "page9_crate.png"},
-            {8420, "page10_sentry.png"},
-            {8790, "end_spread.png"},
+            {500, "intro1.png"},
+            {670, "intro2.png"},
+            {1227, "page1_owl.png"},
+            {2907, "page3_flip.png"},
+            {4307, "page5.png"},
+            {5177, "page6_blobs.png"},
+            {6627, "page7_stone.png"},
+            {7507, "page8_raft.png"},
+            {7772, "page8_gate.png"},
+            {8288, "page9_crate.png"},
+            {8997, "page10_sentry.png"},
+            {9367, "end_spread.png"},
             {0, "main_menu.png"}});
 }
 

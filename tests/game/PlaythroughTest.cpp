@@ -32,6 +32,17 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return Find("Game Logic") != nullptr; }, 10));
         ASSERT_EQ(BookManager::currentBook, static_cast<unsigned>(index + 1));
         ASSERT_TRUE(StepUntil([&] { return Book()->currentPage == 1 && !Book()->turning; }, 600));
+        // Picture pages read as cut-scenes: the right arrow turns each once the camera rests.
+        for (int guard = 0; guard < 4; ++guard) {
+            const unsigned page = Book()->currentPage;
+            if (!Book()->pages[page].page->FindInChildren("Cut Scene", false)) break;
+            CameraController* view = Get<CameraController>("Main Camera");
+            ASSERT_TRUE(StepUntil([&] { return view->GetMoveMode() == CameraController::None; }, 600));
+            Step(90); // a moment to look at the picture
+            Push(Input::Right);
+            ASSERT_TRUE(StepUntil([&] { return Book()->currentPage == page + 1 && !Book()->turning; }, 1200))
+                << "the cut-scene page " << page << " did not turn";
+        }
         ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load(); }, 600));
     }
     // From the end menu (No) back to the main menu; then the recorded keys must be the

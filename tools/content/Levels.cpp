@@ -26,6 +26,8 @@
 #include "physics/Rigidbody.h"
 #include "player/Player.h"
 #include "projectiles/Turret.h"
+#include "dialogs/CutSceneManager.h"
+#include "dialogs/CutScenePanel.h"
 #include "dialogs/Dialog.h"
 #include "reflection/Serialiser.h"
 #include "dialogs/DialogManager.h"
@@ -224,6 +226,9 @@ struct PagePlan {
     float portalTop = Floor; // the portal stands on this height
     // The page's furniture beyond ground and ledges (hazards, switches, pickups...).
     std::function<void(class BookBuilder&, GameObject* page, bool back)> furnish;
+    // A picture page read as a cut-scene: the right arrow turns it (with this music).
+    bool cutscene = false;
+    std::string cutsceneMusic;
 };
 
 class BookBuilder {
@@ -744,6 +749,21 @@ void BookBuilder::Build(const std::vector<PagePlan>& plans, const std::string& b
         const float z = back ? -at.z : at.z;
         const Vector3 camera(x, 0.0f, z - PageDistance);
         if (plan.play) Content(page, plan, back, camera);
+        if (plan.cutscene) {
+            GameObject* director = Child(page, "Cut Scene", Vector3(), back);
+            CutSceneManager* scenes = b.Add<CutSceneManager>(director);
+            CutScenePanel picture;
+            picture.camWPos = camera;
+            picture.bgmPath = plan.cutsceneMusic;
+            picture.triggerNextPage = true;
+            scenes->panels = {picture};
+            // The right arrow in the corner says how to read on.
+            GameObject* cue = Child(page, "Read On", Vector3(PageWidth / 2.0f - 1.8f, -PageHeight / 2.0f + 1.8f, -0.02f),
+                                    back);
+            b.Sprite(cue, "Assets/Pickups/RIGHT.png");
+            b.SetScale(cue, Vector3(2.0f, 2.0f, 1.0f));
+            b.Add<BobbingObject>(cue);
+        }
         page->SetActive(i == 0);
 
         Page entry;
@@ -773,6 +793,14 @@ void BuildBook01(const Art& art)
     const std::string pages = "Assets/Book 01/Pages/";
     std::vector<PagePlan> plans;
     plans.push_back(Picture("Cover Page", pages + "Cover.png"));
+    // The story so far, a picture on each side of the first spread: the right arrow reads on.
+    PagePlan introA = Picture("Intro Page 1", "Assets/Book 01/Cutscenes/Intro 1.png");
+    introA.cutscene = true;
+    introA.cutsceneMusic = Paths::Book01.music;
+    plans.push_back(introA);
+    PagePlan introB = Picture("Intro Page 2", "Assets/Book 01/Cutscenes/Intro 2.png");
+    introB.cutscene = true;
+    plans.push_back(introB);
 
     // Spread 1: walking and jumping at the forest's edge.
     PagePlan p1;
