@@ -33,6 +33,8 @@ std::vector<std::string> SplitTabs(const std::string& line)
     return fields;
 }
 
+} // namespace
+
 void WriteFile(const std::string& path, const std::string& text)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -40,8 +42,6 @@ void WriteFile(const std::string& path, const std::string& text)
     out << text;
     if (!out) throw std::runtime_error("cannot write " + path);
 }
-
-} // namespace
 
 int MemberOffset(const std::string& typeName, const std::string& member)
 {

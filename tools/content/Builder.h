@@ -54,6 +54,11 @@ public:
     void WriteDescriptions() const;
     const Sheet& Get(const std::string& path) const;
     bool Has(const std::string& path) const { return sheets.count(path) != 0; }
+    // The world size of a frame of `path`, or `fallback` when the manifest has no such sheet.
+    Vector2 SizeOf(const std::string& path, Vector2 fallback = Vector2(1.0f, 1.0f)) const
+    {
+        return Has(path) ? Get(path).Size() : fallback;
+    }
     const std::map<std::string, Sheet>& All() const { return sheets; }
 
 private:
@@ -109,5 +114,8 @@ template <class T> void SetMember(void* object, const std::string& typeName, con
 {
     *reinterpret_cast<T*>(static_cast<char*>(object) + MemberOffset(typeName, member)) = value;
 }
+
+// Writes `text` to `path` (creating its folders); throws when it cannot.
+void WriteFile(const std::string& path, const std::string& text);
 
 } // namespace Content

@@ -66,16 +66,9 @@ constexpr unsigned Left = 0, Center = 1;
 
 void Save(const LevelBuilder& builder, const std::string& name)
 {
-    const std::string path = "Assets/Levels/" + name + ".lumora";
-    std::ofstream out(path, std::ios::binary);
-    out << builder.Document();
-    if (!out) throw std::runtime_error("cannot write " + path);
+    WriteFile("Assets/Levels/" + name + ".lumora", builder.Document());
 }
 
-Vector2 SizeOf(const Art& art, const std::string& path, Vector2 fallback = Vector2(1.0f, 1.0f))
-{
-    return art.Has(path) ? art.Get(path).Size() : fallback;
-}
 
 // ------------------------------------------------------------------------ HUD and menus
 
@@ -347,8 +340,8 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vec
     GameObject* lid = Child(page, "Page Boundary", Vector3(0.0f, PageHeight / 2.0f + 0.5f, 0.0f), back);
     b.Box(lid, Vector2(PageWidth + 2.0f, 1.0f));
     // Blocks first, so that the floor strip is drawn over their feet.
-    const Vector2 column = SizeOf(b.art, Art("Props/Block 1x3.png"), Vector2(1.0f, 3.0f));
-    const Vector2 cap = SizeOf(b.art, Art("Props/Block 1x1.png"));
+    const Vector2 column = b.art.SizeOf(Art("Props/Block 1x3.png"), Vector2(1.0f, 3.0f));
+    const Vector2 cap = b.art.SizeOf(Art("Props/Block 1x1.png"));
     for (const Block& block : plan.blocks) {
         const float width = block.right - block.left, height = block.top - Floor;
         const float cx = (block.left + block.right) / 2.0f;
@@ -372,13 +365,13 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vec
     {
         GameObject* ground = Child(page, "Platform", Vector3(0.0f, Floor - 0.5f, 0.0f), back);
         b.Box(ground, Vector2(PageWidth, 1.0f));
-        const Vector2 strip = SizeOf(b.art, Art("Props/Platform 12.png"), Vector2(12.0f, 1.0f));
+        const Vector2 strip = b.art.SizeOf(Art("Props/Platform 12.png"), Vector2(12.0f, 1.0f));
         for (float x : {-6.0f, 6.0f})
             Tile(ground, Art("Props/Platform 12.png"), Vector3(x, 0.5f - strip.y / 2.0f, 0.0f), back);
     }
     for (const Ledge& ledge : plan.ledges) {
         const float width = ledge.right - ledge.left;
-        const Vector2 image = SizeOf(b.art, Art("Props/Ledge.png"), Vector2(3.0f, 0.35f));
+        const Vector2 image = b.art.SizeOf(Art("Props/Ledge.png"), Vector2(3.0f, 0.35f));
         const float cx = (ledge.left + ledge.right) / 2.0f;
         GameObject* platform =
             Child(page, "Drop-through Platform", Vector3(cx, ledge.top - image.y / 2.0f, 0.0f), back);
@@ -395,7 +388,7 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vec
     }
     for (const Decoration& decoration : plan.decorations) {
         const std::string image = Art(art.decorations[decoration.kind]);
-        const Vector2 size = SizeOf(b.art, image);
+        const Vector2 size = b.art.SizeOf(image);
         GameObject* object =
             Child(page, "Decoration", Vector3(decoration.x, decoration.onTopOf + size.y / 2.0f, 0.0f), back);
         b.Sprite(object, image);
@@ -426,7 +419,7 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vec
 GameObject* BookBuilder::KillZone(GameObject* page, bool back, float left, float right, float ground)
 {
     const std::string image = Art("Props/Kill Zone.png");
-    const Vector2 size = SizeOf(b.art, image, Vector2(4.0f, 0.6f));
+    const Vector2 size = b.art.SizeOf(image, Vector2(4.0f, 0.6f));
     const float width = right - left;
     GameObject* zone = Child(page, "Kill Zone", Vector3((left + right) / 2.0f, ground + size.y / 2.0f, 0.0f), back);
     b.Box(zone, Vector2(width - 0.2f, size.y * 0.7f), Vector3(0.0f, -size.y * 0.1f, 0.0f), true);
@@ -445,7 +438,7 @@ GameObject* BookBuilder::Pickup(GameObject* page, bool back, const std::string& 
 {
     GameObject* pickup = Child(page, name, at, back);
     b.Sprite(pickup, image);
-    b.Box(pickup, SizeOf(b.art, image, Vector2(0.6f, 0.6f)), {}, true);
+    b.Box(pickup, b.art.SizeOf(image, Vector2(0.6f, 0.6f)), {}, true);
     ::Pickup* behaviour = b.Add<::Pickup>(pickup);
     behaviour->type.index = type;
     behaviour->value = value;
@@ -459,7 +452,7 @@ GameObject* BookBuilder::Raft(GameObject* page, bool back, Vector3 from, Vector3
     GameObject* group = Child(page, "Raft", from, back);
     GameObject* raft = Child(group, "Moving Platform", Vector3(), back);
     const std::string image = Art("Props/Moving Platform.png");
-    const Vector2 size = SizeOf(b.art, image, Vector2(2.4f, 0.5f));
+    const Vector2 size = b.art.SizeOf(image, Vector2(2.4f, 0.5f));
     b.Sprite(raft, image, White, true);
     b.Box(raft, Vector2(size.x - 0.1f, 0.3f), Vector3(0.0f, size.y / 2.0f - 0.18f, 0.0f));
     MovingPlatform* mover = b.Add<MovingPlatform>(raft);
@@ -472,7 +465,7 @@ GameObject* BookBuilder::Raft(GameObject* page, bool back, Vector3 from, Vector3
 GameObject* BookBuilder::HeavyDrop(GameObject* page, bool back, float x, float hangY, float ground, float shake)
 {
     const std::string image = Art("Props/Heavy Drop.png");
-    const Vector2 size = SizeOf(b.art, image, Vector2(1.2f, 1.2f));
+    const Vector2 size = b.art.SizeOf(image, Vector2(1.2f, 1.2f));
     GameObject* drop = Child(page, "Heavy Drop", Vector3(x, hangY, 0.0f), back);
     b.Sprite(drop, image);
     // The trigger hangs under it, down to where the player's head passes.
@@ -526,7 +519,7 @@ GameObject* BookBuilder::KillAllObjective(GameObject* page, bool back, GameObjec
 GameObject* BookBuilder::Speaker(GameObject* page, bool back, const std::string& name, const std::string& image,
                                  float x, float feet, const std::string& file, float ground)
 {
-    const Vector2 size = SizeOf(b.art, image, Vector2(1.2f, 1.6f));
+    const Vector2 size = b.art.SizeOf(image, Vector2(1.2f, 1.6f));
     GameObject* speaker = Child(page, name, Vector3(x, ground + feet, 0.0f), back);
     b.Sprite(speaker, image);
     b.Box(speaker, Vector2(2.4f, size.y), {}, true);
@@ -551,7 +544,7 @@ GameObject* BookBuilder::Speaker(GameObject* page, bool back, const std::string&
 GameObject* BookBuilder::PushBox(GameObject* page, bool back, float x, float ground)
 {
     const std::string image = Art("Props/Push Box.png");
-    const Vector2 size = SizeOf(b.art, image, Vector2(1.0f, 1.0f));
+    const Vector2 size = b.art.SizeOf(image, Vector2(1.0f, 1.0f));
     GameObject* box = Child(page, "Push Box", Vector3(x, ground + size.y / 2.0f, 0.0f), back);
     b.Sprite(box, image);
     // The body first, then the reach: wider than the crate but below its top, so that a
@@ -574,12 +567,12 @@ GameObject* BookBuilder::Prompt(GameObject* parent, bool back, const std::string
 
 GameObject* BookBuilder::SwitchAndGate(GameObject* page, bool back, float switchX, float gateX, float ground)
 {
-    const Vector2 gateSize = SizeOf(b.art, Art("Props/Gate.png"), Vector2(0.6f, 3.0f));
+    const Vector2 gateSize = b.art.SizeOf(Art("Props/Gate.png"), Vector2(0.6f, 3.0f));
     GameObject* gate = Child(page, "Gate", Vector3(gateX, ground + gateSize.y / 2.0f, 0.0f), back);
     b.Sprite(gate, Art("Props/Gate.png"));
     b.Audio(gate, "Assets/Audios/any_rumble_fallingObject.ogg", 0.7f);
     b.Box(gate, Vector2(gateSize.x * 0.8f, gateSize.y));
-    const Vector2 leverSize = SizeOf(b.art, Art("Props/Switch.png"), Vector2(0.8f, 0.9f));
+    const Vector2 leverSize = b.art.SizeOf(Art("Props/Switch.png"), Vector2(0.8f, 0.9f));
     GameObject* lever = Child(page, "Switch", Vector3(switchX, ground + leverSize.y / 2.0f, 0.0f), back);
     b.Sprite(lever, Art("Props/Switch.png"));
     b.Box(lever, Vector2(1.2f, 1.6f), {}, true);
@@ -600,7 +593,7 @@ GameObject* BookBuilder::ArmingZone(GameObject* page, bool back, const std::stri
 
 GameObject* BookBuilder::Shadow(GameObject* page, bool back, float x, float ground)
 {
-    const Vector2 size = SizeOf(b.art, Art("Props/Shadow.png"), Vector2(1.2f, 0.3f));
+    const Vector2 size = b.art.SizeOf(Art("Props/Shadow.png"), Vector2(1.2f, 0.3f));
     GameObject* shadow = Child(page, "Shadow", Vector3(x, ground + size.y * 0.3f, 0.0f), back);
     b.Sprite(shadow, Art("Props/Shadow.png"));
     return shadow;
@@ -615,7 +608,7 @@ GameObject* BookBuilder::Drip(GameObject* page, GameObject* zone, bool back, flo
     b.Sprite(branch, Art("Props/Drip Spawn.png"));
     const std::string image = Art("Props/Drip.png");
     GameObject* drip = Child(zone, "Drip", Vector3(x - zx, hangY, 0.0f), back);
-    const Vector2 size = SizeOf(b.art, image, Vector2(0.5f, 0.6f));
+    const Vector2 size = b.art.SizeOf(image, Vector2(0.5f, 0.6f));
     b.Box(drip, Vector2(size.x * 0.6f, size.y * 0.7f), {}, true);
     b.Body(drip, Rigidbody::Dynamic, false, 1.0f);
     b.Sprite(drip, image);
@@ -631,7 +624,7 @@ GameObject* BookBuilder::Drip(GameObject* page, GameObject* zone, bool back, flo
 GameObject* BookBuilder::Generator(GameObject* page, bool back, float x, float ground)
 {
     const std::string image = Art("Props/Generator.png");
-    const Vector2 size = SizeOf(b.art, image, Vector2(1.6f, 2.0f));
+    const Vector2 size = b.art.SizeOf(image, Vector2(1.6f, 2.0f));
     GameObject* generator = Child(page, "Generator", Vector3(x, ground + size.y / 2.0f, 0.0f), back);
     b.Sprite(generator, image);
     b.Audio(generator, "Assets/Pickups/book02_generator_onInteract.wav", 0.9f);
@@ -967,8 +960,7 @@ void WriteDialog(const std::string& path, const std::string& speaker, const std:
     }
     Serialisation::Serialiser writer;
     writer.Element("Serialiser", lines);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << writer.GetText();
+    WriteFile(path, writer.GetText());
 }
 
 void BuildBook02(const Art& art)

@@ -31,15 +31,7 @@ void Write(const Art& art, const std::string& path, const std::function<GameObje
     GameObject* object = build(b);
     Serialisation::Serialiser writer;
     writer.Element("Serialiser", *object);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << writer.GetText();
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-Vector2 SizeOf(const Art& art, const std::string& path, Vector2 fallback)
-{
-    return art.Has(path) ? art.Get(path).Size() : fallback;
+    WriteFile(path, writer.GetText());
 }
 
 // A one-shot picture that removes itself once played, with its sound.
@@ -59,7 +51,7 @@ GameObject* Drop(LevelBuilder& b, const std::string& name, const std::string& im
                  bool selfActivate)
 {
     GameObject* drop = b.Object(name);
-    const Vector2 size = SizeOf(b.art, image, Vector2(0.5f, 0.5f));
+    const Vector2 size = b.art.SizeOf(image, Vector2(0.5f, 0.5f));
     b.Box(drop, Vector2(size.x * 0.7f, size.y * 0.8f), {}, true);
     b.Body(drop, Rigidbody::Dynamic, false, 1.0f);
     b.Sprite(drop, image);
