@@ -2327,8 +2327,8 @@ def forest_scene(index):
     """The scenery layer of a Book 01 page (transparent, at output size)."""
     rng = seeded("Book 01 Page %d scenery" % index)
     pad = Pad(PAGE_W, PAGE_H)
-    horizon = [430, 400, 380, 410, 395][index - 1]
-    sun_x = [900, 620, 1010, 250, 760][index - 1]
+    horizon = [430, 400, 380, 410, 395, 420][index - 1]
+    sun_x = [900, 620, 1010, 250, 760, 560][index - 1]
     # sky wash and the low sun
     sky = pad.rect_mask(0, 0, PAGE_W, horizon + 40)
     sky = ImageChops.multiply(sky, v_gradient(pad.W, pad.H, 0, int((horizon + 40) * pad.s), power=0.7)
@@ -2371,7 +2371,7 @@ def forest_scene(index):
     # near trunks at the sides and a canopy along the top
     trunks, shade = pad.mask(), pad.mask()
     xs = {1: [70, 210, 1010, 1140], 2: [40, 180, 420, 760, 980, 1150], 3: [60, 1120], 4: [120, 300, 930, 1110],
-          5: [50, 250, 1060, 1160]}[index]
+          5: [50, 250, 1060, 1160], 6: [40, 1160]}[index]
     outlines = []
     for x in xs:
         outlines.append(tree(pad, x + rng.uniform(-15, 15), -20, PAGE_H + 10, rng.uniform(34, 56), rng, trunks, shade,
@@ -2503,7 +2503,7 @@ def forest_scene(index):
 def citadel_scene(index):
     rng = seeded("Book 02 Page %d scenery" % index)
     pad = Pad(PAGE_W, PAGE_H)
-    horizon = [450, 420, 440][index - 1]
+    horizon = [450, 420, 440, 430, 455, 425][index - 1]
     sky = ImageChops.multiply(pad.rect_mask(0, 0, PAGE_W, horizon + 60),
                               v_gradient(pad.W, pad.H, 0, int((horizon + 60) * pad.s), power=0.8)
                               .transpose(Image.FLIP_TOP_BOTTOM))
@@ -2564,7 +2564,7 @@ def citadel_scene(index):
         spire_top(x, top, tw, rng.choice(("cone", "dome", "flat")), far)
     pad.wash(far, SLATE_PALE, rng, opacity=0.45, blur=1.5, cell=20)
     # machinery: gears half hidden behind the near towers
-    for k in range({1: 3, 2: 4, 3: 2}[index]):
+    for k in range({1: 3, 2: 4, 3: 2, 4: 6, 5: 3, 6: 4}[index]):
         gx, gy = rng.uniform(60, PAGE_W - 60), rng.uniform(horizon - 160, horizon + 20)
         gr = rng.uniform(50, 95)
         g = gear_pts(gx, gy, gr, int(gr / 6), 0.12, rng.uniform(0, 1))
@@ -2582,8 +2582,9 @@ def citadel_scene(index):
     # near layer: towers of several kinds, a wall with arches between them, the clock tower
     towers, shade = pad.mask(), pad.mask()
     outlines, windows = [], pad.mask()
-    xs = {1: [90, 330, 600, 880, 1110], 2: [60, 260, 470, 700, 930, 1140], 3: [70, 240, 860, 1030, 1170]}[index]
-    clock_i = {1: 3, 2: 2, 3: 2}[index]
+    xs = {1: [90, 330, 600, 880, 1110], 2: [60, 260, 470, 700, 930, 1140], 3: [70, 240, 860, 1030, 1170],
+          4: [80, 300, 540, 900, 1120], 5: [50, 280, 640, 990, 1180], 6: [70, 1150]}[index]
+    clock_i = {1: 3, 2: 2, 3: 2, 4: 1, 5: 2, 6: 0}[index]
     kinds = ["cone", "battle", "dome", "cone", "battle", "dome"]
     for k, x in enumerate(xs):
         x += rng.uniform(-20, 20)
@@ -3290,7 +3291,7 @@ def build_all():
              note="front cover (right-hand page, spine at its left edge)")
         emit(folder + "Pages/Inside Cover.png", endpaper(book, "left"), PAGE_PPU, quant=PAGE_QUANT, group=group,
              note="back of the cover leaf (left-hand page, gutter at its right edge)")
-        count = 5 if book == 1 else 3
+        count = 6
         for i in range(1, count + 1):
             scene = forest_scene(i) if book == 1 else citadel_scene(i)
             for side in ("Left", "Right"):
