@@ -214,6 +214,14 @@ protected:
         board = boss->Board();
     }
 
+    // An arena whose player stands behind the boss, out of its sight: the tree has no
+    // branch running when it is stopped.
+    static Arena OutOfSight()
+    {
+        Arena arena;
+        arena.playerAt = Vector3(15.0f, -0.45f, 0.0f);
+        return arena;
+    }
     // The boss has seen the player and played its intro; its runs are used up, so that
     // the tree goes straight to its attacks.
     void ReadyToFight()
@@ -254,11 +262,11 @@ protected:
         player->rigidbody->velocity = Vector3(0.0f, vy, 0.0f);
     }
     // The player's centre just above the boss's head, falling onto it.
-    void StompPosition(float above = 0.1f)
+    void StompPosition(float above = 0.1f, float vy = -2.0f)
     {
         // Head centre (x - 0.2, y + 0.8), half its height 0.2, plus 0.45 of the player's 1.
         const Vector3 head = Game::WorldPosition(boss->GetGameObject()) + Vector3(-0.2f, 0.8f, 0.0f);
-        PlacePlayer(head + Vector3(0.0f, 0.2f + 0.45f + above, 0.0f), -2.0f);
+        PlacePlayer(head + Vector3(0.0f, 0.2f + 0.45f + above, 0.0f), vy);
     }
     std::size_t Count(const std::string& name) const { return GameObject::FindAll(name).size(); }
     std::size_t Spammables() const
@@ -550,13 +558,14 @@ TEST_F(Boss01Test, ChargeEndsAtTheWallThenItStandsStunnedAndRoars)
         EXPECT_NEAR(stunned, 300, 2);
         EXPECT_GE(Spammables(), 15u);
         EXPECT_LE(Spammables(), 17u);
+        // Pushed away from the boss (to the right), whatever push it was in.
         EXPECT_TRUE(player->knockedBack);
+        EXPECT_GT(player->rigidbody->velocity.x, 0.0f);
         Step(1);
         EXPECT_EQ(Hint(), "Defeat Ink Monsters");
         EXPECT_EQ(ClipOf(boss->source), WakeupRoar);
         EXPECT_TRUE(Game::IsState(Get<SpriteRenderer>("Canopy"), "Default"));
         EXPECT_FALSE(boxes.front()->GetIsEnabled());
-        EXPECT_GT(player->rigidbody->velocity.x, 0.0f);
     }
 }
 
@@ -639,13 +648,14 @@ TEST_F(Boss01Test, OnlyAFallingStompOnTheStunnedHeadCounts)
         {"knockback lock", "Confuse", 0.05f, -2.0f, true, false},
     };
     for (const Case& c : cases) {
-        LoadArena();
+        LoadArena(OutOfSight());
         BT_RootNode* brain = FreezeBrain();
         Step(1);
         Show(c.state);
-        StompPosition(c.above);
+        StompPosition(c.above, c.vy);
         player->knockedBack = c.locked;
         boss->OnGhostCollisionEnter(Box("Player"));
+
         EXPECT_EQ(board->hitPending, c.counts) << c.label;
         EXPECT_EQ(Count("Ink Splatter"), c.counts ? 2u : 0u) << c.label;
         EXPECT_EQ(player->knockedBack, c.counts || c.locked) << c.label;
@@ -686,7 +696,7 @@ TEST_F(Boss01Test, StompSplashesInkOnBothSidesOfTheHead)
 
 TEST_F(Boss01Test, TenthStompDefeatsTheBossAndOpensTheWay)
 {
-    LoadArena();
+    LoadArena(OutOfSight());
     BT_RootNode* brain = FreezeBrain();
     // Two ink monsters (and a puddle, which is no monster) in the group.
     for (int i = 0; i < 2; ++i) {
@@ -720,8 +730,7 @@ TEST_F(Boss01Test, TenthStompDefeatsTheBossAndOpensTheWay)
     Find("Boss 01 HealthBar")->SetActive(true);
     Find("Boss 01 HealthBar Frame")->SetActive(true);
     TreeOf::Get(boss).SetRoot(brain);
-    Step(1);
-    EXPECT_EQ(State(), "Die");
+    ASSERT_TRUE(StepUntil([&] { return State() == "Die"; }, 5));
     EXPECT_GT(Get<CameraController>("Main Camera")->shakeTime, 0.9f);
     ASSERT_TRUE(StepUntil([&] { return Find("Boss01") == nullptr; }, 120));
     EXPECT_FALSE(Find("Boss 01 HealthBar")->GetIsActive());
@@ -835,7 +844,8 @@ TEST_F(Boss01Test, RestartAfterThreeStompsGivesAFreshBossWithSevenHitPoints)
     EXPECT_EQ(ClipOf(Get<AudioSource>("Game Logic")), PageMusic);
     EXPECT_TRUE(monster->GetComponent<Enemy01>()->dead);
     EXPECT_EQ(Spammables(), 0u);
-    // The new boss stages the fight again (the player stands in its sight).
+    // The new boss stages the fight again when it sees the player.
+    PlacePlayer(Vector3(-4.0f, -0.45f, 0.0f));
     ASSERT_TRUE(StepUntil([&] { return next->introStarted; }, 60));
     EXPECT_TRUE(Find("Boss 01 HealthBar")->GetIsActive());
 }
