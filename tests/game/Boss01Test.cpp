@@ -874,6 +874,71 @@ TEST_F(Boss01Test, RespawnRestartsOnlyAnEnabledBoss)
     }
 }
 
+TEST_F(Boss01Test, MissingObjectsAndPrefabsNeverStopTheFight)
+{
+    struct Case {
+        const char* label;
+        bool bossPrefab; // the restart's copy exists (without a "Thud")
+    };
+    const Case cases[] = {{"copy without its platform", true}, {"no copy", false}};
+    for (const Case& c : cases) {
+        for (const char* path : {ShotPrefab, MonsterPrefab, SplatterPrefab, DualSplatterPrefab, SpeedlinesPrefab})
+            std::filesystem::remove(path);
+        for (int i = 1; i <= 5; ++i) std::filesystem::remove("Assets/Prefabs/FallingSpammable" + std::to_string(i) + ".prefab");
+        std::filesystem::remove(BossPrefab);
+        if (c.bossPrefab)
+            WritePrefab(BossPrefab, [](Content::LevelBuilder& b) { return BossObject(b, nullptr, Vector3(), false); });
+        Arena bare;
+        bare.hud = bare.inkblobs = bare.barrier = bare.canopy = bare.walls = bare.music = false;
+        LoadArena(bare);
+        EXPECT_EQ(boss->uiManager, nullptr);
+        EXPECT_EQ(board->hideOnDeathA, nullptr);
+        // The intro stages what it can.
+        ASSERT_TRUE(StepUntil([&] { return board->introDone; }, 60)) << c.label;
+        EXPECT_TRUE(boss->introStarted);
+        BT_RootNode* brain = FreezeBrain();
+        // The walking and crash sounds are not there: the source is left without a clip.
+        for (const char* state : {"Move", "Charge", "Shoot", "Confuse"}) {
+            Show(state);
+            Step(40);
+            EXPECT_EQ(State(), state) << c.label;
+        }
+        EXPECT_EQ(boss->source->GetAudioClip(), nullptr);
+        BossLeaf::Fire(board);
+        EXPECT_EQ(BossLeaf::CanShoot(board), BT_Node::Success);
+        EXPECT_EQ(BossLeaf::IsPlayerLured(board), BT_Node::Success);
+        for (int stomp = 0; stomp < 10; ++stomp) {
+            player->knockedBack = false;
+            StompPosition();
+            boss->OnGhostCollisionEnter(Box("Player"));
+            BossLeaf::Confuse(board);
+        }
+        EXPECT_TRUE(board->dead) << c.label;
+        EXPECT_EQ(Count("Ink Splatter"), 0u);
+        EXPECT_EQ(Spammables(), 0u);
+        EXPECT_EQ(Count("EnemyProjectile"), 0u);
+
+        GameObject* old = boss->GetGameObject();
+        board->dead = false;
+        board->health = 4;
+        TreeOf::Get(boss).SetRoot(brain);
+        boss->RestartFight();
+        Step(1);
+        ASSERT_EQ(Count("Boss01"), 1u) << c.label;
+        Boss01* now = Get<Boss01>("Boss01");
+        // Without a copy the old boss fights on.
+        EXPECT_EQ(GameObject::IsAlive(old), !c.bossPrefab) << c.label;
+        EXPECT_EQ(now->health, 4) << c.label;
+        if (c.bossPrefab) {
+            EXPECT_EQ(now->backObject, nullptr);
+            EXPECT_EQ(BT_Node::Failure, EnemyLeaf::RaiseBackPlatform(now->Board()));
+            PlacePlayer(Vector3(-4.0f, -0.45f, 0.0f));
+            Step(120);
+            EXPECT_TRUE(now->introDone) << c.label;
+        }
+    }
+}
+
 // ----------------------------------------------------------------------------- the shot
 
 class ShotTest : public Boss01Test {
