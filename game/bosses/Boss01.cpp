@@ -70,10 +70,7 @@ void PlayClip(AudioSource* source, const std::string& path, bool loop, float vol
 }
 
 // The music of the page, played by "Game Logic".
-void PlayMusic(const std::string& path)
-{
-    PlayClip(Game::FindComponent<AudioSource>("Game Logic"), path, true, 1.0f);
-}
+void PlayMusic(const std::string& path) { PlayClip(Game::FindComponent<AudioSource>("Game Logic"), path, true, 1.0f); }
 
 UIManager* Hud() { return Game::FindComponent<UIManager>("Canvas"); }
 
@@ -138,8 +135,7 @@ BT_Node::State CanShoot(BlackBoard* b)
         GameObject* boundary = GameObject::Find(wall);
         return boundary && std::fabs(x - Game::WorldPosition(boundary).x) <= 2.8f;
     };
-    if ((!b->facingRight && near("LeftBoundary")) || (b->facingRight && near("RightBoundary")))
-        return BT_Node::Failure;
+    if ((!b->facingRight && near("LeftBoundary")) || (b->facingRight && near("RightBoundary"))) return BT_Node::Failure;
     return BT_Node::Success;
 }
 
@@ -176,7 +172,8 @@ BT_Node::State Punch(BlackBoard* b)
     // The blow lands only on a player still within reach.
     if (EnemyLeaf::IsPlayerInReach(b) == BT_Node::Success) {
         if (Player* target = PlayerOf(b)) {
-            const Vector3 d = EnemyLeaf::Centre(b->player, Game::FirstBox(b->player)) - EnemyLeaf::Centre(b->self, b->collider);
+            const Vector3 d =
+                EnemyLeaf::Centre(b->player, Game::FirstBox(b->player)) - EnemyLeaf::Centre(b->self, b->collider);
             target->TakeHit(8.0f, 2.0f, 2, Vector3(Facing(b->facingRight, d.x), d.y, d.z));
         }
     }
@@ -322,16 +319,18 @@ void Boss01::BuildTree()
 
     BT_Repeater* attacks = Keep(BehaviorTree::CreateRepeaterNode());
     attacks->SetRepeatCount(3);
-    attacks->SetChild(sequence({selector({fail(turn()), sequence({BossLeaf(IsPlayerInReach), sequence({punch, postPunch})}),
-                                          sequence({canShoot, shoot, postShoot})}),
-                                succeed(patrol)}));
+    attacks->SetChild(
+        sequence({selector({fail(turn()), sequence({BossLeaf(IsPlayerInReach), sequence({punch, postPunch})}),
+                            sequence({canShoot, shoot, postShoot})}),
+                  succeed(patrol)}));
 
     BT_RepeatUntilSuccess* lure = Keep(BehaviorTree::CreateRepeatUntilSuccessNode());
     lure->SetChild(selector(
         {BossLeaf(IsPlayerLured),
-         fail(random({patrol, sequence({succeed(turn()),
-                                        selector({sequence({canShoot, shoot, postShoot}), sequence({punch, postPunch})}),
-                                        patrol})}))}));
+         fail(
+             random({patrol, sequence({succeed(turn()),
+                                       selector({sequence({canShoot, shoot, postShoot}), sequence({punch, postPunch})}),
+                                       patrol})}))}));
 
     BT_Sequence* charge =
         sequence({lure, succeed(turn()), BossLeaf(PrepareCharge), BossLeaf(Charge), BossLeaf(PostCharge),
@@ -603,7 +602,8 @@ void Boss01::RestartFight()
     PlayMusic(PageMusic);
     Enemy01::DefeatAll(inkblobs);
     for (int i = 1; i <= 5; ++i)
-        for (GameObject* debris : GameObject::FindAll("FallingSpammable" + std::to_string(i))) GameObject::Destroy(debris);
+        for (GameObject* debris : GameObject::FindAll("FallingSpammable" + std::to_string(i)))
+            GameObject::Destroy(debris);
     // Without a new boss the old one stays, so that the fight can still be won.
     if (fresh) GameObject::Destroy(me);
 }

@@ -116,9 +116,9 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        for (const char* clip : {IntroRoar, WakeupRoar, BossMusic, PageMusic, SwingClip})
-            WriteSilence(clip);
-        WritePrefab(BossPrefab, [](Content::LevelBuilder& b) { return BossObject(b, nullptr, Vector3(1.0f, 2.0f, 0.0f)); });
+        for (const char* clip : {IntroRoar, WakeupRoar, BossMusic, PageMusic, SwingClip}) WriteSilence(clip);
+        WritePrefab(BossPrefab,
+                    [](Content::LevelBuilder& b) { return BossObject(b, nullptr, Vector3(1.0f, 2.0f, 0.0f)); });
         WritePrefab(ShotPrefab, [](Content::LevelBuilder& b) {
             GameObject* shot = b.Object("EnemyProjectile");
             b.Sprite(shot, Sheet, 0xFFFFFFFFu, true);
@@ -362,9 +362,8 @@ TEST_F(Boss01Test, CanShootUnlessCloseToTheWallItFaces)
     };
     // Walls at -6 and 6; within 2.8 of the faced wall it holds its fire.
     const Case cases[] = {
-        {-3.2f, false, true, false}, {-3.1f, false, true, true}, {-3.2f, true, true, true},
-        {3.2f, true, true, false},   {3.1f, true, true, true},  {3.2f, false, true, true},
-        {-5.0f, false, false, true}, // no walls in the level
+        {-3.2f, false, true, false}, {-3.1f, false, true, true}, {-3.2f, true, true, true},   {3.2f, true, true, false},
+        {3.1f, true, true, true},    {3.2f, false, true, true},  {-5.0f, false, false, true}, // no walls in the level
     };
     for (const Case& c : cases) {
         if (!c.walls) {
@@ -473,8 +472,8 @@ TEST_F(Boss01Test, PunchHurtsOnlyAPlayerStillInReach)
         int health;
         float push; // sign of the knockback
     };
-    const Case cases[] = {{-1.0f, false, 8, -1.0f}, {1.0f, true, 8, 1.0f}, {-1.2f, false, 10, 0.0f},
-                          {1.0f, false, 10, 0.0f}};
+    const Case cases[] = {
+        {-1.0f, false, 8, -1.0f}, {1.0f, true, 8, 1.0f}, {-1.2f, false, 10, 0.0f}, {1.0f, false, 10, 0.0f}};
     for (const Case& c : cases) {
         player->invulnerable = false;
         player->health = 10;
@@ -640,12 +639,9 @@ TEST_F(Boss01Test, OnlyAFallingStompOnTheStunnedHeadCounts)
         bool counts;
     };
     const Case cases[] = {
-        {"stomp", "Confuse", 0.05f, -2.0f, false, true},
-        {"not stunned", "Idle", 0.05f, -2.0f, false, false},
-        {"charging", "Charge", 0.05f, -2.0f, false, false},
-        {"rising", "Confuse", 0.05f, 2.0f, false, false},
-        {"too low", "Confuse", -0.05f, -2.0f, false, false},
-        {"knockback lock", "Confuse", 0.05f, -2.0f, true, false},
+        {"stomp", "Confuse", 0.05f, -2.0f, false, true},     {"not stunned", "Idle", 0.05f, -2.0f, false, false},
+        {"charging", "Charge", 0.05f, -2.0f, false, false},  {"rising", "Confuse", 0.05f, 2.0f, false, false},
+        {"too low", "Confuse", -0.05f, -2.0f, false, false}, {"knockback lock", "Confuse", 0.05f, -2.0f, true, false},
     };
     for (const Case& c : cases) {
         LoadArena(OutOfSight());
@@ -770,7 +766,9 @@ TEST_F(Boss01Test, ChargeContactHurtsThePlayerTowardTheFacing)
         int health;
     };
     // The push follows the facing even when the player is on the other side.
-    const Case cases[] = {{true, false, true, -1.0f, 6},  {true, false, false, 1.0f, 6}, {false, false, true, 1.0f, 10},
+    const Case cases[] = {{true, false, true, -1.0f, 6},
+                          {true, false, false, 1.0f, 6},
+                          {false, false, true, 1.0f, 10},
                           {true, true, true, 1.0f, 10}};
     for (const Case& c : cases) {
         player->invulnerable = false;
@@ -884,7 +882,8 @@ TEST_F(Boss01Test, MissingObjectsAndPrefabsNeverStopTheFight)
     for (const Case& c : cases) {
         for (const char* path : {ShotPrefab, MonsterPrefab, SplatterPrefab, DualSplatterPrefab, SpeedlinesPrefab})
             std::filesystem::remove(path);
-        for (int i = 1; i <= 5; ++i) std::filesystem::remove("Assets/Prefabs/FallingSpammable" + std::to_string(i) + ".prefab");
+        for (int i = 1; i <= 5; ++i)
+            std::filesystem::remove("Assets/Prefabs/FallingSpammable" + std::to_string(i) + ".prefab");
         std::filesystem::remove(BossPrefab);
         if (c.bossPrefab)
             WritePrefab(BossPrefab, [](Content::LevelBuilder& b) { return BossObject(b, nullptr, Vector3(), false); });
