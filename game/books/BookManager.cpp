@@ -1,6 +1,7 @@
 #include "books/BookManager.h"
 
 #include "audio/AudioSource.h"
+#include "bosses/Boss01.h"
 #include "camera/CameraController.h"
 #include "common/GameCommon.h"
 #include "core/Debug.h"
@@ -275,4 +276,6 @@ void BookManager::Respawn()
     }
     if (hero->rigidbody) hero->rigidbody->SetPosition(Game::WorldPosition(hero));
     if (Player* controller = hero->GetComponent<Player>()) controller->MoveIntoFrame(camera);
+    // A boss fight on the page starts over.
+    if (Boss01* boss = Game::FindComponent<Boss01>("Boss01"); boss && boss->GetIsEnabled()) boss->RestartFight();
 }
