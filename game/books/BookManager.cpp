@@ -1,6 +1,7 @@
 #include "books/BookManager.h"
 
 #include "audio/AudioSource.h"
+#include "bosses/Boss02.h"
 #include "camera/CameraController.h"
 #include "common/GameCommon.h"
 #include "core/Debug.h"
@@ -260,6 +261,18 @@ void BookManager::NextPage()
     turning = false;
 }
 
+namespace {
+
+// The second boss's fight starts over when the player comes back on its page.
+void RestartSecondBoss()
+{
+    GameObject* object = GameObject::Find("Boss02");
+    Boss02* boss = object ? object->GetComponent<Boss02>() : nullptr;
+    if (boss && boss->GetIsEnabled()) boss->RestartFight();
+}
+
+} // namespace
+
 void BookManager::Respawn()
 {
     const unsigned int c = currentPage;
@@ -275,4 +288,6 @@ void BookManager::Respawn()
     }
     if (hero->rigidbody) hero->rigidbody->SetPosition(Game::WorldPosition(hero));
     if (Player* controller = hero->GetComponent<Player>()) controller->MoveIntoFrame(camera);
+
+    RestartSecondBoss();
 }
