@@ -207,6 +207,8 @@ protected:
                     }
                 }
             }
+            // One of the player's shots, kept out of the way.
+            b.Box(b.Object("Projectile", nullptr, Vector3(15.0f, 9.0f, 0.0f)), Vector2(0.2f, 0.2f), {}, true);
             Scenes::Player(b, playerAt);
         });
         boss = Get<Boss02>("Boss02");
@@ -282,6 +284,9 @@ protected:
         const Vector3 head = EnemyLeaf::Centre(Self(), boss->collider);
         Game::SetWorldPosition(Find("Player"), head + Vector3(0.0f, above, 0.0f) - player->collider->offset);
         player->rigidbody->velocity = Vector3(0.0f, fall, 0.0f);
+        // No knockback from an earlier touch is still going on.
+        player->knockedBack = false;
+        player->knockbackTimer = 0.0f;
     }
     void Stomp() { boss->OnGhostCollisionEnter(*player->collider); }
     std::size_t Count(const char* name) { return GameObject::FindAll(name).size(); }
@@ -421,6 +426,525 @@ TEST_F(Boss02Test, FightAlternatesTheLaserAndTheCrushAttacksWithTheirTiming)
     EXPECT_EQ(boss->health, 3);
     EXPECT_EQ(SceneTesting::CountLogged(mark, "not found"), 0u);
     EXPECT_EQ(SceneTesting::CountLogged(mark, "could not be instantiated"), 0u);
+}
+
+TEST_F(Boss02Test, BrokenShieldLetsTheCrushStunTheBossAndTheShieldRegrows)
+{
+    LoadArena(Vector3(2.6f, -0.5f, 0.0f));
+    Step();
+    // Two of the player's shots break the shield; its bar empties.
+    EnemyShield* guard = Get<EnemyShield>("Shield");
+    ASSERT_NE(guard, nullptr);
+    Collider& shot = *Game::FirstBox(Find("Projectile"));
+    guard->OnGhostCollisionEnter(shot);
+    Step(40);
+    guard->OnGhostCollisionEnter(shot);
+    Step();
+    ASSERT_EQ(Self()->FindInChildren("Shield", false), nullptr);
+    ASSERT_GE(Until([&] { return std::fabs(OverlayScale("Boss 02 ShieldBar") - 1.0f) < 1e-4f; }, 120), 0);
+
+    // The crush lands on the player's (right) column and leaves the boss stunned.
+    ASSERT_GE(Until([&] { return BossState() == "Confuse"; }, 2000), 0);
+    EXPECT_FLOAT_EQ(At().x, Right);
+    EXPECT_FLOAT_EQ(At().y, Bottom);
+    EXPECT_EQ(boss->spriteRenderer->GetSpritePath(), ConfusedSheet);
+    EXPECT_EQ(Clip(boss->audioSource), "Assets/Book 02/boss02_fallen.ogg");
+    EXPECT_EQ(boss->rigidbody->velocity.y, 0.0f);
+
+    // Two stomps, each costing one hit point once the stun has taken it.
+    int stunned = 0;
+    for (int stomp = 0; stomp < 2; ++stomp) {
+        PlaceForStomp();
+        Stomp();
+        EXPECT_TRUE(boss->hitPending);
+        EXPECT_EQ(Count("BossFeedback"), static_cast<std::size_t>(stomp + 1));
+        Step();
+        ++stunned;
+        EXPECT_FALSE(boss->hitPending);
+        EXPECT_EQ(boss->health, 2 - stomp);
+        Step(36);
+        stunned += 36;
+    }
+    ASSERT_EQ(BossState(), "Confuse");
+    // The stun lasts 3.8 s in all.
+    stunned += Until([&] { return BossState() != "Confuse"; }, 300);
+    EXPECT_NEAR(stunned, 3.8f * 60.0f, 3.0f);
+    EXPECT_EQ(BossState(), "Recover");
+    EXPECT_EQ(Clip(boss->audioSource), "Assets/Book 02/Zivirezud_StopThatImmediately_recover.wav");
+
+    // After the crush the recovery effect plays above the player's column; the shield
+    // comes back only once the effect has removed itself.
+    ASSERT_GE(Until([&] { return Count("SquareShieldRecover") == 1; }, 600), 0);
+    GameObject* recovery = Find("SquareShieldRecover");
+    EXPECT_EQ(recovery->GetParent(), Self());
+    EXPECT_FLOAT_EQ(Game::LocalPosition(recovery).Length(), 0.0f);
+    EXPECT_FLOAT_EQ(At().x, Right);
+    EXPECT_FLOAT_EQ(At().y, Top);
+    Step(30);
+    EXPECT_EQ(Self()->FindInChildren("Shield", false), nullptr);
+    GameObject::Destroy(recovery);
+    ASSERT_GE(Until([&] { return Self()->FindInChildren("Shield", false) != nullptr; }, 5), 0);
+    GameObject* shield = Self()->FindInChildren("Shield", false);
+    EXPECT_FLOAT_EQ(Game::LocalPosition(shield).Length(), 0.0f);
+    EXPECT_EQ(shield->GetComponent<EnemyShield>()->shieldHealth, 2);
+    // The shield bar fills up again.
+    ASSERT_GE(Until([&] { return std::fabs(OverlayScale("Boss 02 ShieldBar")) < 1e-4f; }, 120), 0);
+    // And the fight goes on with the laser attack.
+    ASSERT_GE(Until([&] { return boss->spriteRenderer->GetSpritePath() == LaserSheet; }, 60), 0);
+    EXPECT_EQ(boss->health, 1);
+    EXPECT_FALSE(boss->dead);
+}
+
+TEST_F(Boss02Test, StompCountsOnlyFromAboveOnAStunnedBoss)
+{
+    struct Case {
+        const char* state;
+        float above, fall;
+        bool locked, hit;
+    };
+    // The head's top is half the boss's height above its centre; the player's centre
+    // must be more than 0.45 of its height above that.
+    const Case cases[] = {
+        {"Confuse", 1.0f, -2.0f, false, true},  {"Idle", 1.0f, -2.0f, false, false},
+        {"Activate", 1.0f, -2.0f, false, false}, {"Confuse", 0.9f, -2.0f, false, false},
+        {"Confuse", 1.0f, 1.0f, false, false},  {"Confuse", 1.0f, 0.0f, false, false},
+        {"Confuse", 1.0f, -2.0f, true, false},
+    };
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f), BossSpec{false});
+    Freeze();
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.state) + " " + std::to_string(c.above) + " " +
+                                  std::to_string(c.fall) + (c.locked ? " locked" : "");
+        boss->hitPending = false;
+        boss->playerSeen = false;
+        Game::ChangeState(boss->spriteRenderer, c.state);
+        const std::size_t feedback = Count("BossFeedback");
+        PlaceForStomp(c.above, c.fall);
+        player->knockedBack = c.locked;
+        Stomp();
+        EXPECT_TRUE(boss->playerSeen) << label;
+        EXPECT_EQ(boss->hitPending, c.hit) << label;
+        EXPECT_EQ(Count("BossFeedback"), feedback + (c.hit ? 1u : 0u)) << label;
+        EXPECT_EQ(boss->health, 3) << label;
+    }
+    // Anything but the player is ignored.
+    boss->playerSeen = false;
+    boss->OnGhostCollisionEnter(*Game::FirstBox(Find("Projectile")));
+    EXPECT_FALSE(boss->playerSeen);
+}
+
+TEST_F(Boss02Test, ThreeStompsDefeatTheBossWhichOpensTheGateAndExplodes)
+{
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f), BossSpec{false});
+    ASSERT_GE(Until([&] { return boss->playerSeen; }, 10), 0);
+    Step();
+    ASSERT_TRUE(Find("Boss 02 HealthBar")->GetIsActive());
+    Freeze();
+    Game::ChangeState(boss->spriteRenderer, "Confuse");
+    const Vector3 at = At();
+    for (int stomp = 1; stomp <= 3; ++stomp) {
+        PlaceForStomp();
+        Stomp();
+        ASSERT_TRUE(boss->hitPending);
+        // The last stomp brings the page music back and opens the gate before the hit is taken.
+        EXPECT_EQ(Music() == PageMusic, stomp == 3) << stomp;
+        EXPECT_EQ(State(Find("BossGate")) == "Open", stomp == 3) << stomp;
+        EXPECT_EQ(Game::FirstBox(Find("BossGate"))->GetIsEnabled(), stomp < 3) << stomp;
+        EXPECT_EQ(Boss02Leaf::Stunned(boss->Board()), BT_Node::Running);
+        EXPECT_EQ(boss->health, 3 - stomp);
+        Step(60);
+        // The health bar has followed.
+        EXPECT_NEAR(OverlayScale("Boss 02 HealthBar"), stomp / 3.0f, 1e-3f) << stomp;
+    }
+    EXPECT_TRUE(boss->dead);
+    EXPECT_FALSE(boss->collider->GetIsEnabled());
+    EXPECT_EQ(Boss02Leaf::Stunned(boss->Board()), BT_Node::Failure);
+
+    // Back to life for its last moments: bars hidden, the death line, one explosion
+    // where the boss stands, the camera shaken and the boss gone after "Die".
+    Thaw();
+    Step();
+    for (const char* bar : {"Boss 02 HealthBar", "Boss 02 HealthBar Frame", "Boss 02 ShieldBar"})
+        EXPECT_FALSE(Find(bar)->GetIsActive()) << bar;
+    EXPECT_EQ(Clip(boss->source), "Assets/Book 02/Zivirezud_Death_OhMy_Oh_death.wav");
+    ASSERT_EQ(Count("BossExplosion"), 1u);
+    GameObject* explosion = Find("BossExplosion");
+    EXPECT_EQ(explosion->GetParent(), Find("Page"));
+    EXPECT_FLOAT_EQ((Game::LocalPosition(explosion) - at).Length(), 0.0f);
+    // (The announcement it was frozen in plays out first: it has no reason to stop.)
+    ASSERT_GE(Until([&] { return BossState() == "Die"; }, 60), 0);
+    EXPECT_GT(Get<CameraController>("Main Camera")->shakeTime, 0.0f);
+    ASSERT_GE(Until([&] { return Find("Boss02") == nullptr; }, 120), 0);
+    EXPECT_EQ(Count("BossExplosion"), 1u);
+}
+
+TEST_F(Boss02Test, StunHoldsOnlyAnUnshieldedLivingBossForItsDuration)
+{
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f));
+    Freeze();
+    BlackBoard* board = boss->Board();
+    Game::ChangeState(boss->spriteRenderer, "Idle");
+    // Shielded: no stun (so no stomp can land), though the fall is heard.
+    EXPECT_EQ(Boss02Leaf::Stunned(board), BT_Node::Failure);
+    EXPECT_EQ(BossState(), "Idle");
+    EXPECT_EQ(Clip(boss->audioSource), "Assets/Book 02/boss02_fallen.ogg");
+
+    GameObject::Destroy(Self()->FindInChildren("Shield", false));
+    Step();
+    boss->rigidbody->velocity = Vector3(0.0f, 2.0f, 0.0f);
+    int frames = 0;
+    BT_Node::State result = BT_Node::Running;
+    while (result == BT_Node::Running && frames < 400) {
+        result = Boss02Leaf::Stunned(board);
+        if (frames == 0) {
+            EXPECT_EQ(BossState(), "Confuse");
+            EXPECT_EQ(boss->spriteRenderer->GetSpritePath(), ConfusedSheet);
+            EXPECT_EQ(boss->rigidbody->velocity.y, 0.0f);
+            // A pending hit is taken during the stun.
+            boss->hitPending = true;
+        } else if (frames == 1) {
+            EXPECT_FALSE(boss->hitPending);
+            EXPECT_EQ(boss->health, 2);
+        }
+        ++frames;
+        Step();
+    }
+    EXPECT_EQ(result, BT_Node::Success);
+    EXPECT_NEAR(frames, 3.8f * 60.0f, 2.0f);
+    EXPECT_EQ(boss->confuseTimer, 0.0f);
+
+    // Recovery: "Recover" with its line, then done.
+    EXPECT_EQ(Boss02Leaf::Recover(board), BT_Node::Running);
+    EXPECT_EQ(BossState(), "Recover");
+    EXPECT_EQ(Clip(boss->audioSource), "Assets/Book 02/Zivirezud_StopThatImmediately_recover.wav");
+    frames = 0;
+    while (Boss02Leaf::Recover(board) == BT_Node::Running && frames < 60) {
+        Step();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 4 * 3, 4);
+
+    // A dead boss is neither stunned nor recovering.
+    boss->dead = true;
+    EXPECT_EQ(Boss02Leaf::Stunned(board), BT_Node::Failure);
+    EXPECT_EQ(Boss02Leaf::Recover(board), BT_Node::Failure);
+}
+
+TEST_F(Boss02Test, AlignmentPicksThePlayersNearestColumnLeftMostOnATie)
+{
+    struct Case {
+        float playerX;
+        int column;
+        float emergeX;
+    };
+    const float columns[] = {Left, Middle, Right};
+    const Case cases[] = {
+        {-3.0f, 0, -1.5f}, {-1.5f, 0, -1.5f}, {-0.2f, 1, -1.5f}, {0.0f, 1, 1.5f},
+        {1.5f, 1, 1.5f},   {2.9f, 2, 1.5f},   {40.0f, 2, 1.5f},  {-40.0f, 0, -1.5f},
+    };
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f));
+    Freeze();
+    BlackBoard* board = boss->Board();
+    for (const Case& c : cases) {
+        Game::SetWorldPosition(Find("Player"), Vector3(c.playerX, -0.5f, 0.0f));
+        Game::SetLocalPosition(Self(), Vector3(0.7f, 1.0f, 0.25f));
+        EXPECT_EQ(Boss02Leaf::AlignAbove(board), BT_Node::Success);
+        EXPECT_EQ(At(), Vector3(columns[c.column], Above, 0.0f)) << c.playerX;
+        EXPECT_EQ(Boss02Leaf::AlignBelow(board), BT_Node::Success);
+        EXPECT_EQ(At(), Vector3(columns[c.column], Below, 0.0f)) << c.playerX;
+        Game::SetLocalPosition(Self(), Vector3(0.7f, 1.0f, 0.25f));
+        EXPECT_EQ(Boss02Leaf::EmergeNearPlayer(board), BT_Node::Success);
+        EXPECT_EQ(At(), Vector3(c.emergeX, Below, 0.25f)) << c.playerX;
+    }
+    for (GameObject* turret : Kids("Turrets")) {
+        EXPECT_TRUE(turret->GetIsActive());
+        EXPECT_EQ(State(turret), "Idle");
+        EXPECT_NE(turret->GetComponent<SpriteRenderer>()->animation.GetState().index, Animation::Playing);
+    }
+}
+
+TEST_F(Boss02Test, WarningGoesToTheNearestColumnsPanel)
+{
+    struct Case {
+        float x;
+        int panel;
+    };
+    // A column position off by a rounding error still warns that column.
+    const Case cases[] = {{Left, 0}, {Left + 1e-4f, 0}, {Middle - 1e-3f, 1}, {1.4f, 1}, {Right, 2}, {Right - 1e-4f, 2}};
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f));
+    Freeze();
+    BlackBoard* board = boss->Board();
+    for (const Case& c : cases) {
+        Game::SetLocalPosition(Self(), Vector3(c.x, Below, 0.0f));
+        EXPECT_EQ(Boss02Leaf::WarnColumn(board), BT_Node::Running) << c.x;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(State(Panel(i)) == "Warning", i == c.panel) << c.x << " panel " << i;
+        int frames = 0;
+        while (Boss02Leaf::WarnColumn(board) == BT_Node::Running && frames < 60) {
+            Step();
+            ++frames;
+        }
+        EXPECT_NEAR(frames, 4 * 3, 4) << c.x;
+        EXPECT_EQ(State(Panel(c.panel)), "Default") << c.x;
+    }
+
+    // The laser attack warns the two columns on the boss's side of the middle, and
+    // charges the lasers' sound on the frame both warnings end.
+    struct Pair {
+        float x;
+        int first, second;
+    };
+    const Pair pairs[] = {{-1.5f, 0, 1}, {1.5f, 1, 2}, {0.0f, 1, 2}};
+    AudioSource* lasers = Find("Lasers")->GetComponent<AudioSource>();
+    for (const Pair& p : pairs) {
+        lasers->ChangeClip(PageMusic);
+        Game::SetLocalPosition(Self(), Vector3(p.x, Below, 0.0f));
+        BT_Node::State result = Boss02Leaf::WarnLaserColumns(board);
+        EXPECT_EQ(result, BT_Node::Running);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(State(Panel(i)) == "Warning", i == p.first || i == p.second) << p.x << " panel " << i;
+        while (result == BT_Node::Running) {
+            EXPECT_EQ(Clip(lasers), PageMusic);
+            Step();
+            result = Boss02Leaf::WarnLaserColumns(board);
+        }
+        EXPECT_EQ(Clip(lasers), "Assets/Book 02/LaserCharging.ogg");
+        EXPECT_EQ(State(Panel(p.first)), "Default");
+        EXPECT_EQ(State(Panel(p.second)), "Default");
+    }
+}
+
+TEST_F(Boss02Test, WallLasersRerollThreeColumnsTwoOnOneWallOneOnTheOther)
+{
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f));
+    Freeze();
+    BlackBoard* board = boss->Board();
+    std::set<int> patterns;
+    std::set<std::pair<int, int>> columnsSeen;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        for (const char* side : {"LeftBossLasers", "RightBossLasers"})
+            for (GameObject* column : Find(side)->GetChildrens())
+                for (GameObject* laser : column->GetChildrens()) {
+                    laser->SetActive(false);
+                    laser->GetComponent<LaserHazard>()->duration = 0.0f;
+                }
+        // The draws, in order: a, b, c, b again while it equals a, then the pattern,
+        // each from the low 15 bits of rand().
+        std::srand(seed);
+        const auto draw = [](int n) { return (std::rand() & 0x7FFF) % n; };
+        const int a = draw(3);
+        int b = draw(3);
+        const int c = draw(3);
+        while (b == a) b = draw(3);
+        const int pattern = draw(2);
+        const int pair = pattern == 1 ? 0 : 1;
+        const std::set<std::pair<int, int>> expected{{pair, a}, {pair, b}, {1 - pair, c}};
+        std::srand(seed);
+        EXPECT_EQ(Boss02Leaf::ArmBossLasers(board), BT_Node::Success);
+        const std::vector<std::pair<int, int>> lit = LitWallLasers();
+        const std::set<std::pair<int, int>> litSet(lit.begin(), lit.end());
+        EXPECT_EQ(litSet, expected) << seed;
+        ASSERT_EQ(lit.size(), 3u) << seed;
+        int left = 0;
+        for (const auto& [side, column] : lit) {
+            left += side == 0;
+            columnsSeen.insert({side, column});
+        }
+        EXPECT_TRUE(left == 1 || left == 2) << seed;
+        patterns.insert(left);
+        for (GameObject* cap : GameObject::FindAll("Laser Cap")) EXPECT_FALSE(cap->GetIsActive());
+    }
+    EXPECT_EQ(patterns.size(), 2u);
+    EXPECT_EQ(columnsSeen.size(), 6u);
+    for (GameObject* laser : GameObject::FindAll("Laser")) {
+        if (!laser->GetIsActive()) continue;
+        const LaserHazard* hazard = laser->GetComponent<LaserHazard>();
+        EXPECT_EQ(hazard->interval, 1000.0f);
+        EXPECT_EQ(hazard->timer, 1001.0f);
+    }
+
+    // Lit for a moment, then wound down: only lasers that are on (active, collider
+    // enabled) fade out and stay off.
+    Step(45);
+    std::vector<GameObject*> on;
+    for (GameObject* laser : GameObject::FindAll("Laser"))
+        if (laser->GetIsActive()) {
+            on.push_back(laser);
+            EXPECT_TRUE(Game::FirstBox(laser)->GetIsEnabled());
+            EXPECT_EQ(laser->GetComponent<SpriteRenderer>()->color.a, 255);
+        }
+    ASSERT_EQ(on.size(), 3u);
+    Game::FirstBox(on[0])->SetEnabled(false);
+    on[0]->GetComponent<LaserHazard>()->interval = 0.0f;
+    EXPECT_EQ(Boss02Leaf::DisarmBossLasers(board), BT_Node::Success);
+    EXPECT_EQ(on[0]->GetComponent<LaserHazard>()->duration, 1000.0f);
+    for (std::size_t i = 1; i < on.size(); ++i) {
+        const LaserHazard* hazard = on[i]->GetComponent<LaserHazard>();
+        EXPECT_EQ(hazard->interval, 1000.0f);
+        EXPECT_EQ(hazard->duration, 1.0f);
+        EXPECT_EQ(hazard->timer, 0.5f);
+    }
+    Step(40);
+    for (std::size_t i = 1; i < on.size(); ++i) {
+        EXPECT_FALSE(on[i]->GetComponent<SpriteRenderer>()->visibility);
+        EXPECT_FALSE(Game::FirstBox(on[i])->GetIsEnabled());
+    }
+}
+
+TEST_F(Boss02Test, DamagePanelShowsTheLostHealthAfterEachAnnouncement)
+{
+    struct Case {
+        int health;
+        bool shown;
+        unsigned frame;
+    };
+    // Frames floor((0.75 x 3 - health) / (0.75 x 3) x 4).
+    const Case cases[] = {{3, false, 0}, {2, true, 0}, {1, true, 2}, {0, false, 0}};
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f));
+    Freeze();
+    GameObject* panel = Self()->FindInChildren("Panel", false);
+    std::size_t feedback = Count("BossFeedback");
+    for (const Case& c : cases) {
+        boss->health = c.health;
+        Game::PlayState(Self(), "Idle");
+        panel->SetActive(true);
+        boss->Update();
+        EXPECT_FALSE(panel->GetIsActive()) << c.health;
+        EXPECT_FALSE(boss->feedbackShown) << c.health;
+        Game::PlayState(Self(), "Activate");
+        // Nothing before "Activate" has played through.
+        boss->Update();
+        EXPECT_FALSE(panel->GetIsActive()) << c.health;
+        ASSERT_GE(Until([&] { return boss->spriteRenderer->animation.IsPaused(); }, 60), 0);
+        boss->Update();
+        boss->Update();
+        EXPECT_EQ(panel->GetIsActive(), c.shown) << c.health;
+        if (c.shown) {
+            EXPECT_EQ(panel->GetComponent<SpriteRenderer>()->animation.GetIndex(), c.frame) << c.health;
+            ++feedback;
+        }
+        // One feedback per announcement.
+        EXPECT_EQ(Count("BossFeedback"), feedback) << c.health;
+    }
+}
+
+TEST_F(Boss02Test, BossWaitsOutOfSightThenShowsItsBarsAndStartsItsMusicOnce)
+{
+    LoadArena(Vector3(-19.0f, -0.5f, 0.0f));
+    Step(120);
+    EXPECT_FALSE(boss->playerSeen);
+    EXPECT_EQ(BossState(), "Idle");
+    EXPECT_EQ(At(), Vector3(0.0f, Bottom, 0.0f));
+    for (const char* bar : {"Boss 02 HealthBar", "Boss 02 HealthBar Frame", "Boss 02 ShieldBar"})
+        EXPECT_FALSE(Find(bar)->GetIsActive()) << bar;
+    EXPECT_NE(Music(), BossMusic);
+
+    Game::SetWorldPosition(Find("Player"), Vector3(-14.0f, -0.5f, 0.0f));
+    ASSERT_GE(Until([&] { return boss->playerSeen; }, 10), 0);
+    Step();
+    for (const char* bar : {"Boss 02 HealthBar", "Boss 02 HealthBar Frame", "Boss 02 ShieldBar"})
+        EXPECT_TRUE(Find(bar)->GetIsActive()) << bar;
+    EXPECT_EQ(Music(), BossMusic);
+    Get<AudioSource>("Game Logic")->ChangeClip(PageMusic);
+    Step(30);
+    EXPECT_EQ(Music(), PageMusic);
+}
+
+TEST_F(Boss02Test, RestartFightReplacesTheBossKeepingItsHealthAndRefillsTheShieldBar)
+{
+    struct Case {
+        int shieldLeft; // -1: broken
+        float barScale; // the shield bar's overlay afterwards (0 when full)
+    };
+    // An intact shield leaves the bar as it was; a damaged or broken one animates it full.
+    const Case cases[] = {{2, 0.5f}, {1, 0.0f}, {-1, 0.0f}};
+    for (const Case& c : cases) {
+        BossSpec spec;
+        spec.shieldHealth = c.shieldLeft < 0 ? 2 : c.shieldLeft;
+        LoadArena(Vector3(-2.8f, -0.5f, 0.0f), spec);
+        Step();
+        if (c.shieldLeft < 0) {
+            GameObject::Destroy(Self()->FindInChildren("Shield", false));
+            Step();
+        }
+        Boss02Leaf::ArmBossLasers(boss->Board());
+        Step(45);
+        const std::vector<std::pair<int, int>> lit = LitWallLasers();
+        ASSERT_EQ(lit.size(), 3u);
+        Find("Boss 02 ShieldBar")->transform->SetLocalScale(Vector3(0.5f, 1.0f, 1.0f));
+        boss->health = 2;
+        Game::SetLocalPosition(Self(), Vector3(Right, Above, 0.0f));
+        Self()->transform->SetLocalRotation(Vector3(0.0f, 0.0f, 30.0f));
+        GameObject* old = Self();
+
+        boss->RestartFight();
+        for (const char* bar : {"Boss 02 HealthBar", "Boss 02 HealthBar Frame", "Boss 02 ShieldBar"})
+            EXPECT_FALSE(Find(bar)->GetIsActive()) << bar;
+        EXPECT_EQ(Music(), PageMusic);
+        for (GameObject* laser : GameObject::FindAll("Laser")) {
+            if (laser->GetIsActive()) {
+                EXPECT_EQ(laser->GetComponent<LaserHazard>()->duration, 1.0f);
+            }
+        }
+        Step();
+        EXPECT_FALSE(GameObject::IsAlive(old));
+        ASSERT_EQ(Count("Boss02"), 1u);
+        boss = Get<Boss02>("Boss02");
+        EXPECT_EQ(Self()->GetParent(), Find("Page"));
+        EXPECT_EQ(At(), Vector3(0.0f, Bottom, 0.0f));
+        EXPECT_EQ(Self()->transform->GetLocalRotation(), Vector3(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(boss->health, 2);
+        EXPECT_EQ(boss->maxHealth, 3);
+        ASSERT_NE(Self()->FindInChildren("Shield", false), nullptr);
+        Step(60);
+        EXPECT_NEAR(OverlayScale("Boss 02 ShieldBar"), c.barScale, 1e-4f) << c.shieldLeft;
+        // The new boss fights on.
+        ASSERT_GE(Until([&] { return BossState() == "Activate"; }, 30), 0);
+    }
+}
+
+TEST_F(Boss02Test, RespawnRestartsTheFightOnlyWhenTheBossIsEnabled)
+{
+    for (bool enabled : {true, false}) {
+        LoadArena(Vector3(-2.8f, -0.5f, 0.0f));
+        Step();
+        boss->SetEnabled(enabled);
+        GameObject* old = Self();
+        BookManager book;
+        book.pages.resize(1);
+        book.pages[0].playerPosition = Vector3(-1.3f, -0.5f, 0.0f);
+        book.Respawn();
+        Step(2);
+        EXPECT_EQ(GameObject::IsAlive(old), !enabled) << enabled;
+        EXPECT_EQ(Count("Boss02"), 1u) << enabled;
+        EXPECT_EQ(Music() == PageMusic, enabled) << enabled;
+    }
+}
+
+TEST_F(Boss02Test, FightGoesOnWithoutTheArenaOrWithEmptyParts)
+{
+    struct Case {
+        bool parts, arena;
+        const char* label;
+    };
+    const Case cases[] = {{false, false, "no parts, no arena"}, {true, false, "empty parts, no arena"},
+                          {true, true, "empty parts"}};
+    for (const Case& c : cases) {
+        BossSpec spec;
+        spec.shield = false;
+        spec.parts = c.parts;
+        spec.turrets = spec.lasers = spec.spikes = 0;
+        LoadArena(Vector3(-2.8f, -0.5f, 0.0f), spec, c.arena);
+        // Both attacks run to their end; the crush stuns the unshielded boss.
+        ASSERT_GE(Until([&] { return boss->spriteRenderer->GetSpritePath() == CrushSheet; }, 1500), 0) << c.label;
+        ASSERT_GE(Until([&] { return BossState() == "Confuse"; }, 600), 0) << c.label;
+        // A stomp on its last hit point kills it without music, gate or bars.
+        boss->health = 1;
+        PlaceForStomp();
+        Stomp();
+        EXPECT_TRUE(boss->hitPending) << c.label;
+        ASSERT_GE(Until([&] { return Find("Boss02") == nullptr; }, 200), 0) << c.label;
+        EXPECT_EQ(Count("BossExplosion"), 1u) << c.label;
+    }
 }
 
 } // namespace
