@@ -947,5 +947,162 @@ TEST_F(Boss02Test, FightGoesOnWithoutTheArenaOrWithEmptyParts)
     }
 }
 
+// ----------------------------------------------------------------------------- LaserHazard
+
+struct LaserSpec {
+    float delay, interval, duration;
+    unsigned damage = 1;
+    unsigned char alpha = 30; // as placed
+    bool boxOn = false;
+    Vector3 at{20.0f, 5.0f, 0.0f};
+};
+
+class LaserHazardTest : public GameTest {
+protected:
+    // Camera, HUD, floor, the player at (0, -0.5) and one laser per spec ("Laser 0"...).
+    void LoadLasers(const std::vector<LaserSpec>& specs)
+    {
+        Load([&](Content::LevelBuilder& b) {
+            Scenes::Camera(b);
+            Scenes::Hud(b);
+            Scenes::Ground(b, -20.0f, 20.0f, -1.0f);
+            for (std::size_t i = 0; i < specs.size(); ++i) {
+                const LaserSpec& spec = specs[i];
+                GameObject* laser = b.Object("Laser " + std::to_string(i), nullptr, spec.at);
+                b.Sprite(laser, Sheet, 0xFFFFFF00u | spec.alpha, true);
+                b.Box(laser, Vector2(0.5f, 2.0f), {}, true)->SetEnabled(spec.boxOn);
+                LaserHazard* hazard = b.Add<LaserHazard>(laser);
+                hazard->delay = spec.delay;
+                hazard->interval = spec.interval;
+                hazard->duration = spec.duration;
+                hazard->damage = spec.damage;
+            }
+            Scenes::Player(b, Vector3(0.0f, -0.5f, 0.0f));
+        });
+        player = Get<Player>("Player");
+        ASSERT_NE(player, nullptr);
+    }
+    LaserHazard* Laser(std::size_t i) { return Get<LaserHazard>("Laser " + std::to_string(i)); }
+
+    Player* player = nullptr;
+};
+
+TEST_F(LaserHazardTest, CycleFadesInStaysLitFadesOutAndRestsShiftedByTheDelay)
+{
+    // The first cycle starts after interval - delay seconds (at once when the delay is
+    // at least the interval); each cycle is lit for duration + 1 s, then off for the interval.
+    const std::vector<LaserSpec> specs = {{2.0f, 3.0f, 1.0f}, {0.0f, 1.0f, 0.5f}, {5.0f, 3.0f, 1.0f},
+                                          {0.5f, 2.0f, 2.0f}};
+    LoadLasers(specs);
+    struct Track {
+        float firstVisible = -1, firstFull = -1, fullEnd = -1, hidden = -1, secondVisible = -1;
+        bool boxFollowsAlpha = true, alphaKeptWhileHidden = true, boxWhileHidden = false, everOn = false;
+    };
+    std::vector<Track> tracks(specs.size());
+    std::vector<unsigned char> alpha(specs.size());
+    for (std::size_t i = 0; i < specs.size(); ++i) alpha[i] = Laser(i)->spriteRenderer->color.a;
+    const float frame = 1.0f / 60.0f;
+    for (int f = 1; f <= 12 * 60; ++f) {
+        Step();
+        const float t = f * frame;
+        for (std::size_t i = 0; i < specs.size(); ++i) {
+            const SpriteRenderer* sprite = Laser(i)->spriteRenderer;
+            const bool on = Laser(i)->collider->GetIsEnabled();
+            Track& k = tracks[i];
+            // The collider follows the alpha of the frame before.
+            if (on != (alpha[i] > 50)) k.boxFollowsAlpha = false;
+            k.everOn = k.everOn || on;
+            if (k.firstVisible < 0) {
+                if (sprite->visibility) k.firstVisible = t;
+                else if (sprite->color.a != specs[i].alpha) k.alphaKeptWhileHidden = false;
+                if (on) k.boxWhileHidden = true;
+            } else if (k.firstFull < 0) {
+                if (sprite->color.a == 255) k.firstFull = t;
+            } else if (k.fullEnd < 0) {
+                if (sprite->color.a < 255) k.fullEnd = t;
+            } else if (k.hidden < 0) {
+                if (!sprite->visibility) k.hidden = t;
+            } else if (k.secondVisible < 0) {
+                if (sprite->visibility) k.secondVisible = t;
+                if (on && alpha[i] <= 50) k.boxWhileHidden = true;
+            }
+            alpha[i] = sprite->color.a;
+        }
+    }
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        const LaserSpec& spec = specs[i];
+        const Track& k = tracks[i];
+        const float start = std::max(0.0f, spec.interval - spec.delay);
+        const std::string label = "delay " + std::to_string(spec.delay) + " interval " + std::to_string(spec.interval);
+        // Each change shows up to four frames late: the cycle restarts on the frame after
+        // the clock passes the interval, the sprite follows the clock of the frame before,
+        // and the alpha is truncated.
+        const auto within = [&](float measured, float expected, const char* what) {
+            EXPECT_GE(measured, expected - 0.5f * frame) << label << " " << what;
+            EXPECT_LE(measured, expected + 4.0f * frame) << label << " " << what;
+        };
+        within(k.firstVisible, start, "visible");
+        within(k.firstFull, start + 0.5f, "lit");
+        within(k.fullEnd, start + 0.5f + spec.duration, "fading");
+        within(k.hidden, start + spec.duration + 1.0f, "hidden");
+        within(k.secondVisible, start + spec.duration + 1.0f + spec.interval, "next cycle");
+        EXPECT_TRUE(k.boxFollowsAlpha) << label;
+        // A delayed laser leaves its alpha as placed until its first cycle.
+        if (spec.delay > 0.0f && spec.delay < spec.interval) {
+            EXPECT_TRUE(k.alphaKeptWhileHidden) << label;
+        }
+        EXPECT_FALSE(k.boxWhileHidden) << label;
+        EXPECT_TRUE(k.everOn) << label;
+    }
+}
+
+TEST_F(LaserHazardTest, LitLaserHurtsThePlayerByItsDamageAndPushesItAway)
+{
+    struct Case {
+        LaserSpec spec;
+        int health;     // after the first second
+        int healthLate; // after three seconds
+        float push;     // sign of the knockback on the first frame, 0 when not looked at
+    };
+    // A laser without an interval stays exactly as placed: it hurts only when placed
+    // with its collider on. A cycling one hurts once its fade-in is partway through.
+    const Case cases[] = {
+        {{0.0f, 0.0f, 1.0f, 2, 200, true, Vector3(-0.2f, -0.5f, 0.0f)}, 8, 8, 1.0f},
+        {{0.0f, 0.0f, 1.0f, 2, 200, false, Vector3(0.2f, -0.5f, 0.0f)}, 10, 10, 0.0f},
+        {{0.0f, 1.2f, 3.0f, 3, 0, false, Vector3(0.2f, -0.5f, 0.0f)}, 10, 7, 0.0f},
+        {{0.0f, 0.0f, 1.0f, 1, 200, true, Vector3(0.2f, -0.5f, 0.0f)}, 9, 9, -1.0f},
+    };
+    for (const Case& c : cases) {
+        LoadLasers({c.spec});
+        LaserHazard* laser = Laser(0);
+        const std::uint32_t placed = laser->spriteRenderer->color.value;
+        const bool visible = laser->spriteRenderer->visibility;
+        // The player's horizontal speed after the first hit, whichever way is fastest.
+        float pushed = 0.0f;
+        int hitAt = -1;
+        for (int f = 0; f < 60; ++f) {
+            Step();
+            if (hitAt < 0 && player->health < 10) hitAt = f;
+            const float vx = player->rigidbody->velocity.x;
+            if (hitAt >= 0 && f <= hitAt + 10 && std::fabs(vx) > std::fabs(pushed)) pushed = vx;
+        }
+        EXPECT_EQ(player->health, c.health) << c.spec.interval << " " << c.spec.boxOn;
+        Step(120);
+        EXPECT_EQ(player->health, c.healthLate) << c.spec.interval << " " << c.spec.boxOn;
+        if (c.spec.interval == 0.0f) {
+            EXPECT_EQ(laser->spriteRenderer->color.value, placed);
+            EXPECT_EQ(laser->spriteRenderer->visibility, visible);
+            EXPECT_EQ(laser->collider->GetIsEnabled(), c.spec.boxOn);
+        }
+        if (c.push != 0.0f) {
+            EXPECT_GT(pushed * c.push, 0.0f) << c.spec.interval;
+        }
+    }
+    // Only the player is hurt.
+    LoadLasers({{0.0f, 0.0f, 1.0f, 2, 200, true}});
+    Laser(0)->OnGhostCollisionPersist(*Game::FirstBox(Find("Ground")));
+    EXPECT_EQ(player->health, 10);
+}
+
 } // namespace
 } // namespace GameTesting
