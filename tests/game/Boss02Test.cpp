@@ -1100,7 +1100,7 @@ TEST_F(LaserHazardTest, LitLaserHurtsThePlayerByItsDamageAndPushesItAway)
     }
     // Only the player is hurt.
     LoadLasers({{0.0f, 0.0f, 1.0f, 2, 200, true}});
-    Laser(0)->OnGhostCollisionPersist(*Game::FirstBox(Find("Ground")));
+    Laser(0)->OnGhostCollisionPersist(*Game::FirstBox(Find("Platform")));
     EXPECT_EQ(player->health, 10);
 }
 
