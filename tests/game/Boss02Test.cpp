@@ -63,14 +63,14 @@ GameObject* Part(Content::LevelBuilder& b, const std::string& name, GameObject* 
     return part;
 }
 
-GameObject* Shield(Content::LevelBuilder& b, GameObject* parent, int health)
+GameObject* Shield(Content::LevelBuilder& b, GameObject* parent, int health, int maximum = 2)
 {
     GameObject* shield = b.Object("Shield", parent);
     b.Sprite(shield, GameTest::Sheet, 0xFFFFFFFFu, true);
     b.Box(shield, Vector2(1.2f, 1.2f), {}, true);
     b.Audio(shield, "");
     EnemyShield* guard = b.Add<EnemyShield>(shield);
-    guard->shieldMaxHealth = 2;
+    guard->shieldMaxHealth = maximum;
     guard->shieldHealth = health;
     guard->maxFrames = 2;
     guard->prefabShieldExplosion = ShieldExplosionPrefab;
@@ -945,6 +945,39 @@ TEST_F(Boss02Test, FightGoesOnWithoutTheArenaOrWithEmptyParts)
         ASSERT_GE(Until([&] { return Find("Boss02") == nullptr; }, 200), 0) << c.label;
         EXPECT_EQ(Count("BossExplosion"), 1u) << c.label;
     }
+}
+
+TEST_F(Boss02Test, ShieldWithoutMaximumLeavesTheShieldBarAlone)
+{
+    // (Prefabs are written before the level runs: the scratch level would disturb it.)
+    WritePrefab(ShieldPrefab, [](Content::LevelBuilder& b) { return Shield(b, nullptr, 0, 0); });
+    WritePrefab(BossPrefab, [](Content::LevelBuilder& b) {
+        GameObject* copy = Boss(b, nullptr, Vector3(9.0f, 9.0f, 0.0f), BossSpec{false});
+        Shield(b, copy, 0, 0);
+        return copy;
+    });
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f));
+    Freeze();
+    BlackBoard* board = boss->Board();
+    GameObject* bar = Find("Boss 02 ShieldBar");
+    bar->transform->SetLocalScale(Vector3(0.5f, 1.0f, 1.0f));
+    // A shielded boss needs no recovery.
+    EXPECT_EQ(Boss02Leaf::SpawnShieldRecovery(board), BT_Node::Failure);
+    GameObject::Destroy(Self()->FindInChildren("Shield", false));
+    Step();
+    EXPECT_EQ(Boss02Leaf::SpawnShieldRecovery(board), BT_Node::Success);
+    EXPECT_EQ(Boss02Leaf::RestoreShield(board), BT_Node::Running);
+    GameObject::Destroy(Self()->FindInChildren("SquareShieldRecover", false));
+    Step();
+    EXPECT_EQ(Boss02Leaf::RestoreShield(board), BT_Node::Success);
+    ASSERT_NE(Self()->FindInChildren("Shield", false), nullptr);
+    Step(60);
+    EXPECT_EQ(bar->transform->GetLocalScale().x, 0.5f);
+    // Nor does a restart whose new boss carries such a shield.
+    boss->RestartFight();
+    Step(60);
+    EXPECT_EQ(bar->transform->GetLocalScale().x, 0.5f);
+    EXPECT_EQ(Count("Boss02"), 1u);
 }
 
 // ----------------------------------------------------------------------------- LaserHazard
