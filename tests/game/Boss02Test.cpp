@@ -77,7 +77,7 @@ GameObject* Shield(Content::LevelBuilder& b, GameObject* parent, int health, int
     return shield;
 }
 
-struct BossSpec {
+struct BossSetup {
     bool shield = true;
     int shieldHealth = 2;
     // Without them the arena parts of the boss are missing entirely.
@@ -87,7 +87,7 @@ struct BossSpec {
 
 // The boss as its prefab holds it: head box first, kinematic body, voice, the shield
 // and the damage panel, two turrets, two lasers (inert laser hazards) and two spikes.
-GameObject* Boss(Content::LevelBuilder& b, GameObject* parent, Vector3 at, const BossSpec& spec)
+GameObject* Boss(Content::LevelBuilder& b, GameObject* parent, Vector3 at, const BossSetup& setup)
 {
     GameObject* boss = b.Object("Boss02", parent, at);
     SpriteRenderer* sprite = b.Sprite(boss, GameTest::Sheet, 0xFFFFFFFFu, true);
@@ -105,21 +105,21 @@ GameObject* Boss(Content::LevelBuilder& b, GameObject* parent, Vector3 at, const
     brain->topPositionY = Top;
     brain->bottomPositionY = Bottom;
     brain->belowBorderPositionY = Below;
-    if (spec.shield) Shield(b, boss, spec.shieldHealth);
-    if (!spec.parts) return boss;
+    if (setup.shield) Shield(b, boss, setup.shieldHealth);
+    if (!setup.parts) return boss;
     b.Sprite(b.Object("Panel", boss), GameTest::Sheet, 0xFFFFFFFFu, true);
     GameObject* turrets = b.Object("Turrets", boss);
-    for (int i = 0; i < spec.turrets; ++i)
+    for (int i = 0; i < setup.turrets; ++i)
         Part(b, "Turret " + std::to_string(i), turrets, Vector3(i * 0.6f - 0.3f, -0.5f, 0.0f), {{"Open", {46, 47}}});
     GameObject* lasers = b.Object("Lasers", boss);
     b.Audio(lasers, "");
-    for (int i = 0; i < spec.lasers; ++i) {
+    for (int i = 0; i < setup.lasers; ++i) {
         GameObject* laser = Part(b, "Beam " + std::to_string(i), lasers, Vector3(i * 0.6f - 0.3f, -1.5f, 0.0f),
                                  {{"Charge", {42, 44}}, {"Fire", {45, 47}}}, true);
         b.Add<LaserHazard>(laser)->damage = 1;
     }
     GameObject* spikes = b.Object("Spikes", boss);
-    for (int i = 0; i < spec.spikes; ++i)
+    for (int i = 0; i < setup.spikes; ++i)
         Part(b, "Spike " + std::to_string(i), spikes, Vector3(i * 0.6f - 0.3f, 0.6f, 0.0f),
              {{"FadeIn", {42, 44}}, {"FadeOut", {45, 47}}}, true);
     return boss;
@@ -147,7 +147,7 @@ protected:
         WritePrefab(RecoveryPrefab, [](Content::LevelBuilder& b) { return b.Object("SquareShieldRecover"); });
         WritePrefab(ShieldPrefab, [](Content::LevelBuilder& b) { return Shield(b, nullptr, 2); });
         WritePrefab(BossPrefab, [](Content::LevelBuilder& b) {
-            return Boss(b, nullptr, Vector3(9.0f, 9.0f, 0.0f), BossSpec{});
+            return Boss(b, nullptr, Vector3(9.0f, 9.0f, 0.0f), BossSetup{});
         });
     }
 
@@ -165,7 +165,7 @@ protected:
     // The arena: music source, camera, HUD with the boss bars, floor, page with the
     // boss at (0, Bottom), gate, warning panels, wall lasers (three columns a side,
     // each with a "Laser" and a decoy) and the player, whose body is frozen in place.
-    void LoadArena(Vector3 playerAt, const BossSpec& spec = {}, bool arena = true)
+    void LoadArena(Vector3 playerAt, const BossSetup& setup = {}, bool arena = true)
     {
         Load([&](Content::LevelBuilder& b) {
             if (arena) b.Audio(b.Object("Game Logic"), "");
@@ -179,7 +179,7 @@ protected:
             }
             Scenes::Ground(b, -20.0f, 20.0f, -1.0f);
             GameObject* page = b.Object("Page", nullptr);
-            Boss(b, page, Vector3(0.0f, Bottom, 0.0f), spec);
+            Boss(b, page, Vector3(0.0f, Bottom, 0.0f), setup);
             if (arena) {
                 GameObject* gate = b.Object("BossGate", page, Vector3(8.0f, 0.0f, 0.0f));
                 AddState(b.Sprite(gate, Sheet, 0xFFFFFFFFu, true), "Open", 42, 45);
@@ -510,7 +510,7 @@ TEST_F(Boss02Test, StompCountsOnlyFromAboveOnAStunnedBoss)
         {"Confuse", 1.0f, 1.0f, false, false},  {"Confuse", 1.0f, 0.0f, false, false},
         {"Confuse", 1.0f, -2.0f, true, false},
     };
-    LoadArena(Vector3(-2.8f, -0.5f, 0.0f), BossSpec{false});
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f), BossSetup{false});
     Freeze();
     for (const Case& c : cases) {
         const std::string label = std::string(c.state) + " " + std::to_string(c.above) + " " +
@@ -535,7 +535,7 @@ TEST_F(Boss02Test, StompCountsOnlyFromAboveOnAStunnedBoss)
 
 TEST_F(Boss02Test, ThreeStompsDefeatTheBossWhichOpensTheGateAndExplodes)
 {
-    LoadArena(Vector3(-2.8f, -0.5f, 0.0f), BossSpec{false});
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f), BossSetup{false});
     ASSERT_GE(Until([&] { return boss->playerSeen; }, 10), 0);
     Step();
     ASSERT_TRUE(Find("Boss 02 HealthBar")->GetIsActive());
@@ -858,9 +858,9 @@ TEST_F(Boss02Test, RestartFightReplacesTheBossKeepingItsHealthAndRefillsTheShiel
     // An intact shield leaves the bar as it was; a damaged or broken one animates it full.
     const Case cases[] = {{2, 0.5f}, {1, 0.0f}, {-1, 0.0f}};
     for (const Case& c : cases) {
-        BossSpec spec;
-        spec.shieldHealth = c.shieldLeft < 0 ? 2 : c.shieldLeft;
-        LoadArena(Vector3(-2.8f, -0.5f, 0.0f), spec);
+        BossSetup setup;
+        setup.shieldHealth = c.shieldLeft < 0 ? 2 : c.shieldLeft;
+        LoadArena(Vector3(-2.8f, -0.5f, 0.0f), setup);
         Step();
         if (c.shieldLeft < 0) {
             GameObject::Destroy(Self()->FindInChildren("Shield", false));
@@ -929,11 +929,11 @@ TEST_F(Boss02Test, FightGoesOnWithoutTheArenaOrWithEmptyParts)
     const Case cases[] = {{false, false, "no parts, no arena"}, {true, false, "empty parts, no arena"},
                           {true, true, "empty parts"}};
     for (const Case& c : cases) {
-        BossSpec spec;
-        spec.shield = false;
-        spec.parts = c.parts;
-        spec.turrets = spec.lasers = spec.spikes = 0;
-        LoadArena(Vector3(-2.8f, -0.5f, 0.0f), spec, c.arena);
+        BossSetup setup;
+        setup.shield = false;
+        setup.parts = c.parts;
+        setup.turrets = setup.lasers = setup.spikes = 0;
+        LoadArena(Vector3(-2.8f, -0.5f, 0.0f), setup, c.arena);
         // Both attacks run to their end; the crush stuns the unshielded boss.
         ASSERT_GE(Until([&] { return boss->spriteRenderer->GetSpritePath() == CrushSheet; }, 1500), 0) << c.label;
         ASSERT_GE(Until([&] { return BossState() == "Confuse"; }, 600), 0) << c.label;
@@ -952,7 +952,7 @@ TEST_F(Boss02Test, ShieldWithoutMaximumLeavesTheShieldBarAlone)
     // (Prefabs are written before the level runs: the scratch level would disturb it.)
     WritePrefab(ShieldPrefab, [](Content::LevelBuilder& b) { return Shield(b, nullptr, 0, 0); });
     WritePrefab(BossPrefab, [](Content::LevelBuilder& b) {
-        GameObject* copy = Boss(b, nullptr, Vector3(9.0f, 9.0f, 0.0f), BossSpec{false});
+        GameObject* copy = Boss(b, nullptr, Vector3(9.0f, 9.0f, 0.0f), BossSetup{false});
         Shield(b, copy, 0, 0);
         return copy;
     });
@@ -982,7 +982,7 @@ TEST_F(Boss02Test, ShieldWithoutMaximumLeavesTheShieldBarAlone)
 
 // ----------------------------------------------------------------------------- LaserHazard
 
-struct LaserSpec {
+struct LaserSetup {
     float delay, interval, duration;
     unsigned damage = 1;
     unsigned char alpha = 30; // as placed
@@ -992,23 +992,23 @@ struct LaserSpec {
 
 class LaserHazardTest : public GameTest {
 protected:
-    // Camera, HUD, floor, the player at (0, -0.5) and one laser per spec ("Laser 0"...).
-    void LoadLasers(const std::vector<LaserSpec>& specs)
+    // Camera, HUD, floor, the player at (0, -0.5) and one laser per setup ("Laser 0"...).
+    void LoadLasers(const std::vector<LaserSetup>& setups)
     {
         Load([&](Content::LevelBuilder& b) {
             Scenes::Camera(b);
             Scenes::Hud(b);
             Scenes::Ground(b, -20.0f, 20.0f, -1.0f);
-            for (std::size_t i = 0; i < specs.size(); ++i) {
-                const LaserSpec& spec = specs[i];
-                GameObject* laser = b.Object("Laser " + std::to_string(i), nullptr, spec.at);
-                b.Sprite(laser, Sheet, 0xFFFFFF00u | spec.alpha, true);
-                b.Box(laser, Vector2(0.5f, 2.0f), {}, true)->SetEnabled(spec.boxOn);
+            for (std::size_t i = 0; i < setups.size(); ++i) {
+                const LaserSetup& setup = setups[i];
+                GameObject* laser = b.Object("Laser " + std::to_string(i), nullptr, setup.at);
+                b.Sprite(laser, Sheet, 0xFFFFFF00u | setup.alpha, true);
+                b.Box(laser, Vector2(0.5f, 2.0f), {}, true)->SetEnabled(setup.boxOn);
                 LaserHazard* hazard = b.Add<LaserHazard>(laser);
-                hazard->delay = spec.delay;
-                hazard->interval = spec.interval;
-                hazard->duration = spec.duration;
-                hazard->damage = spec.damage;
+                hazard->delay = setup.delay;
+                hazard->interval = setup.interval;
+                hazard->duration = setup.duration;
+                hazard->damage = setup.damage;
             }
             Scenes::Player(b, Vector3(0.0f, -0.5f, 0.0f));
         });
@@ -1024,21 +1024,21 @@ TEST_F(LaserHazardTest, CycleFadesInStaysLitFadesOutAndRestsShiftedByTheDelay)
 {
     // The first cycle starts after interval - delay seconds (at once when the delay is
     // at least the interval); each cycle is lit for duration + 1 s, then off for the interval.
-    const std::vector<LaserSpec> specs = {{2.0f, 3.0f, 1.0f}, {0.0f, 1.0f, 0.5f}, {5.0f, 3.0f, 1.0f},
+    const std::vector<LaserSetup> setups = {{2.0f, 3.0f, 1.0f}, {0.0f, 1.0f, 0.5f}, {5.0f, 3.0f, 1.0f},
                                           {0.5f, 2.0f, 2.0f}};
-    LoadLasers(specs);
+    LoadLasers(setups);
     struct Track {
         float firstVisible = -1, firstFull = -1, fullEnd = -1, hidden = -1, secondVisible = -1;
         bool boxFollowsAlpha = true, alphaKeptWhileHidden = true, boxWhileHidden = false, everOn = false;
     };
-    std::vector<Track> tracks(specs.size());
-    std::vector<unsigned char> alpha(specs.size());
-    for (std::size_t i = 0; i < specs.size(); ++i) alpha[i] = Laser(i)->spriteRenderer->color.a;
+    std::vector<Track> tracks(setups.size());
+    std::vector<unsigned char> alpha(setups.size());
+    for (std::size_t i = 0; i < setups.size(); ++i) alpha[i] = Laser(i)->spriteRenderer->color.a;
     const float frame = 1.0f / 60.0f;
     for (int f = 1; f <= 12 * 60; ++f) {
         Step();
         const float t = f * frame;
-        for (std::size_t i = 0; i < specs.size(); ++i) {
+        for (std::size_t i = 0; i < setups.size(); ++i) {
             const SpriteRenderer* sprite = Laser(i)->spriteRenderer;
             const bool on = Laser(i)->collider->GetIsEnabled();
             Track& k = tracks[i];
@@ -1047,7 +1047,7 @@ TEST_F(LaserHazardTest, CycleFadesInStaysLitFadesOutAndRestsShiftedByTheDelay)
             k.everOn = k.everOn || on;
             if (k.firstVisible < 0) {
                 if (sprite->visibility) k.firstVisible = t;
-                else if (sprite->color.a != specs[i].alpha) k.alphaKeptWhileHidden = false;
+                else if (sprite->color.a != setups[i].alpha) k.alphaKeptWhileHidden = false;
                 if (on) k.boxWhileHidden = true;
             } else if (k.firstFull < 0) {
                 if (sprite->color.a == 255) k.firstFull = t;
@@ -1062,11 +1062,11 @@ TEST_F(LaserHazardTest, CycleFadesInStaysLitFadesOutAndRestsShiftedByTheDelay)
             alpha[i] = sprite->color.a;
         }
     }
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const LaserSpec& spec = specs[i];
+    for (std::size_t i = 0; i < setups.size(); ++i) {
+        const LaserSetup& setup = setups[i];
         const Track& k = tracks[i];
-        const float start = std::max(0.0f, spec.interval - spec.delay);
-        const std::string label = "delay " + std::to_string(spec.delay) + " interval " + std::to_string(spec.interval);
+        const float start = std::max(0.0f, setup.interval - setup.delay);
+        const std::string label = "delay " + std::to_string(setup.delay) + " interval " + std::to_string(setup.interval);
         // Each change shows up to four frames late: the cycle restarts on the frame after
         // the clock passes the interval, the sprite follows the clock of the frame before,
         // and the alpha is truncated.
@@ -1076,12 +1076,12 @@ TEST_F(LaserHazardTest, CycleFadesInStaysLitFadesOutAndRestsShiftedByTheDelay)
         };
         within(k.firstVisible, start, "visible");
         within(k.firstFull, start + 0.5f, "lit");
-        within(k.fullEnd, start + 0.5f + spec.duration, "fading");
-        within(k.hidden, start + spec.duration + 1.0f, "hidden");
-        within(k.secondVisible, start + spec.duration + 1.0f + spec.interval, "next cycle");
+        within(k.fullEnd, start + 0.5f + setup.duration, "fading");
+        within(k.hidden, start + setup.duration + 1.0f, "hidden");
+        within(k.secondVisible, start + setup.duration + 1.0f + setup.interval, "next cycle");
         EXPECT_TRUE(k.boxFollowsAlpha) << label;
         // A delayed laser leaves its alpha as placed until its first cycle.
-        if (spec.delay > 0.0f && spec.delay < spec.interval) {
+        if (setup.delay > 0.0f && setup.delay < setup.interval) {
             EXPECT_TRUE(k.alphaKeptWhileHidden) << label;
         }
         EXPECT_FALSE(k.boxWhileHidden) << label;
@@ -1092,7 +1092,7 @@ TEST_F(LaserHazardTest, CycleFadesInStaysLitFadesOutAndRestsShiftedByTheDelay)
 TEST_F(LaserHazardTest, LitLaserHurtsThePlayerByItsDamageAndPushesItAway)
 {
     struct Case {
-        LaserSpec spec;
+        LaserSetup setup;
         int health;     // after the first second
         int healthLate; // after three seconds
         float push;     // sign of the knockback on the first frame, 0 when not looked at
@@ -1106,7 +1106,7 @@ TEST_F(LaserHazardTest, LitLaserHurtsThePlayerByItsDamageAndPushesItAway)
         {{0.0f, 0.0f, 1.0f, 1, 200, true, Vector3(0.2f, -0.5f, 0.0f)}, 9, 9, -1.0f},
     };
     for (const Case& c : cases) {
-        LoadLasers({c.spec});
+        LoadLasers({c.setup});
         LaserHazard* laser = Laser(0);
         const std::uint32_t placed = laser->spriteRenderer->color.value;
         const bool visible = laser->spriteRenderer->visibility;
@@ -1119,16 +1119,16 @@ TEST_F(LaserHazardTest, LitLaserHurtsThePlayerByItsDamageAndPushesItAway)
             const float vx = player->rigidbody->velocity.x;
             if (hitAt >= 0 && f <= hitAt + 10 && std::fabs(vx) > std::fabs(pushed)) pushed = vx;
         }
-        EXPECT_EQ(player->health, c.health) << c.spec.interval << " " << c.spec.boxOn;
+        EXPECT_EQ(player->health, c.health) << c.setup.interval << " " << c.setup.boxOn;
         Step(120);
-        EXPECT_EQ(player->health, c.healthLate) << c.spec.interval << " " << c.spec.boxOn;
-        if (c.spec.interval == 0.0f) {
+        EXPECT_EQ(player->health, c.healthLate) << c.setup.interval << " " << c.setup.boxOn;
+        if (c.setup.interval == 0.0f) {
             EXPECT_EQ(laser->spriteRenderer->color.value, placed);
             EXPECT_EQ(laser->spriteRenderer->visibility, visible);
-            EXPECT_EQ(laser->collider->GetIsEnabled(), c.spec.boxOn);
+            EXPECT_EQ(laser->collider->GetIsEnabled(), c.setup.boxOn);
         }
         if (c.push != 0.0f) {
-            EXPECT_GT(pushed * c.push, 0.0f) << c.spec.interval;
+            EXPECT_GT(pushed * c.push, 0.0f) << c.setup.interval;
         }
     }
     // Only the player is hurt.
