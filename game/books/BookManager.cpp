@@ -2,6 +2,7 @@
 
 #include "audio/AudioSource.h"
 #include "bosses/Boss01.h"
+#include "bosses/Boss02.h"
 #include "camera/CameraController.h"
 #include "common/GameCommon.h"
 #include "core/Debug.h"
@@ -261,6 +262,18 @@ void BookManager::NextPage()
     turning = false;
 }
 
+namespace {
+
+// The second boss's fight starts over when the player comes back on its page.
+void RestartSecondBoss()
+{
+    GameObject* object = GameObject::Find("Boss02");
+    Boss02* boss = object ? object->GetComponent<Boss02>() : nullptr;
+    if (boss && boss->GetIsEnabled()) boss->RestartFight();
+}
+
+} // namespace
+
 void BookManager::Respawn()
 {
     const unsigned int c = currentPage;
@@ -278,4 +291,5 @@ void BookManager::Respawn()
     if (Player* controller = hero->GetComponent<Player>()) controller->MoveIntoFrame(camera);
     // A boss fight on the page starts over.
     if (Boss01* boss = Game::FindComponent<Boss01>("Boss01"); boss && boss->GetIsEnabled()) boss->RestartFight();
+    RestartSecondBoss();
 }
