@@ -2303,6 +2303,91 @@ def fern(pad, x, y, size, rng, mask, flip=1):
             pad.poly_mask(ellipse_pts(c[0], c[1], ln * 0.6, ln * 0.22 + 0.6, 12, angle=a), mask=mask)
 
 
+def trampled_fern(pad, x, y, size, rng, mask, flip=1):
+    """A fern pressed flat: a stem snapped part-way, its fronds lying along the ground."""
+    kink = rng.uniform(0.35, 0.6)
+    mid = (x + flip * size * kink, y - size * 0.22)
+    tip = (x + flip * size * rng.uniform(0.95, 1.2), y - size * rng.uniform(-0.02, 0.08))
+    stem = quad((x, y), (x + flip * size * kink * 0.5, y - size * 0.18), mid, 8) + \
+        quad(mid, lerp_pt(mid, tip, 0.5), tip, 8)[1:]
+    pad.stroke_mask(stem, max(1.0, size * 0.03), rng, taper=0.0, taper_end=0.8, mask=mask)
+    for i in range(2, len(stem) - 1):
+        if rng.random() < 0.25:             # torn off
+            continue
+        px_, py_ = stem[i]
+        ln = size * 0.16 * (1 - i / (len(stem) + 2)) + 2
+        tx, ty = sub(stem[i + 1], stem[i - 1])
+        base_a = math.degrees(math.atan2(ty, tx))
+        for sgn in (-1, 1):
+            a = base_a + sgn * rng.uniform(18, 34)
+            c = add((px_, py_), rot((ln * 0.55, 0), a))
+            pad.poly_mask(ellipse_pts(c[0], c[1], ln * 0.6, ln * 0.2 + 0.6, 12, angle=a), mask=mask)
+
+
+def limb_outline(center, w0, w1, rng, bumps=1.5):
+    """The outline of a limb along a centre line, its width narrowing from w0 to w1, the bark a little lumpy."""
+    f = smooth_noise_1d(rng, 2)
+    left, right = [], []
+    for i, p in enumerate(center):
+        t = i / (len(center) - 1)
+        a, b = center[max(0, i - 1)], center[min(len(center) - 1, i + 1)]
+        tx, ty = sub(b, a)
+        n = length((tx, ty)) or 1.0
+        nx, ny = -ty / n, tx / n
+        w = lerp(w0, w1, t) / 2 + bumps * f(t * 9)
+        left.append((p[0] + nx * w, p[1] + ny * w))
+        right.append((p[0] - nx * w, p[1] - ny * w))
+    return left + right[::-1]
+
+
+def great_bough():
+    """Centre line of the huge bough overhanging the ink beast's hollow."""
+    return bezier((240, 330), (330, 170), (560, 130), (760, 165), 20) + \
+        bezier((760, 165), (900, 190), (980, 170), (1060, 225), 20)[1:]
+
+
+def lerp_pt(a, b, t):
+    return (lerp(a[0], b[0], t), lerp(a[1], b[1], t))
+
+
+def splintered_branch(pad, a, b, width, rng, mask, twigs=2):
+    """A broken branch from a to b, its end at b snapped into splinters."""
+    pad.stroke_mask([a, lerp_pt(a, b, 0.5), b], width, rng, taper=0.0, taper_end=0.15, mask=mask, min_w=0.6)
+    d = sub(b, a)
+    n = length(d) or 1.0
+    ux, uy = d[0] / n, d[1] / n
+    nx, ny = -uy, ux
+    for k in range(3):                      # the jagged splinters of the break
+        o = (k - 1) * width * 0.35
+        ln = width * rng.uniform(0.9, 1.9)
+        base = (b[0] + nx * o - ux * 2, b[1] + ny * o - uy * 2)
+        tip = (base[0] + ux * ln + nx * rng.uniform(-2, 2), base[1] + uy * ln + ny * rng.uniform(-2, 2))
+        pad.poly_mask([(base[0] + nx * width * 0.22, base[1] + ny * width * 0.22), tip,
+                       (base[0] - nx * width * 0.22, base[1] - ny * width * 0.22)], mask=mask)
+    for k in range(twigs):
+        t = rng.uniform(0.2, 0.7)
+        p = lerp_pt(a, b, t)
+        sgn = rng.choice((-1, 1))
+        ln = n * rng.uniform(0.18, 0.32)
+        end = (p[0] + (ux * 0.6 + nx * sgn * 0.8) * ln, p[1] + (uy * 0.6 + ny * sgn * 0.8) * ln)
+        pad.stroke_mask([p, lerp_pt(p, end, 0.5), end], width * 0.4, rng, taper=0.0, taper_end=0.9, mask=mask,
+                        min_w=0.15)
+
+
+def ink_splat(pad, cx, cy, r, rng, mask, squash=0.45):
+    """A splash of spilt ink seen on the ground: a lobed pool, flung drops, a few streaks."""
+    pad.poly_mask(ellipse_pts(cx, cy, r, r * squash, 40, rng, 0.18), mask=mask)
+    for k in range(rng.randint(5, 9)):
+        a = rng.uniform(0, 2 * math.pi)
+        d = r * rng.uniform(1.1, 2.2)
+        dr = r * rng.uniform(0.06, 0.16)
+        pad.ellipse_mask(cx + math.cos(a) * d, cy + math.sin(a) * d * squash, dr, dr * 0.7, mask=mask)
+        if k % 3 == 0:                      # a streak flung out with its drop
+            pad.stroke_mask([(cx + math.cos(a) * r * 0.8, cy + math.sin(a) * r * 0.8 * squash),
+                             (cx + math.cos(a) * d, cy + math.sin(a) * d * squash)], dr * 1.1, rng,
+                            taper=0.0, taper_end=0.0, mask=mask, min_w=0.5, widths=(1.0, 0.4))
+
+
 def grass_band(pad, x0, x1, y, height, rng, mask, density=0.35):
     x = x0
     while x < x1:
@@ -2327,8 +2412,9 @@ def forest_scene(index):
     """The scenery layer of a Book 01 page (transparent, at output size)."""
     rng = seeded("Book 01 Page %d scenery" % index)
     pad = Pad(PAGE_W, PAGE_H)
-    horizon = [430, 400, 380, 410, 395, 420][index - 1]
-    sun_x = [900, 620, 1010, 250, 760, 560][index - 1]
+    horizon = [430, 400, 380, 410, 395, 440][index - 1]
+    sun_x = [900, 620, 1010, 250, 760, 930][index - 1]
+    sun_k = 0.35 if index == 6 else 1.0      # under the great tree the sun is a weak glow
     # sky wash and the low sun
     sky = pad.rect_mask(0, 0, PAGE_W, horizon + 40)
     sky = ImageChops.multiply(sky, v_gradient(pad.W, pad.H, 0, int((horizon + 40) * pad.s), power=0.7)
@@ -2336,10 +2422,10 @@ def forest_scene(index):
     pad.wash(sky, TEAL_PALE, rng, opacity=0.35, offset=(0, 0), blur=4, grain=0.6, edge=0.0, cell=40)
     sun_y = horizon - 70
     glow = radial(pad.W, pad.H, sun_x * pad.s, sun_y * pad.s, 40 * pad.s, 420 * pad.s, power=1.5)
-    pad.fill(glow, SUN, 0.4)
-    pad.fill(pad.ellipse_mask(sun_x, sun_y, 44, 44), (252, 222, 160), 0.85)
-    pad.wash(pad.ellipse_mask(sun_x, sun_y, 44, 44), SUN, rng, opacity=0.5, blur=1.0, edge=0.9)
-    pad.outline(ellipse_pts(sun_x, sun_y, 44, 44, 60), 1.2, rng, color=SEPIA, opacity=0.35)
+    pad.fill(glow, SUN, 0.4 * sun_k)
+    pad.fill(pad.ellipse_mask(sun_x, sun_y, 44, 44), (252, 222, 160), 0.85 * sun_k)
+    pad.wash(pad.ellipse_mask(sun_x, sun_y, 44, 44), SUN, rng, opacity=0.5 * sun_k, blur=1.0, edge=0.9)
+    pad.outline(ellipse_pts(sun_x, sun_y, 44, 44, 60), 1.2, rng, color=SEPIA, opacity=0.35 * sun_k)
     # far hills
     for layer, (dy, col, op) in enumerate([(-30, TEAL_PALE, 0.45), (0, TEAL, 0.22)]):
         f = smooth_noise_1d(rng, 3)
@@ -2361,17 +2447,21 @@ def forest_scene(index):
             leaf_clump(pad, x, base - h * 0.62, 30, h * 0.3, rng, far, lobes=7)
         pad.rect_mask(x - 3, base - h * 0.3, x + 3, base, mask=far)
     pad.wash(far, TEAL, rng, opacity=0.2, blur=1.5, cell=20)
+    if index == 6:                          # the hollow's gloom: dusk gathers at the edges and under the leaves
+        gloom = ImageChops.invert(radial(pad.W, pad.H, 660 * pad.s, 520 * pad.s, 150 * pad.s, 720 * pad.s, power=0.7))
+        pad.fill(gloom, INK_SOFT, 0.45)
+        pad.fill(v_gradient(pad.W, pad.H, 0, int(300 * pad.s), power=1.4), MOSS_DEEP, 0.22)
     # light shafts
     rays = pad.mask()
-    for k in range(5):
-        x = sun_x + rng.uniform(-300, 200)
+    for k in range(2 if index == 6 else 5):
+        x = sun_x + rng.uniform(-300, 200) if index != 6 else 700 + k * 150
         wdt = rng.uniform(20, 60)
         pad.poly_mask([(x, -10), (x + wdt, -10), (x + wdt - 260, PAGE_H), (x - 260 - wdt * 0.5, PAGE_H)], mask=rays)
-    pad.fill(rays.filter(ImageFilter.GaussianBlur(10 * pad.s)), (255, 244, 214), 0.35)
+    pad.fill(rays.filter(ImageFilter.GaussianBlur(10 * pad.s)), (255, 244, 214), 0.25 if index == 6 else 0.35)
     # near trunks at the sides and a canopy along the top
     trunks, shade = pad.mask(), pad.mask()
     xs = {1: [70, 210, 1010, 1140], 2: [40, 180, 420, 760, 980, 1150], 3: [60, 1120], 4: [120, 300, 930, 1110],
-          5: [50, 250, 1060, 1160], 6: [40, 1160]}[index]
+          5: [50, 250, 1060, 1160], 6: [1130]}[index]
     outlines = []
     for x in xs:
         outlines.append(tree(pad, x + rng.uniform(-15, 15), -20, PAGE_H + 10, rng.uniform(34, 56), rng, trunks, shade,
@@ -2387,6 +2477,39 @@ def forest_scene(index):
                         (600 + sgn * reach, base + rng.uniform(5, 25)), 14)
             pad.stroke_mask(root, rng.uniform(12, 20), rng, taper=0.0, taper_end=1.0, mask=trunks, min_w=0.1)
         hollow = ellipse_pts(606, horizon + 30, 20, 32, 30)
+    great = None
+    if index == 6:                          # the great tree leaning over the clearing, one huge bough across it
+        base = horizon + 150
+        f = smooth_noise_1d(rng, 2)
+        left, right = [], []
+        for i in range(17):
+            t = i / 16
+            y = lerp(-20, base, t)
+            cx = 200 - 40 * (1 - t) ** 2 + 4 * f(t * 5)
+            wd = 150 + 50 * t + 160 * max(0.0, t - 0.8) ** 2 / 0.04
+            left.append((cx - wd * 0.45, y))
+            right.append((cx + wd * 0.55, y))
+        outline = left + right[::-1]
+        pad.poly_mask(outline, mask=trunks)
+        pad.poly_mask([((l[0] + r[0]) / 2 + 20, l[1]) for l, r in zip(left, right)] + right[::-1], mask=shade)
+        outlines.append(outline)
+        bough = great_bough()
+        great = limb_outline(bough, 96, 12, rng, bumps=4.0)
+        pad.poly_mask(great, mask=trunks)
+        for t, ln, sgn in ((0.35, 90, -1), (0.6, 70, 1), (0.82, 60, -1)):   # twigs off the bough
+            p = bough[int(t * 39)]
+            tip = (p[0] + sgn * ln * 0.4 + 30, p[1] - ln * 0.7)
+            pad.stroke_mask(quad(p, (p[0] + 10, p[1] - ln * 0.4), tip, 10), 12 * (1 - t), rng, taper=0.0,
+                            taper_end=1.0, mask=trunks, min_w=0.1)
+        snap = bough[22]                    # a limb torn half off, hanging from the bough
+        splintered_branch(pad, (snap[0] + 70, snap[1] + 140), (snap[0] + 6, snap[1] + 12), 14, rng, trunks, twigs=2)
+        for k in range(7):                  # roots gripping the ground
+            sgn = -1 if k % 3 == 0 else 1
+            reach = rng.uniform(70, 190)
+            x0 = 200 + sgn * rng.uniform(30, 60)
+            root = quad((x0, base - 60), (x0 + sgn * reach * 0.6, base - 20),
+                        (x0 + sgn * reach, base + rng.uniform(0, 25)), 14)
+            pad.stroke_mask(root, rng.uniform(16, 26), rng, taper=0.0, taper_end=1.0, mask=trunks, min_w=0.1)
     pad.wash(trunks, SEPIA_LIGHT, rng, opacity=0.4, blur=1.0, cell=12)
     pad.hatch(ImageChops.multiply(shade, trunks), 75, 5.0, 1.0, rng, color=SEPIA, opacity=0.3)
     for o in outlines:
@@ -2394,8 +2517,27 @@ def forest_scene(index):
     if hollow:
         pad.wash(pad.poly_mask(hollow), SEPIA, rng, opacity=0.55, blur=0.8)
         pad.outline(hollow, 1.4, rng, opacity=0.35)
+    if great:
+        n = len(great) // 2                 # the bough's two edges in ink, not its end inside the trunk
+        pad.stroke(great[4:n], 1.5, rng, opacity=0.3, taper=0.0, taper_end=0.1)
+        pad.stroke(great[n:-4], 1.5, rng, opacity=0.3, taper=0.1, taper_end=0.0)
+        under = pad.poly_mask(limb_outline([(x, y + 16) for x, y in great_bough()], 50, 4, rng))
+        under = ImageChops.multiply(under, pad.poly_mask(great))
+        pad.wash(ImageChops.multiply(under, pad.rect_mask(330, 0, PAGE_W, PAGE_H)), SEPIA, rng, opacity=0.3, blur=1.5,
+                 cell=12)
+        pad.wash(trunks, SEPIA, rng, opacity=0.18, blur=1.0, cell=16)
+        marks = pad.mask()                  # the beast's claw marks scored down the bark, ink running from them
+        for k in range(4):
+            x = 185 + k * 17
+            pad.stroke_mask(quad((x, 360 + k * 6), (x + 12, 420), (x + 6, 480 + k * 4), 12), 5.0, rng, taper=0.3,
+                            taper_end=0.5, mask=marks, min_w=0.1)
+        for x, ln in ((200, 70), (236, 110)):
+            pad.stroke_mask([(x, 470), (x + 1, 470 + ln)], 3.0, rng, taper=0.0, taper_end=0.0, mask=marks,
+                            widths=(0.6, 1.0))
+            pad.ellipse_mask(x + 1, 470 + ln, 3.2, 4.0, mask=marks)
+        pad.fill(marks, INK, 0.5)
     leaves = pad.mask()
-    for i in range(26):
+    for i in range(0 if index == 6 else 26):
         x = rng.uniform(-40, PAGE_W + 40)
         y = rng.uniform(-30, 60 + (60 if index == 2 else 0))
         leaf_clump(pad, x, y, rng.uniform(50, 90), rng.uniform(28, 50), rng, leaves)
@@ -2405,6 +2547,20 @@ def forest_scene(index):
             d = rng.uniform(30, 170)
             leaf_clump(pad, 600 + math.cos(a) * d * 1.5, 90 + math.sin(a) * d * 0.5, rng.uniform(50, 80),
                        rng.uniform(30, 45), rng, leaves)
+    if index == 6:                          # foliage hanging heavy from the bough, its underside dark
+        bough = great_bough()
+        for k in range(18):
+            t = 0.18 + 0.8 * k / 17
+            x, y = bough[int(t * 39)]
+            leaf_clump(pad, x + rng.uniform(-20, 20), y + rng.uniform(-8, 30), rng.uniform(40, 66),
+                       rng.uniform(22, 34), rng, leaves)
+        for k in range(10):                 # and trailing strands below it
+            x, y = bough[rng.randrange(8, 40)]
+            ln = rng.uniform(60, 150)
+            pts = [(x + 6 * math.sin(t * 4 + k), y + 20 + t * ln) for t in [i / 14 for i in range(15)]]
+            pad.stroke_mask(pts, 2.2, rng, taper=0.0, taper_end=0.7, mask=leaves)
+            for j in range(2, 14, 3):
+                pad.ellipse_mask(pts[j][0] + (4 if j % 2 else -4), pts[j][1], 5, 2.4, mask=leaves)
     pad.wash(leaves, MOSS, rng, opacity=0.38, blur=1.5, cell=14)
     under = ImageChops.multiply(leaves, ImageChops.invert(leaves.transform(
         leaves.size, Image.AFFINE, (1, 0, 0, 0, 1, 14 * pad.s))))
@@ -2491,9 +2647,43 @@ def forest_scene(index):
             y = ruin_y - a * 230
             leaf_clump(pad, x, y, rng.uniform(14, 24), rng.uniform(8, 14), rng, ivy, lobes=5)
         pad.wash(ivy, MOSS, rng, opacity=0.55, blur=0.8, cell=8)
+    if index == 6:                          # the trampled floor of the hollow: spilt ink, flattened ferns, snapped wood
+        ccx, ccy = 650, gy + 62
+        worn = pad.poly_mask(ellipse_pts(ccx, ccy, 420, 52, 64, rng, 0.06))
+        pad.wash(worn, SEPIA_LIGHT, rng, opacity=0.3, blur=3.0, cell=24)
+        flat = pad.mask()
+        for k in range(12):
+            x = ccx + rng.uniform(-400, 400)
+            trampled_fern(pad, x, ccy + rng.uniform(-30, 36), rng.uniform(50, 80), rng, flat,
+                          flip=-1 if x > ccx else 1)
+        pad.fill(flat, MOSS_DEEP, 0.32)
+        sticks = pad.mask()
+        for k in range(5):
+            x, y = ccx + rng.uniform(-380, 360), ccy + rng.uniform(-28, 30)
+            ln, a = rng.uniform(70, 130), rng.uniform(-14, 14) + rng.choice((0, 180))
+            end = add((x, y), rot((ln, 0), a))
+            splintered_branch(pad, (x, y), end, rng.uniform(6, 10), rng, sticks, twigs=rng.randint(1, 2))
+        pad.wash(sticks, SEPIA, rng, opacity=0.45, blur=0.6, cell=8)
+        pad.fill(ImageChops.subtract(sticks, erode(sticks, 1.2 * pad.s)), INK, 0.35)
+        spill = pad.mask()
+        for x, y, r in ((ccx - 190, ccy + 4, 34), (ccx + 60, ccy + 22, 46), (ccx + 300, ccy - 8, 26),
+                        (ccx - 360, ccy + 28, 18)):
+            ink_splat(pad, x + rng.uniform(-15, 15), y, r, rng, spill)
+        prints = pad.mask()                 # the beast's tracks crossing the clearing
+        for k in range(7):
+            x = ccx - 330 + k * 105 + rng.uniform(-8, 8)
+            y = ccy - 18 + (14 if k % 2 else -6)
+            pad.poly_mask(ellipse_pts(x, y, 15, 6.5, 20, rng, 0.08), mask=prints)
+            for j in (-1, 0, 1):
+                pad.ellipse_mask(x + 6 + j * 9, y - 9 - abs(j) * -2, 3.6, 2.4, mask=prints)
+        spill = ImageChops.lighter(spill, prints)
+        pad.wash(spill, INK, rng, opacity=0.36, blur=0.6, cell=10, edge=0.7)
+        pad.fill(spill, INDIGO, 0.08)
     plants = pad.mask()
     for k in range(10 + 3 * index):
         x = rng.uniform(20, PAGE_W - 20)
+        if index == 6:                      # upright ferns only at the edges of the clearing
+            x = rng.uniform(20, 300) if k % 2 else rng.uniform(980, PAGE_W - 20)
         fern(pad, x, PAGE_H - rng.uniform(0, 40), rng.uniform(40, 80), rng, plants, flip=rng.choice((-1, 1)))
     grass_band(pad, 0, PAGE_W, PAGE_H + 2, 30, rng, plants, density=0.3)
     pad.fill(plants, MOSS_DEEP, 0.3)
