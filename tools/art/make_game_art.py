@@ -2757,9 +2757,9 @@ def chain(pad, x, y0, y1, rng, mask, link=9.0):
 
 def steam_puff(pad, x, y, rng, mask, height=160, lean=0.0):
     """A plume of steam rising from a vent, widening as it goes."""
-    for k in range(7):
-        t = k / 6
-        pad.ellipse_mask(x + lean * t * height + rng.uniform(-6, 6), y - t * height, 10 + 34 * t, 8 + 20 * t,
+    for k in range(14):
+        t = k / 13
+        pad.ellipse_mask(x + lean * t * height + rng.uniform(-8, 8) * t, y - t * height, 8 + 30 * t, 8 + 16 * t,
                          mask=mask)
 
 
@@ -2770,7 +2770,7 @@ def brass_column(pad, x, top, bottom, wd, rng, conduit=True):
     foot = rect_pts(x - wd * 0.7, bottom - 34, x + wd * 0.7, bottom + 4)
     pad.poly_mask(cap, mask=body)
     pad.poly_mask(foot, mask=body)
-    pad.wash(body, BRASS, rng, opacity=0.38, blur=0.8, cell=14)
+    pad.wash(body, BRASS, rng, opacity=0.3, blur=0.8, cell=14)
     pad.wash(ImageChops.multiply(body, pad.rect_mask(x + wd * 0.15, 0, x + wd, PAGE_H)), BRASS_DEEP, rng,
              opacity=0.3, blur=0.8, cell=14)
     for k in (-2, -1, 0, 1, 2):             # flutes
@@ -2833,7 +2833,7 @@ def clockmakers_hall(pad, rng, floor_y):
     pad.wash(pad.poly_mask(wedge), SEPIA_LIGHT, rng, opacity=0.55, blur=0.5)
     pad.outline(wedge, 1.2, rng, opacity=0.35)
     # pendulums from the vault, a faint arc where each once swung
-    for x, ln, ang, br in ((470, 300, -6, 22), (770, 380, 4, 26), (1000, 250, -10, 18), (220, 190, 8, 15)):
+    for x, ln, ang, br in ((470, 300, -6, 22), (750, 300, 4, 26), (1000, 250, -10, 18), (220, 190, 8, 15)):
         a = math.radians(90 + ang)
         bob = (x + math.cos(a) * ln, math.sin(a) * ln)
         pad.stroke([(x, -5), bob], 2.4, rng, color=BRASS_DEEP, opacity=0.45, taper=0.0)
@@ -2853,30 +2853,29 @@ def clockmakers_hall(pad, rng, floor_y):
     pad.stroke([(600, 310), (606, 470)], 1.6, rng, color=BRASS_DEEP, opacity=0.5, taper=0.0)
     pad.wash(pad.ellipse_mask(606, 478, 12, 12), BRASS, rng, opacity=0.6, blur=0.5)
     clock_face(pad, 600, 250, 32, rng, 3, 40)
-    for cx, cy, r, h, m in ((860, 180, 70, 10, 10), (1060, 460, 40, 6, 25), (180, 470, 34, 1, 50),
-                            (730, 380, 44, 8, 0), (420, 110, 38, 4, 45)):
+    for cx, cy, r, h, m in ((860, 180, 70, 10, 10), (180, 470, 34, 1, 50), (720, 410, 40, 8, 0),
+                            (420, 110, 38, 4, 45)):
         clock_face(pad, cx, cy, r, rng, h, m, numerals=r >= 70)
     # workbenches in silhouette: legs, vices, a lamp, half-built works
     sil = pad.mask()
     for x0, x1 in ((60, 430), (760, 1150)):
-        top = floor_y + 70
-        pad.rect_mask(x0, top, x1, top + 14, mask=sil)
+        top = floor_y + 92
+        pad.rect_mask(x0, top, x1, top + 12, mask=sil)
         for lx in (x0 + 20, x1 - 34):
-            pad.rect_mask(lx, top + 14, lx + 14, PAGE_H, mask=sil)
-        pad.rect_mask(x0 + 40, top + 60, x1 - 40, top + 68, mask=sil)
+            pad.rect_mask(lx, top + 12, lx + 14, PAGE_H, mask=sil)
         vx = x0 + 60
         pad.rect_mask(vx, top - 30, vx + 22, top, mask=sil)
         pad.rect_mask(vx - 16, top - 36, vx + 38, top - 26, mask=sil)
         lx = x1 - 110                           # an angled lamp
         pad.stroke_mask([(lx, top), (lx + 30, top - 70), (lx + 70, top - 60)], 4, rng, taper=0.0, mask=sil)
         pad.poly_mask([(lx + 58, top - 66), (lx + 92, top - 62), (lx + 86, top - 40), (lx + 60, top - 46)], mask=sil)
-        for k in range(3):                      # jars and wheels waiting on the bench
-            jx = x0 + 140 + k * 70 + rng.uniform(-10, 10)
-            if k == 1:
+        for k in range(4):                      # jars and wheels waiting on the bench
+            jx = x0 + 130 + k * 50 + rng.uniform(-8, 8)
+            if k % 2 == 1:
                 pad.poly_mask(gear_pts(jx, top - 22, 20, 8, 0.2), mask=sil)
             else:
                 pad.rect_mask(jx - 10, top - rng.uniform(22, 34), jx + 10, top, mask=sil)
-    pad.fill(sil, SLATE_DEEP, 0.28)
+    pad.fill(sil, SLATE_DEEP, 0.2)
 
 
 def lift_shafts(pad, rng, floor_y):
@@ -2940,7 +2939,10 @@ def lift_shafts(pad, rng, floor_y):
                        opacity=0.45, taper=0.0)
         pad.outline(grille, 1.2, rng, opacity=0.35)
         steam_puff(pad, vx, vy - 6, rng, steam, height=rng.uniform(150, 230), lean=lean)
-    pad.fill(steam.filter(ImageFilter.GaussianBlur(7 * pad.s)), PAPER_LIGHT, 0.75)
+    soft = steam.filter(ImageFilter.GaussianBlur(7 * pad.s))
+    pad.fill(soft, PAPER_LIGHT, 0.85)
+    rim = ImageChops.subtract(steam, erode(steam, 3 * pad.s)).filter(ImageFilter.GaussianBlur(2.5 * pad.s))
+    pad.fill(rim, SLATE, 0.18)
 
 
 def citadel_scene(index):
@@ -3006,19 +3008,19 @@ def citadel_scene(index):
     if index == 5:                              # the lift shafts
         lift_shafts(pad, rng, horizon)
     if index == 6:                              # the heart of the citadel: the great clock's face
-        clock_face(pad, 600, 290, 255, rng, 11, 58, numerals=True, opacity=0.9)
+        clock_face(pad, 600, 290, 255, rng, 10, 10, numerals=True, opacity=0.7)
         pad.fill(pad.ellipse_mask(600, 290, 120, 120), SLATE, 0.22)   # its centre open on the wheels behind
         for gx, gy, gr in ((560, 270, 70), (655, 330, 52), (640, 215, 34)):
             gear_wheel(pad, gx, gy, gr, rng, opacity=0.4, phase=gx * 0.01)
         pad.outline(ellipse_pts(600, 290, 120, 120, 60), 2.0, rng, color=BRASS_DEEP, opacity=0.45)
-        hands = pad.mask()                      # the great hands over the works, stopped at two to midnight
-        for frac, ln, wd in (((11 + 58 / 60) / 12, 150, 12), (58 / 60, 225, 8)):
+        hands = pad.mask()                      # the great hands over the works, stopped
+        for frac, ln, wd in (((10 + 10 / 60) / 12, 150, 12), (10 / 60, 225, 8)):
             a = 2 * math.pi * frac - math.pi / 2
             tip = (600 + math.cos(a) * ln, 290 + math.sin(a) * ln)
             pad.stroke_mask([(600 - math.cos(a) * 30, 290 - math.sin(a) * 30), (600, 290), tip], wd, rng, taper=0.0,
                             taper_end=0.6, mask=hands)
         pad.ellipse_mask(600, 290, 14, 14, mask=hands)
-        pad.fill(hands, INK, 0.45)
+        pad.fill(hands, INK, 0.38)
         pad.fill(hands, BRASS_DEEP, 0.2)
     # far layer: slim pale towers
     far = pad.mask()
@@ -3030,11 +3032,13 @@ def citadel_scene(index):
         spire_top(x, top, tw, rng.choice(("cone", "dome", "flat")), far)
     pad.wash(far, SLATE_PALE, rng, opacity=0.45, blur=1.5, cell=20)
     # machinery: gears half hidden behind the near towers
-    for k in range({1: 3, 2: 4, 3: 2, 4: 2, 5: 2, 6: 4}[index]):
+    for k in range({1: 3, 2: 4, 3: 2, 4: 1, 5: 0, 6: 4}[index]):
         gx, gy = rng.uniform(60, PAGE_W - 60), rng.uniform(horizon - 160, horizon + 20)
         gr = rng.uniform(50, 95)
+        if index == 4:                          # set into the wall by the window
+            gx, gy = 1010, 330
         if index == 6:                          # in the corners, round the great dial
-            gx, gy = (90, 130, 1110, 1070)[k], (110, 420, 130, 430)[k]
+            gx, gy = (90, 130, 1110, 1070)[k], (160, 430, 150, 430)[k]
         g = gear_pts(gx, gy, gr, int(gr / 6), 0.12, rng.uniform(0, 1))
         gm = pad.poly_mask(g)
         rim = pad.ellipse_mask(gx, gy, gr * 0.74, gr * 0.74)
@@ -3089,7 +3093,7 @@ def citadel_scene(index):
             pad.fill(ticks, INK, 0.4)
     if index == 6:                              # three brass columns bearing the laser conduits
         for x in (200, 600, 1000):
-            brass_column(pad, x, 40, PAGE_H, 64, rng)
+            brass_column(pad, x, -40, PAGE_H, 64, rng)
     wall = pad.rect_mask(0, horizon - 10, PAGE_W, horizon + 70) if not indoor else pad.mask()
     arches = pad.mask()
     for x in range(30, PAGE_W, 90):
@@ -3115,7 +3119,7 @@ def citadel_scene(index):
     pad.fill(cob, SLATE_DEEP, 0.18)
     # pipes climbing the towers (upright, so nothing in the background looks standable)
     pipes = pad.mask()
-    for k in range(5 + index):
+    for k in range({4: 3, 5: 2, 6: 2}.get(index, 5 + index)):
         x = rng.uniform(30, PAGE_W - 30)
         y0 = rng.uniform(horizon - 200, horizon)
         pad.stroke_mask([(x, y0), (x, PAGE_H + 5)], 9, rng, taper=0.0, mask=pipes)
