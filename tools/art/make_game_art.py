@@ -2303,6 +2303,91 @@ def fern(pad, x, y, size, rng, mask, flip=1):
             pad.poly_mask(ellipse_pts(c[0], c[1], ln * 0.6, ln * 0.22 + 0.6, 12, angle=a), mask=mask)
 
 
+def trampled_fern(pad, x, y, size, rng, mask, flip=1):
+    """A fern pressed flat: a stem snapped part-way, its fronds lying along the ground."""
+    kink = rng.uniform(0.35, 0.6)
+    mid = (x + flip * size * kink, y - size * 0.22)
+    tip = (x + flip * size * rng.uniform(0.95, 1.2), y - size * rng.uniform(-0.02, 0.08))
+    stem = quad((x, y), (x + flip * size * kink * 0.5, y - size * 0.18), mid, 8) + \
+        quad(mid, lerp_pt(mid, tip, 0.5), tip, 8)[1:]
+    pad.stroke_mask(stem, max(1.0, size * 0.03), rng, taper=0.0, taper_end=0.8, mask=mask)
+    for i in range(2, len(stem) - 1):
+        if rng.random() < 0.25:             # torn off
+            continue
+        px_, py_ = stem[i]
+        ln = size * 0.16 * (1 - i / (len(stem) + 2)) + 2
+        tx, ty = sub(stem[i + 1], stem[i - 1])
+        base_a = math.degrees(math.atan2(ty, tx))
+        for sgn in (-1, 1):
+            a = base_a + sgn * rng.uniform(18, 34)
+            c = add((px_, py_), rot((ln * 0.55, 0), a))
+            pad.poly_mask(ellipse_pts(c[0], c[1], ln * 0.6, ln * 0.2 + 0.6, 12, angle=a), mask=mask)
+
+
+def limb_outline(center, w0, w1, rng, bumps=1.5):
+    """The outline of a limb along a centre line, its width narrowing from w0 to w1, the bark a little lumpy."""
+    f = smooth_noise_1d(rng, 2)
+    left, right = [], []
+    for i, p in enumerate(center):
+        t = i / (len(center) - 1)
+        a, b = center[max(0, i - 1)], center[min(len(center) - 1, i + 1)]
+        tx, ty = sub(b, a)
+        n = length((tx, ty)) or 1.0
+        nx, ny = -ty / n, tx / n
+        w = lerp(w0, w1, t) / 2 + bumps * f(t * 9)
+        left.append((p[0] + nx * w, p[1] + ny * w))
+        right.append((p[0] - nx * w, p[1] - ny * w))
+    return left + right[::-1]
+
+
+def great_bough():
+    """Centre line of the huge bough overhanging the ink beast's hollow."""
+    return bezier((240, 330), (330, 170), (560, 130), (760, 165), 20) + \
+        bezier((760, 165), (900, 190), (980, 170), (1060, 225), 20)[1:]
+
+
+def lerp_pt(a, b, t):
+    return (lerp(a[0], b[0], t), lerp(a[1], b[1], t))
+
+
+def splintered_branch(pad, a, b, width, rng, mask, twigs=2):
+    """A broken branch from a to b, its end at b snapped into splinters."""
+    pad.stroke_mask([a, lerp_pt(a, b, 0.5), b], width, rng, taper=0.0, taper_end=0.15, mask=mask, min_w=0.6)
+    d = sub(b, a)
+    n = length(d) or 1.0
+    ux, uy = d[0] / n, d[1] / n
+    nx, ny = -uy, ux
+    for k in range(3):                      # the jagged splinters of the break
+        o = (k - 1) * width * 0.35
+        ln = width * rng.uniform(0.9, 1.9)
+        base = (b[0] + nx * o - ux * 2, b[1] + ny * o - uy * 2)
+        tip = (base[0] + ux * ln + nx * rng.uniform(-2, 2), base[1] + uy * ln + ny * rng.uniform(-2, 2))
+        pad.poly_mask([(base[0] + nx * width * 0.22, base[1] + ny * width * 0.22), tip,
+                       (base[0] - nx * width * 0.22, base[1] - ny * width * 0.22)], mask=mask)
+    for k in range(twigs):
+        t = rng.uniform(0.2, 0.7)
+        p = lerp_pt(a, b, t)
+        sgn = rng.choice((-1, 1))
+        ln = n * rng.uniform(0.18, 0.32)
+        end = (p[0] + (ux * 0.6 + nx * sgn * 0.8) * ln, p[1] + (uy * 0.6 + ny * sgn * 0.8) * ln)
+        pad.stroke_mask([p, lerp_pt(p, end, 0.5), end], width * 0.4, rng, taper=0.0, taper_end=0.9, mask=mask,
+                        min_w=0.15)
+
+
+def ink_splat(pad, cx, cy, r, rng, mask, squash=0.45):
+    """A splash of spilt ink seen on the ground: a lobed pool, flung drops, a few streaks."""
+    pad.poly_mask(ellipse_pts(cx, cy, r, r * squash, 40, rng, 0.18), mask=mask)
+    for k in range(rng.randint(5, 9)):
+        a = rng.uniform(0, 2 * math.pi)
+        d = r * rng.uniform(1.1, 2.2)
+        dr = r * rng.uniform(0.06, 0.16)
+        pad.ellipse_mask(cx + math.cos(a) * d, cy + math.sin(a) * d * squash, dr, dr * 0.7, mask=mask)
+        if k % 3 == 0:                      # a streak flung out with its drop
+            pad.stroke_mask([(cx + math.cos(a) * r * 0.8, cy + math.sin(a) * r * 0.8 * squash),
+                             (cx + math.cos(a) * d, cy + math.sin(a) * d * squash)], dr * 1.1, rng,
+                            taper=0.0, taper_end=0.0, mask=mask, min_w=0.5, widths=(1.0, 0.4))
+
+
 def grass_band(pad, x0, x1, y, height, rng, mask, density=0.35):
     x = x0
     while x < x1:
@@ -2327,8 +2412,9 @@ def forest_scene(index):
     """The scenery layer of a Book 01 page (transparent, at output size)."""
     rng = seeded("Book 01 Page %d scenery" % index)
     pad = Pad(PAGE_W, PAGE_H)
-    horizon = [430, 400, 380, 410, 395, 420][index - 1]
-    sun_x = [900, 620, 1010, 250, 760, 560][index - 1]
+    horizon = [430, 400, 380, 410, 395, 440][index - 1]
+    sun_x = [900, 620, 1010, 250, 760, 930][index - 1]
+    sun_k = 0.35 if index == 6 else 1.0      # under the great tree the sun is a weak glow
     # sky wash and the low sun
     sky = pad.rect_mask(0, 0, PAGE_W, horizon + 40)
     sky = ImageChops.multiply(sky, v_gradient(pad.W, pad.H, 0, int((horizon + 40) * pad.s), power=0.7)
@@ -2336,10 +2422,10 @@ def forest_scene(index):
     pad.wash(sky, TEAL_PALE, rng, opacity=0.35, offset=(0, 0), blur=4, grain=0.6, edge=0.0, cell=40)
     sun_y = horizon - 70
     glow = radial(pad.W, pad.H, sun_x * pad.s, sun_y * pad.s, 40 * pad.s, 420 * pad.s, power=1.5)
-    pad.fill(glow, SUN, 0.4)
-    pad.fill(pad.ellipse_mask(sun_x, sun_y, 44, 44), (252, 222, 160), 0.85)
-    pad.wash(pad.ellipse_mask(sun_x, sun_y, 44, 44), SUN, rng, opacity=0.5, blur=1.0, edge=0.9)
-    pad.outline(ellipse_pts(sun_x, sun_y, 44, 44, 60), 1.2, rng, color=SEPIA, opacity=0.35)
+    pad.fill(glow, SUN, 0.4 * sun_k)
+    pad.fill(pad.ellipse_mask(sun_x, sun_y, 44, 44), (252, 222, 160), 0.85 * sun_k)
+    pad.wash(pad.ellipse_mask(sun_x, sun_y, 44, 44), SUN, rng, opacity=0.5 * sun_k, blur=1.0, edge=0.9)
+    pad.outline(ellipse_pts(sun_x, sun_y, 44, 44, 60), 1.2, rng, color=SEPIA, opacity=0.35 * sun_k)
     # far hills
     for layer, (dy, col, op) in enumerate([(-30, TEAL_PALE, 0.45), (0, TEAL, 0.22)]):
         f = smooth_noise_1d(rng, 3)
@@ -2361,17 +2447,21 @@ def forest_scene(index):
             leaf_clump(pad, x, base - h * 0.62, 30, h * 0.3, rng, far, lobes=7)
         pad.rect_mask(x - 3, base - h * 0.3, x + 3, base, mask=far)
     pad.wash(far, TEAL, rng, opacity=0.2, blur=1.5, cell=20)
+    if index == 6:                          # the hollow's gloom: dusk gathers at the edges and under the leaves
+        gloom = ImageChops.invert(radial(pad.W, pad.H, 660 * pad.s, 520 * pad.s, 150 * pad.s, 720 * pad.s, power=0.7))
+        pad.fill(gloom, INK_SOFT, 0.45)
+        pad.fill(v_gradient(pad.W, pad.H, 0, int(300 * pad.s), power=1.4), MOSS_DEEP, 0.22)
     # light shafts
     rays = pad.mask()
-    for k in range(5):
-        x = sun_x + rng.uniform(-300, 200)
+    for k in range(2 if index == 6 else 5):
+        x = sun_x + rng.uniform(-300, 200) if index != 6 else 700 + k * 150
         wdt = rng.uniform(20, 60)
         pad.poly_mask([(x, -10), (x + wdt, -10), (x + wdt - 260, PAGE_H), (x - 260 - wdt * 0.5, PAGE_H)], mask=rays)
-    pad.fill(rays.filter(ImageFilter.GaussianBlur(10 * pad.s)), (255, 244, 214), 0.35)
+    pad.fill(rays.filter(ImageFilter.GaussianBlur(10 * pad.s)), (255, 244, 214), 0.25 if index == 6 else 0.35)
     # near trunks at the sides and a canopy along the top
     trunks, shade = pad.mask(), pad.mask()
     xs = {1: [70, 210, 1010, 1140], 2: [40, 180, 420, 760, 980, 1150], 3: [60, 1120], 4: [120, 300, 930, 1110],
-          5: [50, 250, 1060, 1160], 6: [40, 1160]}[index]
+          5: [50, 250, 1060, 1160], 6: [1130]}[index]
     outlines = []
     for x in xs:
         outlines.append(tree(pad, x + rng.uniform(-15, 15), -20, PAGE_H + 10, rng.uniform(34, 56), rng, trunks, shade,
@@ -2387,6 +2477,39 @@ def forest_scene(index):
                         (600 + sgn * reach, base + rng.uniform(5, 25)), 14)
             pad.stroke_mask(root, rng.uniform(12, 20), rng, taper=0.0, taper_end=1.0, mask=trunks, min_w=0.1)
         hollow = ellipse_pts(606, horizon + 30, 20, 32, 30)
+    great = None
+    if index == 6:                          # the great tree leaning over the clearing, one huge bough across it
+        base = horizon + 150
+        f = smooth_noise_1d(rng, 2)
+        left, right = [], []
+        for i in range(17):
+            t = i / 16
+            y = lerp(-20, base, t)
+            cx = 200 - 40 * (1 - t) ** 2 + 4 * f(t * 5)
+            wd = 150 + 50 * t + 160 * max(0.0, t - 0.8) ** 2 / 0.04
+            left.append((cx - wd * 0.45, y))
+            right.append((cx + wd * 0.55, y))
+        outline = left + right[::-1]
+        pad.poly_mask(outline, mask=trunks)
+        pad.poly_mask([((l[0] + r[0]) / 2 + 20, l[1]) for l, r in zip(left, right)] + right[::-1], mask=shade)
+        outlines.append(outline)
+        bough = great_bough()
+        great = limb_outline(bough, 96, 12, rng, bumps=4.0)
+        pad.poly_mask(great, mask=trunks)
+        for t, ln, sgn in ((0.35, 90, -1), (0.6, 70, 1), (0.82, 60, -1)):   # twigs off the bough
+            p = bough[int(t * 39)]
+            tip = (p[0] + sgn * ln * 0.4 + 30, p[1] - ln * 0.7)
+            pad.stroke_mask(quad(p, (p[0] + 10, p[1] - ln * 0.4), tip, 10), 12 * (1 - t), rng, taper=0.0,
+                            taper_end=1.0, mask=trunks, min_w=0.1)
+        snap = bough[22]                    # a limb torn half off, hanging from the bough
+        splintered_branch(pad, (snap[0] + 70, snap[1] + 140), (snap[0] + 6, snap[1] + 12), 14, rng, trunks, twigs=2)
+        for k in range(7):                  # roots gripping the ground
+            sgn = -1 if k % 3 == 0 else 1
+            reach = rng.uniform(70, 190)
+            x0 = 200 + sgn * rng.uniform(30, 60)
+            root = quad((x0, base - 60), (x0 + sgn * reach * 0.6, base - 20),
+                        (x0 + sgn * reach, base + rng.uniform(0, 25)), 14)
+            pad.stroke_mask(root, rng.uniform(16, 26), rng, taper=0.0, taper_end=1.0, mask=trunks, min_w=0.1)
     pad.wash(trunks, SEPIA_LIGHT, rng, opacity=0.4, blur=1.0, cell=12)
     pad.hatch(ImageChops.multiply(shade, trunks), 75, 5.0, 1.0, rng, color=SEPIA, opacity=0.3)
     for o in outlines:
@@ -2394,8 +2517,27 @@ def forest_scene(index):
     if hollow:
         pad.wash(pad.poly_mask(hollow), SEPIA, rng, opacity=0.55, blur=0.8)
         pad.outline(hollow, 1.4, rng, opacity=0.35)
+    if great:
+        n = len(great) // 2                 # the bough's two edges in ink, not its end inside the trunk
+        pad.stroke(great[4:n], 1.5, rng, opacity=0.3, taper=0.0, taper_end=0.1)
+        pad.stroke(great[n:-4], 1.5, rng, opacity=0.3, taper=0.1, taper_end=0.0)
+        under = pad.poly_mask(limb_outline([(x, y + 16) for x, y in great_bough()], 50, 4, rng))
+        under = ImageChops.multiply(under, pad.poly_mask(great))
+        pad.wash(ImageChops.multiply(under, pad.rect_mask(330, 0, PAGE_W, PAGE_H)), SEPIA, rng, opacity=0.3, blur=1.5,
+                 cell=12)
+        pad.wash(trunks, SEPIA, rng, opacity=0.18, blur=1.0, cell=16)
+        marks = pad.mask()                  # the beast's claw marks scored down the bark, ink running from them
+        for k in range(4):
+            x = 185 + k * 17
+            pad.stroke_mask(quad((x, 360 + k * 6), (x + 12, 420), (x + 6, 480 + k * 4), 12), 5.0, rng, taper=0.3,
+                            taper_end=0.5, mask=marks, min_w=0.1)
+        for x, ln in ((200, 70), (236, 110)):
+            pad.stroke_mask([(x, 470), (x + 1, 470 + ln)], 3.0, rng, taper=0.0, taper_end=0.0, mask=marks,
+                            widths=(0.6, 1.0))
+            pad.ellipse_mask(x + 1, 470 + ln, 3.2, 4.0, mask=marks)
+        pad.fill(marks, INK, 0.5)
     leaves = pad.mask()
-    for i in range(26):
+    for i in range(0 if index == 6 else 26):
         x = rng.uniform(-40, PAGE_W + 40)
         y = rng.uniform(-30, 60 + (60 if index == 2 else 0))
         leaf_clump(pad, x, y, rng.uniform(50, 90), rng.uniform(28, 50), rng, leaves)
@@ -2405,6 +2547,20 @@ def forest_scene(index):
             d = rng.uniform(30, 170)
             leaf_clump(pad, 600 + math.cos(a) * d * 1.5, 90 + math.sin(a) * d * 0.5, rng.uniform(50, 80),
                        rng.uniform(30, 45), rng, leaves)
+    if index == 6:                          # foliage hanging heavy from the bough, its underside dark
+        bough = great_bough()
+        for k in range(18):
+            t = 0.18 + 0.8 * k / 17
+            x, y = bough[int(t * 39)]
+            leaf_clump(pad, x + rng.uniform(-20, 20), y + rng.uniform(-8, 30), rng.uniform(40, 66),
+                       rng.uniform(22, 34), rng, leaves)
+        for k in range(10):                 # and trailing strands below it
+            x, y = bough[rng.randrange(8, 40)]
+            ln = rng.uniform(60, 150)
+            pts = [(x + 6 * math.sin(t * 4 + k), y + 20 + t * ln) for t in [i / 14 for i in range(15)]]
+            pad.stroke_mask(pts, 2.2, rng, taper=0.0, taper_end=0.7, mask=leaves)
+            for j in range(2, 14, 3):
+                pad.ellipse_mask(pts[j][0] + (4 if j % 2 else -4), pts[j][1], 5, 2.4, mask=leaves)
     pad.wash(leaves, MOSS, rng, opacity=0.38, blur=1.5, cell=14)
     under = ImageChops.multiply(leaves, ImageChops.invert(leaves.transform(
         leaves.size, Image.AFFINE, (1, 0, 0, 0, 1, 14 * pad.s))))
@@ -2491,31 +2647,324 @@ def forest_scene(index):
             y = ruin_y - a * 230
             leaf_clump(pad, x, y, rng.uniform(14, 24), rng.uniform(8, 14), rng, ivy, lobes=5)
         pad.wash(ivy, MOSS, rng, opacity=0.55, blur=0.8, cell=8)
+    if index == 6:                          # the trampled floor of the hollow: spilt ink, flattened ferns, snapped wood
+        ccx, ccy = 650, gy + 62
+        worn = pad.poly_mask(ellipse_pts(ccx, ccy, 420, 52, 64, rng, 0.06))
+        pad.wash(worn, SEPIA_LIGHT, rng, opacity=0.3, blur=3.0, cell=24)
+        flat = pad.mask()
+        for k in range(12):
+            x = ccx + rng.uniform(-400, 400)
+            trampled_fern(pad, x, ccy + rng.uniform(-30, 36), rng.uniform(50, 80), rng, flat,
+                          flip=-1 if x > ccx else 1)
+        pad.fill(flat, MOSS_DEEP, 0.32)
+        sticks = pad.mask()
+        for k in range(5):
+            x, y = ccx + rng.uniform(-380, 360), ccy + rng.uniform(-28, 30)
+            ln, a = rng.uniform(70, 130), rng.uniform(-14, 14) + rng.choice((0, 180))
+            end = add((x, y), rot((ln, 0), a))
+            splintered_branch(pad, (x, y), end, rng.uniform(6, 10), rng, sticks, twigs=rng.randint(1, 2))
+        pad.wash(sticks, SEPIA, rng, opacity=0.45, blur=0.6, cell=8)
+        pad.fill(ImageChops.subtract(sticks, erode(sticks, 1.2 * pad.s)), INK, 0.35)
+        spill = pad.mask()
+        for x, y, r in ((ccx - 190, ccy + 4, 34), (ccx + 60, ccy + 22, 46), (ccx + 300, ccy - 8, 26),
+                        (ccx - 360, ccy + 28, 18)):
+            ink_splat(pad, x + rng.uniform(-15, 15), y, r, rng, spill)
+        prints = pad.mask()                 # the beast's tracks crossing the clearing
+        for k in range(7):
+            x = ccx - 330 + k * 105 + rng.uniform(-8, 8)
+            y = ccy - 18 + (14 if k % 2 else -6)
+            pad.poly_mask(ellipse_pts(x, y, 15, 6.5, 20, rng, 0.08), mask=prints)
+            for j in (-1, 0, 1):
+                pad.ellipse_mask(x + 6 + j * 9, y - 9 - abs(j) * -2, 3.6, 2.4, mask=prints)
+        spill = ImageChops.lighter(spill, prints)
+        pad.wash(spill, INK, rng, opacity=0.36, blur=0.6, cell=10, edge=0.7)
+        pad.fill(spill, INDIGO, 0.08)
     plants = pad.mask()
     for k in range(10 + 3 * index):
         x = rng.uniform(20, PAGE_W - 20)
+        if index == 6:                      # upright ferns only at the edges of the clearing
+            x = rng.uniform(20, 300) if k % 2 else rng.uniform(980, PAGE_W - 20)
         fern(pad, x, PAGE_H - rng.uniform(0, 40), rng.uniform(40, 80), rng, plants, flip=rng.choice((-1, 1)))
     grass_band(pad, 0, PAGE_W, PAGE_H + 2, 30, rng, plants, density=0.3)
     pad.fill(plants, MOSS_DEEP, 0.3)
     return pad.result()
 
 
+ROMAN = ["XII", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI"]
+
+
+def clock_face(pad, cx, cy, r, rng, hour, minute, numerals=False, opacity=1.0):
+    """A stopped clock's face: paper dial, brass bezel, hour ticks (or numerals) and two hands."""
+    pad.fill(pad.ellipse_mask(cx, cy, r, r), PAPER_LIGHT, 0.75 * opacity)
+    pad.wash(pad.ellipse_mask(cx, cy, r * 1.1, r * 1.1), BRASS, rng, opacity=0.35 * opacity, blur=0.8, cell=12)
+    pad.fill(pad.ellipse_mask(cx, cy, r, r), PAPER_LIGHT, 0.55 * opacity)
+    pad.outline(ellipse_pts(cx, cy, r, r, 72), max(1.4, r * 0.02), rng, opacity=0.4 * opacity)
+    pad.outline(ellipse_pts(cx, cy, r * 1.1, r * 1.1, 72), max(1.6, r * 0.025), rng, color=BRASS_DEEP,
+                opacity=0.45 * opacity)
+    ticks = pad.mask()
+    for q in range(60 if r > 60 else 12):
+        a = 2 * math.pi * q / (60 if r > 60 else 12) - math.pi / 2
+        major = r <= 60 or q % 5 == 0
+        if numerals and major:
+            continue
+        r0 = r * (0.8 if major else 0.88)
+        pad.stroke_mask([(cx + math.cos(a) * r0, cy + math.sin(a) * r0),
+                         (cx + math.cos(a) * r * 0.93, cy + math.sin(a) * r * 0.93)],
+                        max(1.0, r * (0.035 if major else 0.012)), rng, taper=0.0, mask=ticks)
+    pad.fill(ticks, INK, 0.45 * opacity)
+    if numerals:
+        for q in range(12):
+            a = 2 * math.pi * q / 12 - math.pi / 2
+            pad.text(cx + math.cos(a) * r * 0.8, cy + math.sin(a) * r * 0.8, ROMAN[q], SERIF, r * 0.13,
+                     color=INK, opacity=0.4 * opacity)
+    hands = pad.mask()
+    for frac, ln, wd in ((((hour % 12) + minute / 60.0) / 12.0, 0.5, 0.06), (minute / 60.0, 0.78, 0.04)):
+        a = 2 * math.pi * frac - math.pi / 2
+        tip = (cx + math.cos(a) * r * ln, cy + math.sin(a) * r * ln)
+        tail = (cx - math.cos(a) * r * 0.12, cy - math.sin(a) * r * 0.12)
+        pad.stroke_mask([tail, (cx, cy), tip], r * wd, rng, taper=0.0, taper_end=0.7, mask=hands)
+    pad.ellipse_mask(cx, cy, r * 0.06, r * 0.06, mask=hands)
+    pad.fill(hands, INK, 0.5 * opacity)
+
+
+def gear_wheel(pad, gx, gy, gr, rng, opacity=0.3, spokes=6, phase=0.0):
+    """A spoked brass gear drawn in the background; returns its tooth outline."""
+    g = gear_pts(gx, gy, gr, max(8, int(gr / 6)), 0.12, phase)
+    gm = ImageChops.subtract(pad.poly_mask(g), pad.ellipse_mask(gx, gy, gr * 0.74, gr * 0.74))
+    for k in range(spokes):
+        a = phase + 2 * math.pi * k / spokes
+        pad.stroke_mask([(gx, gy), (gx + math.cos(a) * gr * 0.76, gy + math.sin(a) * gr * 0.76)], gr * 0.1, rng,
+                        taper=0.0, mask=gm)
+    pad.ellipse_mask(gx, gy, gr * 0.2, gr * 0.2, mask=gm)
+    pad.wash(gm, BRASS, rng, opacity=opacity, blur=0.6)
+    pad.outline(g, 1.2, rng, opacity=opacity)
+    pad.outline(ellipse_pts(gx, gy, gr * 0.74, gr * 0.74, 40), 1.0, rng, opacity=opacity * 0.8)
+    return g
+
+
+def chain(pad, x, y0, y1, rng, mask, link=9.0):
+    """A hanging chain of links, alternately face-on and edge-on, from y0 down to y1."""
+    y, k = y0, 0
+    while y < y1:
+        if k % 2 == 0:
+            pad.stroke_mask(ellipse_pts(x, y + link * 0.6, link * 0.4, link * 0.75, 16), 1.6, rng, closed=True,
+                            taper=0.0, mask=mask)
+        else:
+            pad.stroke_mask([(x, y), (x, y + link * 1.2)], 2.6, rng, taper=0.0, mask=mask)
+        y += link * 1.05
+        k += 1
+
+
+def steam_puff(pad, x, y, rng, mask, height=160, lean=0.0):
+    """A plume of steam rising from a vent, widening as it goes."""
+    for k in range(14):
+        t = k / 13
+        pad.ellipse_mask(x + lean * t * height + rng.uniform(-8, 8) * t, y - t * height, 8 + 30 * t, 8 + 16 * t,
+                         mask=mask)
+
+
+def brass_column(pad, x, top, bottom, wd, rng, conduit=True):
+    """A fluted brass column with a capital and a base; a laser conduit glowing up its side."""
+    body = pad.rect_mask(x - wd / 2, top, x + wd / 2, bottom)
+    cap = rect_pts(x - wd * 0.75, top - 4, x + wd * 0.75, top + 26)
+    foot = rect_pts(x - wd * 0.7, bottom - 34, x + wd * 0.7, bottom + 4)
+    pad.poly_mask(cap, mask=body)
+    pad.poly_mask(foot, mask=body)
+    pad.wash(body, BRASS, rng, opacity=0.3, blur=0.8, cell=14)
+    pad.wash(ImageChops.multiply(body, pad.rect_mask(x + wd * 0.15, 0, x + wd, PAGE_H)), BRASS_DEEP, rng,
+             opacity=0.3, blur=0.8, cell=14)
+    for k in (-2, -1, 0, 1, 2):             # flutes
+        fx = x + k * wd * 0.17
+        pad.stroke([(fx, top + 32), (fx, bottom - 40)], 1.0, rng, color=BRASS_DEEP, opacity=0.4, taper=0.1)
+    for pts in (cap, foot, rect_pts(x - wd / 2, top + 26, x + wd / 2, bottom - 34)):
+        pad.outline(pts, 1.3, rng, opacity=0.3)
+    for k in range(int((bottom - top) / 120)):  # brass bands with rivets
+        by = top + 80 + k * 120
+        pad.stroke([(x - wd / 2, by), (x + wd / 2, by)], 3.0, rng, color=BRASS_DEEP, opacity=0.35, taper=0.0)
+        for j in (-1, 0, 1):
+            pad.fill(pad.ellipse_mask(x + j * wd * 0.3, by + 6, 2.2, 2.2), INK, 0.3)
+    if conduit:
+        cxl = x - wd / 2 - 9
+        tube = pad.stroke_mask([(cxl, top + 30), (cxl, bottom - 30)], 8, rng, taper=0.0)
+        pad.fill(tube, SLATE_DEEP, 0.35)
+        core = pad.stroke_mask([(cxl, top + 34), (cxl, bottom - 34)], 2.4, rng, taper=0.0)
+        pad.fill(core.filter(ImageFilter.GaussianBlur(5 * pad.s)), RED, 0.3)
+        pad.fill(core, RED, 0.45)
+        for cy in (top + 30, bottom - 30):  # clamps holding the conduit to the column
+            pad.fill(pad.rect_mask(cxl - 7, cy - 4, x - wd / 2 + 2, cy + 4), SLATE_DEEP, 0.35)
+
+
+def hall_wall(pad, rng, shade=0.25, seams=150):
+    """The inside wall of the citadel: slate plates with riveted seams, dimmer toward the vaults."""
+    wall = pad.rect_mask(0, 0, PAGE_W, PAGE_H)
+    pad.wash(wall, SLATE_PALE, rng, opacity=0.42, offset=(0, 0), blur=4, grain=0.6, edge=0.0, cell=40)
+    pad.fill(v_gradient(pad.W, pad.H, 0, int(360 * pad.s), power=1.3), SLATE, shade)
+    seam = pad.mask()
+    x = rng.uniform(40, seams)
+    while x < PAGE_W:
+        pad.stroke_mask([(x, -5), (x + rng.uniform(-2, 2), PAGE_H + 5)], 1.2, rng, taper=0.0, mask=seam)
+        for y in range(30, PAGE_H, 46):
+            pad.ellipse_mask(x + 7, y + rng.uniform(-2, 2), 1.8, 1.8, mask=seam)
+        x += seams * rng.uniform(0.85, 1.15)
+    pad.fill(seam, SLATE_DEEP, 0.16)
+
+
+def clockmakers_hall(pad, rng, floor_y):
+    """Wall clocks stopped at odd hours, pendulums hanging from the vault, a great gear jammed still,
+    workbenches in silhouette along the floor."""
+    light = pad.mask()                          # tall windows and the light they let in
+    for wx in (110, 1090):
+        pad.poly_mask([(wx - 40, 380), (wx - 40, 150)] + [(wx - 40 * math.cos(a), 150 - 40 * math.sin(a))
+                                                         for a in [math.pi * i / 16 for i in range(17)]]
+                      + [(wx + 40, 380)], mask=light)
+    pad.fill(light, PAPER_LIGHT, 0.7)
+    for wx in (110, 1090):
+        pad.stroke([(wx, 112), (wx, 380)], 2.0, rng, color=SLATE_DEEP, opacity=0.3, taper=0.0)
+        for y in (190, 260, 330):
+            pad.stroke([(wx - 40, y), (wx + 40, y)], 1.4, rng, color=SLATE_DEEP, opacity=0.25, taper=0.0)
+    beams = pad.mask()
+    for wx, d in ((110, 1), (1090, -1)):
+        pad.poly_mask([(wx - 40, 160), (wx + 40, 160), (wx + 40 + d * 260, floor_y + 60), (wx - 40 + d * 200,
+                                                                                          floor_y + 60)], mask=beams)
+    pad.fill(beams.filter(ImageFilter.GaussianBlur(14 * pad.s)), (255, 244, 214), 0.25)
+    # the great gear, stopped: a wooden wedge driven into its teeth
+    gear_wheel(pad, 330, 350, 175, rng, opacity=0.34, spokes=8, phase=0.2)
+    wedge = [(468, 232), (530, 196), (540, 214), (486, 252)]
+    pad.wash(pad.poly_mask(wedge), SEPIA_LIGHT, rng, opacity=0.55, blur=0.5)
+    pad.outline(wedge, 1.2, rng, opacity=0.35)
+    # pendulums from the vault, a faint arc where each once swung
+    for x, ln, ang, br in ((470, 300, -6, 22), (750, 300, 4, 26), (1000, 250, -10, 18), (220, 190, 8, 15)):
+        a = math.radians(90 + ang)
+        bob = (x + math.cos(a) * ln, math.sin(a) * ln)
+        pad.stroke([(x, -5), bob], 2.4, rng, color=BRASS_DEEP, opacity=0.45, taper=0.0)
+        pad.wash(pad.ellipse_mask(bob[0], bob[1], br, br), BRASS, rng, opacity=0.55, blur=0.6)
+        pad.outline(ellipse_pts(bob[0], bob[1], br, br, 30), 1.3, rng, opacity=0.35)
+        pad.fill(pad.ellipse_mask(bob[0] - br * 0.3, bob[1] - br * 0.3, br * 0.25, br * 0.2), WHITE, 0.4)
+        arc = [(x + math.cos(math.radians(90 + t)) * ln, math.sin(math.radians(90 + t)) * ln)
+               for t in range(-18, 19, 3)]
+        for k in range(0, len(arc) - 1, 2):
+            pad.stroke([arc[k], arc[k + 1]], 1.0, rng, color=SLATE_DEEP, opacity=0.25, taper=0.2)
+    # a longcase clock and wall clocks, each stopped at its own hour
+    case = [(560, 600), (560, 250)] + [(600 - 40 * math.cos(a), 250 - 40 * math.sin(a))
+                                       for a in [math.pi * i / 16 for i in range(17)]] + [(640, 600)]
+    pad.wash(pad.poly_mask(case), SEPIA, rng, opacity=0.4, blur=0.8, cell=12)
+    pad.outline(case, 1.3, rng, opacity=0.35)
+    pad.fill(pad.rect_mask(578, 310, 622, 520), SLATE_DEEP, 0.3)
+    pad.stroke([(600, 310), (606, 470)], 1.6, rng, color=BRASS_DEEP, opacity=0.5, taper=0.0)
+    pad.wash(pad.ellipse_mask(606, 478, 12, 12), BRASS, rng, opacity=0.6, blur=0.5)
+    clock_face(pad, 600, 250, 32, rng, 3, 40)
+    for cx, cy, r, h, m in ((860, 180, 70, 10, 10), (180, 470, 34, 1, 50), (720, 410, 40, 8, 0),
+                            (420, 110, 38, 4, 45)):
+        clock_face(pad, cx, cy, r, rng, h, m, numerals=r >= 70)
+    # workbenches in silhouette: legs, vices, a lamp, half-built works
+    sil = pad.mask()
+    for x0, x1 in ((60, 430), (760, 1150)):
+        top = floor_y + 92
+        pad.rect_mask(x0, top, x1, top + 12, mask=sil)
+        for lx in (x0 + 20, x1 - 34):
+            pad.rect_mask(lx, top + 12, lx + 14, PAGE_H, mask=sil)
+        vx = x0 + 60
+        pad.rect_mask(vx, top - 30, vx + 22, top, mask=sil)
+        pad.rect_mask(vx - 16, top - 36, vx + 38, top - 26, mask=sil)
+        lx = x1 - 110                           # an angled lamp
+        pad.stroke_mask([(lx, top), (lx + 30, top - 70), (lx + 70, top - 60)], 4, rng, taper=0.0, mask=sil)
+        pad.poly_mask([(lx + 58, top - 66), (lx + 92, top - 62), (lx + 86, top - 40), (lx + 60, top - 46)], mask=sil)
+        for k in range(4):                      # jars and wheels waiting on the bench
+            jx = x0 + 130 + k * 50 + rng.uniform(-8, 8)
+            if k % 2 == 1:
+                pad.poly_mask(gear_pts(jx, top - 22, 20, 8, 0.2), mask=sil)
+            else:
+                pad.rect_mask(jx - 10, top - rng.uniform(22, 34), jx + 10, top, mask=sil)
+    pad.fill(sil, SLATE_DEEP, 0.2)
+
+
+def lift_shafts(pad, rng, floor_y):
+    """Three shafts of rails with their pulleys, chains and counterweights, a cage high in one, steam venting below."""
+    for k, sx in enumerate((230, 600, 970)):
+        hw = 95
+        pad.wash(pad.rect_mask(sx - hw, -5, sx + hw, PAGE_H + 5), SLATE, rng, opacity=0.25, offset=(0, 0), blur=2,
+                 cell=30)
+        braces = pad.mask()                     # cross bracing at the back of the shaft
+        y = -20 + k * 30
+        while y < PAGE_H:
+            pad.stroke_mask([(sx - hw + 8, y), (sx + hw - 8, y + 110)], 1.6, rng, taper=0.0, mask=braces)
+            pad.stroke_mask([(sx + hw - 8, y), (sx - hw + 8, y + 110)], 1.6, rng, taper=0.0, mask=braces)
+            y += 110
+        pad.fill(braces, SLATE_DEEP, 0.16)
+        rails = pad.mask()
+        for rx in (sx - hw + 6, sx + hw - 6):
+            pad.stroke_mask([(rx, -5), (rx, PAGE_H + 5)], 9, rng, taper=0.0, mask=rails)
+        pad.wash(rails, STEEL, rng, opacity=0.45, blur=0.5)
+        for rx in (sx - hw + 6, sx + hw - 6):
+            pad.stroke([(rx + 3, -5), (rx + 3, PAGE_H + 5)], 1.0, rng, opacity=0.28, taper=0.0)
+            for y in range(25 + k * 17, PAGE_H, 70):
+                pad.fill(pad.ellipse_mask(rx, y, 2.2, 2.2), INK, 0.35)
+        # the pulley at the head of the shaft
+        gear_wheel(pad, sx, 46, 44, rng, opacity=0.4, spokes=5, phase=k)
+        links = pad.mask()
+        left_x, right_x = sx - 42, sx + 42
+        if k == 1:                              # the cage hangs on the left chain, its counterweight on the right
+            chain(pad, left_x, 46, 150, rng, links)
+            chain(pad, right_x, 46, 330, rng, links)
+            cage = rect_pts(sx - 70, 150, sx + 10, 265)
+            pad.wash(pad.poly_mask(cage), SLATE_PALE, rng, opacity=0.35, blur=0.6)
+            bars = pad.mask()
+            for bx in range(int(sx - 62), int(sx + 10), 12):
+                pad.stroke_mask([(bx, 154), (bx, 262)], 1.6, rng, taper=0.0, mask=bars)
+            pad.fill(bars, SLATE_DEEP, 0.35)
+            pad.outline(cage, 1.6, rng, opacity=0.4)
+            weight_y = 330
+        else:
+            chain(pad, left_x, 46, PAGE_H + 10, rng, links)
+            weight_y = (420, 0, 210)[k]
+            chain(pad, right_x, 46, weight_y, rng, links)
+        pad.fill(links, INK, 0.32)
+        wx0, wx1 = right_x - 22, right_x + 22     # the counterweight: a cast block banded in brass
+        block = rect_pts(wx0, weight_y, wx1, weight_y + 110)
+        pad.wash(pad.poly_mask(block), STEEL, rng, opacity=0.5, blur=0.6)
+        pad.hatch(pad.rect_mask(wx0 + 12, weight_y, wx1, weight_y + 110), 80, 4.0, 0.8, rng, color=SLATE_DEEP,
+                  opacity=0.3)
+        for by in (weight_y + 16, weight_y + 92):
+            pad.fill(pad.rect_mask(wx0 - 2, by, wx1 + 2, by + 8), BRASS, 0.6)
+        pad.outline(block, 1.3, rng, opacity=0.4)
+        pad.stroke([(right_x, weight_y - 10), (right_x, weight_y)], 3.0, rng, opacity=0.4, taper=0.0)
+    # steam vents low on the wall between the shafts, each breathing a plume
+    steam = pad.mask()
+    for vx, lean in ((60, 0.15), (415, -0.2), (785, 0.25), (1140, -0.1)):
+        vy = floor_y + 40
+        grille = rect_pts(vx - 26, vy, vx + 26, vy + 30)
+        pad.wash(pad.poly_mask(grille), SLATE_DEEP, rng, opacity=0.35, blur=0.4)
+        for j in range(4):
+            pad.stroke([(vx - 20, vy + 5 + j * 7), (vx + 20, vy + 5 + j * 7)], 1.2, rng, color=PAPER_LIGHT,
+                       opacity=0.45, taper=0.0)
+        pad.outline(grille, 1.2, rng, opacity=0.35)
+        steam_puff(pad, vx, vy - 6, rng, steam, height=rng.uniform(150, 230), lean=lean)
+    soft = steam.filter(ImageFilter.GaussianBlur(7 * pad.s))
+    pad.fill(soft, PAPER_LIGHT, 0.85)
+    rim = ImageChops.subtract(steam, erode(steam, 3 * pad.s)).filter(ImageFilter.GaussianBlur(2.5 * pad.s))
+    pad.fill(rim, SLATE, 0.18)
+
+
 def citadel_scene(index):
     rng = seeded("Book 02 Page %d scenery" % index)
     pad = Pad(PAGE_W, PAGE_H)
-    horizon = [450, 420, 440, 430, 455, 425][index - 1]
-    sky = ImageChops.multiply(pad.rect_mask(0, 0, PAGE_W, horizon + 60),
-                              v_gradient(pad.W, pad.H, 0, int((horizon + 60) * pad.s), power=0.8)
-                              .transpose(Image.FLIP_TOP_BOTTOM))
-    pad.wash(sky, SLATE_PALE, rng, opacity=0.45, offset=(0, 0), blur=4, grain=0.6, edge=0.0, cell=40)
-    # steam clouds
-    clouds = pad.mask()
-    for k in range(10):
-        x, y = rng.uniform(0, PAGE_W), rng.uniform(60, horizon - 120)
-        for j in range(4):
-            pad.ellipse_mask(x + j * 40 + rng.uniform(-10, 10), y + rng.uniform(-10, 10), rng.uniform(30, 60),
-                             rng.uniform(14, 24), mask=clouds)
-    pad.fill(clouds.filter(ImageFilter.GaussianBlur(6 * pad.s)), PAPER_LIGHT, 0.6)
+    horizon = [450, 420, 440, 480, 470, 500][index - 1]
+    indoor = index >= 4                         # the last spreads are inside the citadel
+    if indoor:
+        hall_wall(pad, rng, shade={4: 0.2, 5: 0.32, 6: 0.26}[index], seams={4: 170, 5: 110, 6: 200}[index])
+    else:
+        sky = ImageChops.multiply(pad.rect_mask(0, 0, PAGE_W, horizon + 60),
+                                  v_gradient(pad.W, pad.H, 0, int((horizon + 60) * pad.s), power=0.8)
+                                  .transpose(Image.FLIP_TOP_BOTTOM))
+        pad.wash(sky, SLATE_PALE, rng, opacity=0.45, offset=(0, 0), blur=4, grain=0.6, edge=0.0, cell=40)
+        # steam clouds
+        clouds = pad.mask()
+        for k in range(10):
+            x, y = rng.uniform(0, PAGE_W), rng.uniform(60, horizon - 120)
+            for j in range(4):
+                pad.ellipse_mask(x + j * 40 + rng.uniform(-10, 10), y + rng.uniform(-10, 10), rng.uniform(30, 60),
+                                 rng.uniform(14, 24), mask=clouds)
+        pad.fill(clouds.filter(ImageFilter.GaussianBlur(6 * pad.s)), PAPER_LIGHT, 0.6)
     def spire_top(x, top, tw, kind, m):
         if kind == "cone":
             pad.poly_mask([(x - tw / 2 - 6, top + 2), (x, top - tw * 1.1), (x + tw / 2 + 6, top + 2)], mask=m)
@@ -2554,9 +3003,28 @@ def citadel_scene(index):
         for k in range(6):
             pad.ellipse_mask(ax - 190 - k * 38, ay + 70 - k * 6, 14 + k * 4, 8 + k * 2, mask=trail)
         pad.fill(trail.filter(ImageFilter.GaussianBlur(4 * pad.s)), PAPER_LIGHT, 0.7)
+    if index == 4:                              # the clockmaker's hall
+        clockmakers_hall(pad, rng, horizon)
+    if index == 5:                              # the lift shafts
+        lift_shafts(pad, rng, horizon)
+    if index == 6:                              # the heart of the citadel: the great clock's face
+        clock_face(pad, 600, 290, 255, rng, 10, 10, numerals=True, opacity=0.7)
+        pad.fill(pad.ellipse_mask(600, 290, 120, 120), SLATE, 0.22)   # its centre open on the wheels behind
+        for gx, gy, gr in ((560, 270, 70), (655, 330, 52), (640, 215, 34)):
+            gear_wheel(pad, gx, gy, gr, rng, opacity=0.4, phase=gx * 0.01)
+        pad.outline(ellipse_pts(600, 290, 120, 120, 60), 2.0, rng, color=BRASS_DEEP, opacity=0.45)
+        hands = pad.mask()                      # the great hands over the works, stopped
+        for frac, ln, wd in (((10 + 10 / 60) / 12, 150, 12), (10 / 60, 225, 8)):
+            a = 2 * math.pi * frac - math.pi / 2
+            tip = (600 + math.cos(a) * ln, 290 + math.sin(a) * ln)
+            pad.stroke_mask([(600 - math.cos(a) * 30, 290 - math.sin(a) * 30), (600, 290), tip], wd, rng, taper=0.0,
+                            taper_end=0.6, mask=hands)
+        pad.ellipse_mask(600, 290, 14, 14, mask=hands)
+        pad.fill(hands, INK, 0.38)
+        pad.fill(hands, BRASS_DEEP, 0.2)
     # far layer: slim pale towers
     far = pad.mask()
-    for k in range(11):
+    for k in range(0 if indoor else 11):
         x = rng.uniform(0, PAGE_W)
         tw = rng.uniform(26, 50)
         top = horizon - rng.uniform(60, 230)
@@ -2564,9 +3032,13 @@ def citadel_scene(index):
         spire_top(x, top, tw, rng.choice(("cone", "dome", "flat")), far)
     pad.wash(far, SLATE_PALE, rng, opacity=0.45, blur=1.5, cell=20)
     # machinery: gears half hidden behind the near towers
-    for k in range({1: 3, 2: 4, 3: 2, 4: 6, 5: 3, 6: 4}[index]):
+    for k in range({1: 3, 2: 4, 3: 2, 4: 1, 5: 0, 6: 4}[index]):
         gx, gy = rng.uniform(60, PAGE_W - 60), rng.uniform(horizon - 160, horizon + 20)
         gr = rng.uniform(50, 95)
+        if index == 4:                          # set into the wall by the window
+            gx, gy = 1010, 330
+        if index == 6:                          # in the corners, round the great dial
+            gx, gy = (90, 130, 1110, 1070)[k], (160, 430, 150, 430)[k]
         g = gear_pts(gx, gy, gr, int(gr / 6), 0.12, rng.uniform(0, 1))
         gm = pad.poly_mask(g)
         rim = pad.ellipse_mask(gx, gy, gr * 0.74, gr * 0.74)
@@ -2583,8 +3055,8 @@ def citadel_scene(index):
     towers, shade = pad.mask(), pad.mask()
     outlines, windows = [], pad.mask()
     xs = {1: [90, 330, 600, 880, 1110], 2: [60, 260, 470, 700, 930, 1140], 3: [70, 240, 860, 1030, 1170],
-          4: [80, 300, 540, 900, 1120], 5: [50, 280, 640, 990, 1180], 6: [70, 1150]}[index]
-    clock_i = {1: 3, 2: 2, 3: 2, 4: 1, 5: 2, 6: 0}[index]
+          4: [], 5: [], 6: []}[index]
+    clock_i = {1: 3, 2: 2, 3: 2}.get(index, -1)
     kinds = ["cone", "battle", "dome", "cone", "battle", "dome"]
     for k, x in enumerate(xs):
         x += rng.uniform(-20, 20)
@@ -2619,7 +3091,10 @@ def citadel_scene(index):
             pad.stroke_mask([(cx, cy), (cx + r * 0.5, cy - r * 0.2)], 3.0, rng, mask=ticks, taper=0.0, taper_end=0.6)
             pad.stroke_mask([(cx, cy), (cx - r * 0.1, cy - r * 0.7)], 2.4, rng, mask=ticks, taper=0.0, taper_end=0.6)
             pad.fill(ticks, INK, 0.4)
-    wall = pad.rect_mask(0, horizon - 10, PAGE_W, horizon + 70)
+    if index == 6:                              # three brass columns bearing the laser conduits
+        for x in (200, 600, 1000):
+            brass_column(pad, x, -40, PAGE_H, 64, rng)
+    wall = pad.rect_mask(0, horizon - 10, PAGE_W, horizon + 70) if not indoor else pad.mask()
     arches = pad.mask()
     for x in range(30, PAGE_W, 90):
         pad.rect_mask(x, horizon + 30, x + 50, horizon + 70, mask=arches)
@@ -2644,7 +3119,7 @@ def citadel_scene(index):
     pad.fill(cob, SLATE_DEEP, 0.18)
     # pipes climbing the towers (upright, so nothing in the background looks standable)
     pipes = pad.mask()
-    for k in range(5 + index):
+    for k in range({4: 3, 5: 2, 6: 2}.get(index, 5 + index)):
         x = rng.uniform(30, PAGE_W - 30)
         y0 = rng.uniform(horizon - 200, horizon)
         pad.stroke_mask([(x, y0), (x, PAGE_H + 5)], 9, rng, taper=0.0, mask=pipes)
