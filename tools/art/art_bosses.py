@@ -1,0 +1,695 @@
+"""The two bosses of Talvenne and everything their arenas show: Book 01's ink monster with
+its back platform, shot, falling objects, canopy, ink barrier, speed lines and health bar;
+Book 02's clockwork machine with its mode sheets, chest panel, turrets, lasers, spikes,
+warning panels, shield regrowth, hit feedback, explosion, gate and bars.
+
+Called once from make_game_art.build_all() as art_bosses.build(m), after art_characters and
+art_props: it borrows make_game_art's Pad, palette and helpers and the enemies' shared pieces
+(art_characters: flash, alert mark, splat, gloss, steam), and registers every image through
+m.emit(). The bosses face left (the code mirrors them). World art is at 100 pixels per unit,
+the health bars and the speed-line overlay at the interface's 72. Every image has its own
+fixed seed.
+
+Run it on its own to draw only these images as previews (nothing under data/ is written):
+    /usr/bin/python3 tools/art/art_bosses.py [/tmp/boss-previews] [name-filter]
+"""
+import math
+import random
+
+from PIL import Image, ImageChops, ImageDraw, ImageFilter
+
+M = None
+C = None        # art_characters
+
+BORROWED = (
+    "AMBER", "BRASS", "BRASS_DEEP", "CARMINE", "GOLD", "INDIGO", "INK", "INK_SOFT", "MOSS", "MOSS_DEEP", "PAPER",
+    "PAPER_DARK", "PAPER_LIGHT", "Pad", "RED", "SANS_BOLD", "SEPIA", "SEPIA_LIGHT", "SLATE", "SLATE_DEEP",
+    "SLATE_PALE", "STEEL", "SUN", "TEAL", "TEAL_PALE", "UI_PPU", "WHITE", "WORLD_PPU", "add", "apply_grain",
+    "bezier", "clamp", "deckled_rect", "dilate", "ellipse_pts", "emit", "erode", "gear_pts", "hand_rect", "lerp",
+    "make_sheet", "mul", "quad", "radial", "rect_pts", "rot", "scale_alpha", "seeded", "smooth_noise_1d",
+    "smoothstep", "sub", "v_gradient",
+)
+
+
+def _bind(m):
+    """Takes make_game_art's helpers and palette, and the enemies' shared pieces, as own names."""
+    global M, C
+    M = m
+    g = globals()
+    for name in BORROWED:
+        g[name] = getattr(m, name)
+    import art_characters
+    if art_characters.M is None:
+        art_characters._bind(m)
+    C = art_characters
+
+
+def blank(w, h):
+    return Image.new("RGBA", (w, h), (0, 0, 0, 0))
+
+
+def sheet_of(frames, columns, rows, fw, fh):
+    frames = list(frames)
+    while len(frames) < columns * rows:
+        frames.append(blank(fw, fh))
+    return make_sheet(frames, columns, rows, fw, fh)
+
+
+def lerp_pt(a, b, t):
+    return (lerp(a[0], b[0], t), lerp(a[1], b[1], t))
+
+
+def star_pts(cx, cy, r0, r1, n, rot_deg=-90.0):
+    pts = []
+    for i in range(n * 2):
+        a = math.radians(rot_deg) + math.pi * i / n
+        r = r0 if i % 2 == 0 else r1
+        pts.append((cx + math.cos(a) * r, cy + math.sin(a) * r))
+    return pts
+
+
+def glow(pad, mask, color, radius, opacity=1.0):
+    pad.fill(mask.filter(ImageFilter.GaussianBlur(radius * pad.s)), color, opacity)
+
+
+def fade_frame(img, k):
+    return scale_alpha(img, k) if k < 1.0 else img
+
+
+def dizzy_star(pad, cx, cy, r, rng, color=None):
+    pts = star_pts(cx, cy, r, r * 0.45, 5)
+    pad.fill(pad.poly_mask(pts), color or SUN)
+    pad.outline(pts, max(1.0, r * 0.16), rng, wobble=0.1)
+
+
+def spiral_eye(pad, cx, cy, r, rng, turns=2.2, phase=0.0, mask=None):
+    pts = []
+    n = 40
+    for i in range(n + 1):
+        t = i / n
+        a = phase + t * turns * 2 * math.pi
+        pts.append((cx + math.cos(a) * r * t, cy + math.sin(a) * r * t))
+    return pad.stroke_mask(pts, max(1.4, r * 0.16), rng, taper=0.1, wobble=0.1, mask=mask)
+
+
+# =======================================================================================
+# Book 01: the ink monster. 512 x 384 frames (5.12 x 3.84 units), feet on pixel row 342
+# (1.5 units below the centre), body centred on X = 256; faces left.
+# =======================================================================================
+B1_W, B1_H = 512, 384
+B1_CX = 256.0
+B1_G = 342.0
+B1_RX = 148.0           # half width of the body mound
+B1_HT = 232.0           # height of the mound above its belly line
+B1_LEGS = 40.0          # belly line above the ground
+
+
+def b1_pose(**kw):
+    p = dict(x=0.0, lift=0.0, sx=1.0, sy=1.0, lean=0.0, tip=0.0, feet=((0.0, 0.0), (0.0, 0.0)),
+             near=(-34.0, 96.0), far=(30.0, 90.0), fist="closed", eyes="open", look=(0.0, 0.0), jaw=0.0,
+             amber=0.0, stars=-1.0, speed=0.0, dust=0.0, mark=0.0, shake=0.0, glob=-1.0, shock=0.0,
+             steam=0.0, impact=0.0, drool=0.0, tongue=False, puddle=0.0, emerge=1.0, whoosh=0.0, tremble=0.0,
+             wall=0.0)
+    p.update(kw)
+    return p
+
+
+class B1Geo:
+    """Resolved geometry of a monster pose (frame pixels, y down)."""
+
+    def __init__(self, p):
+        self.p = p
+        self.cx = B1_CX + p["x"] + p["shake"]
+        self.rx = B1_RX * p["sx"]
+        self.ht = B1_HT * p["sy"] * p["emerge"]
+        self.base = B1_G - B1_LEGS * min(1.0, p["emerge"] * 1.4) - p["lift"]
+        self.lean = p["lean"]
+
+    def at(self, u, v):
+        """Body point: u across (-1 front/left .. +1 back/right), v up (0 belly .. 1 top)."""
+        y = self.base - v * self.ht
+        x = self.cx + u * self.rx + self.lean * v
+        return (x, y)
+
+    def outline(self):
+        pts = []
+        n = 56
+        for i in range(n + 1):
+            a = math.pi * i / n                 # 0 = back (right), pi = front (left)
+            s = math.sin(a)
+            c = math.cos(a)
+            # the front is a high, blunt brow; the back slopes down to the rump
+            hump = s ** (0.62 if c < 0 else 0.9)
+            x = self.cx + c * self.rx * (1.0 + 0.08 * s)
+            v = hump * (1.0 - 0.1 * max(0.0, c) ** 2)
+            y = self.base - v * self.ht
+            x += self.lean * v
+            pts.append((x, y))
+        left, right = pts[-1], pts[0]
+        belly = quad(left, ((left[0] + right[0]) / 2, self.base + 10), right, 16)[1:-1]
+        return pts + belly
+
+    def shoulder(self, near=True):
+        return self.at(-0.5, 0.5) if near else self.at(0.05, 0.56)
+
+    def eyes(self):
+        lx, ly = self.p["look"]
+        e1 = add(self.at(-0.64, 0.74), (lx, ly))
+        e2 = add(self.at(-0.3, 0.8), (lx * 0.8, ly))
+        return e1, e2
+
+    def mouth(self):
+        return self.at(-0.86, 0.5), self.at(-0.16, 0.47)
+
+
+def arm_path(shoulder, wrist, bend):
+    mid = lerp_pt(shoulder, wrist, 0.5)
+    d = sub(wrist, shoulder)
+    n = math.hypot(*d) or 1.0
+    nrm = (-d[1] / n, d[0] / n)
+    elbow = add(mid, mul(nrm, bend))
+    return bezier(shoulder, elbow, elbow, wrist, 16)
+
+
+def b1_fist(pad, wrist, direction, r, mask, claws_mask, rng, open_hand=False):
+    """A clawed fist at the wrist; direction in degrees (0 = +x)."""
+    c = add(wrist, rot((r * 0.55, 0), direction))
+    pad.poly_mask(ellipse_pts(c[0], c[1], r, r * 0.86, 28, angle=direction), mask=mask)
+    spread = 34 if open_hand else 20
+    for k in (-1, 0, 1):
+        a = direction + k * spread
+        root = add(c, rot((r * 0.7, 0), a))
+        tip = add(c, rot((r * (1.55 if open_hand else 1.3), r * 0.25 * k), a))
+        hook = add(tip, rot((-r * 0.1, r * 0.35), a))
+        pad.stroke_mask([root, tip, hook], r * 0.34, rng, taper=0.0, taper_end=0.9, min_w=0.15, mask=claws_mask)
+
+
+def b1_arm(pad, g, near, rng):
+    p = g.p
+    shoulder = g.shoulder(near)
+    off = p["near"] if near else p["far"]
+    wrist = add(shoulder, off)
+    bend = 22 if off[1] > 0 else -22
+    path = arm_path(shoulder, wrist, bend if near else bend * 0.8)
+    m = pad.mask()
+    width = 40 if near else 34
+    pad.stroke_mask(path, width, rng, taper=0.0, widths=(1.0, 0.62), mask=m, wobble=0.4)
+    claws = pad.mask()
+    d = sub(wrist, path[-4])
+    direction = math.degrees(math.atan2(d[1], d[0]))
+    b1_fist(pad, wrist, direction, 23 if near else 20, m, claws, rng, open_hand=(p["fist"] == "open"))
+    return m, claws, wrist, direction
+
+
+def b1_mouth(pad, g, rng, face_mask, maw_mask, teeth_mask):
+    p = g.p
+    (x0, y0), (x1, y1) = g.mouth()
+    jaw = p["jaw"]
+    n = 12
+    top = [lerp_pt((x0, y0), (x1, y1), i / n) for i in range(n + 1)]
+    top = [(x, y - 5 * math.sin(math.pi * i / n)) for i, (x, y) in enumerate(top)]
+    if jaw <= 0.05:
+        # a closed, jagged grin: a zigzag band of teeth
+        pts = []
+        for i, (x, y) in enumerate(top):
+            pts.append((x, y + (7 if i % 2 else -2) + 4 * math.sin(math.pi * i / n)))
+        pad.stroke_mask(pts, 3.2, rng, taper=0.2, wobble=0.2, mask=face_mask)
+        for i in range(1, n, 2):
+            x, y = top[i]
+            pad.poly_mask([(x - 6, y + 1), (x + 6, y + 1), (x, y + 12)], mask=teeth_mask)
+        return
+    drop = 96 * jaw
+    bottom = [(x - 6 * jaw, y + drop * math.sin(math.pi * (0.12 + 0.76 * i / n)) + 6) for i, (x, y) in enumerate(top)]
+    shape = top + bottom[::-1]
+    pad.poly_mask(shape, mask=maw_mask)
+    # fangs along both jaws
+    for i in range(1, n):
+        x, y = top[i]
+        ln = (16 if i in (2, n - 2) else 10) * (0.6 + 0.4 * min(1.0, jaw * 2))
+        pad.poly_mask([(x - 5, y - 1), (x + 5, y - 1), (x + 0.5, y + ln)], mask=teeth_mask)
+    for i in range(2, n - 1, 2):
+        x, y = bottom[i]
+        ln = 9 * (0.6 + 0.4 * min(1.0, jaw * 2))
+        pad.poly_mask([(x - 5, y + 1), (x + 5, y + 1), (x, y - ln)], mask=teeth_mask)
+
+
+def b1_eyes(pad, g, rng, white, pupils, brows):
+    p = g.p
+    mode = p["eyes"]
+    e1, e2 = g.eyes()
+    for i, (x, y) in enumerate((e1, e2)):
+        s = 1.0 if i == 0 else 0.86
+        ew, eh = 17 * s, 20 * s
+        if mode == "wide":
+            ew, eh = ew * 1.2, eh * 1.2
+        if mode in ("open", "wide", "angry"):
+            pad.poly_mask(ellipse_pts(x, y, ew, eh, 30), mask=white)
+            pr = 5.5 * s if mode != "wide" else 4.2 * s
+            pad.ellipse_mask(x - 6 * s + p["look"][0] * 0.2, y + 2, pr, pr * 1.2, mask=pupils)
+            drop = eh * (1.05 if mode == "angry" else 0.7) if mode != "wide" else eh * 0.2
+            lo = y - eh - 2
+            # brows slant down toward the snout (the front, left)
+            pad.poly_mask([(x - ew - 4, lo + drop), (x + ew + 4, lo), (x + ew + 4, lo - 20), (x - ew - 4, lo - 20)],
+                          mask=brows)
+        elif mode == "closed":
+            pad.stroke_mask(quad((x - ew, y), (x, y + 8), (x + ew, y), 10), 3.4, rng, taper=0.2, mask=white)
+        elif mode == "squeeze":
+            pad.stroke_mask([(x - 9, y - 9), (x + 7, y), (x - 9, y + 9)], 3.6, rng, taper=0.1, mask=white)
+        elif mode == "x":
+            pad.stroke_mask([(x - 9, y - 9), (x + 9, y + 9)], 3.6, rng, taper=0.1, mask=white)
+            pad.stroke_mask([(x + 9, y - 9), (x - 9, y + 9)], 3.6, rng, taper=0.1, mask=white)
+        elif mode == "dizzy":
+            pad.poly_mask(ellipse_pts(x, y, ew, eh, 30), mask=white)
+            spiral_eye(pad, x, y, min(ew, eh) * 0.85, rng, phase=p["stars"] * 2 * math.pi + i * 1.7, mask=pupils)
+
+
+def draw_b1(pad, p, rng):
+    g = B1Geo(p)
+    cx = g.cx
+    G = B1_G
+    # contact shadow and, while it rises from the page, its puddle
+    if p["puddle"] > 0:
+        pm = pad.mask()
+        pw = 170 * p["puddle"] + 40
+        pts = []
+        f = smooth_noise_1d(random.Random(5), 3)
+        for i in range(48):
+            a = 2 * math.pi * i / 48
+            r = 1 + 0.08 * f(a * 3)
+            y = -math.sin(a) * (10 if math.sin(a) > 0 else 4) * r
+            pts.append((cx + math.cos(a) * pw * r, G - 3 + y))
+        pad.poly_mask(pts, mask=pm)
+        pad.fill(pm, INK)
+        C.gloss(pad, cx, G - 3, pw * 0.6, 6, rng, -160, -110, 2.0)
+    else:
+        pad.fill(pad.ellipse_mask(cx + 4, G - 1, g.rx * 1.08, 7), INK, 0.3 * max(0.3, 1 - p["lift"] / 40))
+    body = pad.mask()
+    far_m = pad.mask()
+    # far arm (behind the body, a shade lighter)
+    if p["emerge"] > 0.6:
+        fm, fclaws, _, _ = b1_arm(pad, g, False, rng)
+        far_m = fm
+    # legs
+    if p["emerge"] > 0.5:
+        for k, (dx, lift) in enumerate(p["feet"]):
+            hip = (cx + (-62 if k == 0 else 58), g.base - 6)
+            foot = (hip[0] + dx - 6, G - 9 - lift)
+            m = far_m if k == 1 else body
+            pad.stroke_mask([hip, lerp_pt(hip, foot, 0.5), foot], 44, rng, taper=0.0, widths=(1.0, 0.8), mask=m)
+            pad.poly_mask(ellipse_pts(foot[0] - 8, foot[1] + 2, 30, 11, 24), mask=m)
+            for j in range(3):                       # toe claws
+                tx = foot[0] - 30 + j * 9
+                pad.stroke_mask([(tx + 4, foot[1] + 4), (tx - 5, foot[1] + 10)], 5, rng, taper=0.0,
+                                taper_end=0.8, mask=m)
+    pad.fill(far_m, INK_SOFT)
+    if p["emerge"] > 0.6:
+        pad.fill(fclaws, PAPER_DARK, 0.9)
+    # the mound, its curling crest and the quills along the back
+    outline = g.outline()
+    pad.poly_mask(outline, mask=body)
+    pad.stroke_mask(outline, 2.0, rng, taper=0.0, wobble=0.6, closed=True, mask=body)
+    top = g.at(-0.2, 1.0)
+    sway = p["tip"]
+    t0 = add(top, (10, 10))
+    t1 = add(top, (4 + sway * 0.3, -16))
+    t2 = add(top, (34 + sway, -38))
+    t3 = add(top, (62 + sway * 1.4, -28 + abs(sway) * 0.2))
+    pad.stroke_mask(bezier(t0, t1, t2, t3, 20), 30.0, rng, taper=0.0, taper_end=1.0, min_w=0.06, mask=body)
+    for k, (u, ln, ang) in enumerate(((0.2, 34, -30), (0.48, 30, -14), (0.72, 24, 4))):
+        v = (1 - u * u) ** 0.9 * (1 - 0.1 * u * u)
+        root = g.at(u, v * 0.97)
+        a = ang + sway * 0.4 - p["lean"] * 0.08
+        tip = add(root, rot((ln * 0.55, -ln), a))
+        mid = add(root, rot((ln * 0.05, -ln * 0.55), a))
+        pad.stroke_mask([root, mid, tip], 20 - 3 * k, rng, taper=0.0, taper_end=1.0, min_w=0.06, mask=body)
+    # drips clinging to the lower edge
+    for u, ln in ((-0.82, 12 + 8 * p["drool"]), (0.7, 10), (0.15, 7 + 5 * (1 - p["drool"]))):
+        x, y = g.at(u, 0.08)
+        pad.stroke_mask([(x, y), (x + 1, y + ln + 8)], 7.5, rng, taper=0.0, taper_end=0.2, mask=body)
+        pad.ellipse_mask(x + 1, y + ln + 8, 5, 5.8, mask=body)
+    pad.fill(body, INK)
+    # a soft sheen inside the ink, a paper-white rim light
+    sh = pad.ellipse_mask(g.at(0.15, 0.62)[0], g.at(0.15, 0.62)[1], g.rx * 0.48, g.ht * 0.26)
+    pad.fill(ImageChops.multiply(sh.filter(ImageFilter.GaussianBlur(14 * pad.s)), body), INK_SOFT, 0.85)
+    arc = [g.at(math.cos(math.radians(a)) * 0.9, math.sin(math.radians(a)) * 0.9) for a in range(22, 82, 4)]
+    pad.stroke(arc, 3.2, rng, color=WHITE, taper=0.45, wobble=0.2, opacity=0.9)
+    arc = [g.at(math.cos(math.radians(a)) * 0.93, math.sin(math.radians(a)) * 0.86) for a in range(112, 142, 4)]
+    pad.stroke(arc, 2.0, rng, color=WHITE, taper=0.45, wobble=0.2, opacity=0.7)
+    # face: eyes, brows, mouth
+    if p["emerge"] > 0.25:
+        white, pupils, brows = pad.mask(), pad.mask(), pad.mask()
+        maw, teeth = pad.mask(), pad.mask()
+        b1_eyes(pad, g, rng, white, pupils, brows)
+        if p["eyes"] in ("open", "wide", "angry"):
+            white = ImageChops.subtract(white, brows)
+        amber = p["amber"]
+        if amber > 0 and p["eyes"] in ("open", "wide", "angry"):
+            glow(pad, dilate(white, 4 * pad.s), AMBER, 10, 0.8 * amber)
+            pad.fill(white, WHITE, 1 - amber)
+            pad.fill(white, AMBER, amber)
+            pad.fill(ImageChops.multiply(pupils, white), INK)
+            e1, _ = g.eyes()
+            pad.fill(pad.ellipse_mask(e1[0] - 4, e1[1] - 6, 3, 4), (255, 240, 200), amber)
+        else:
+            pad.fill(white, WHITE)
+            pad.fill(ImageChops.multiply(pupils, white) if p["eyes"] != "dizzy" else pupils, INK)
+        face = pad.mask()
+        b1_mouth(pad, g, rng, face, maw, teeth)
+        if maw.getbbox():
+            pad.fill(maw, CARMINE)
+            inner = erode(maw, 6 * pad.s)
+            pad.fill(inner.filter(ImageFilter.GaussianBlur(6 * pad.s)), (70, 16, 30), 0.85)
+            if p["tongue"]:
+                (x0, y0), (x1, y1) = g.mouth()
+                tx, ty = lerp(x0, x1, 0.3), y0 + 60 * p["jaw"]
+                tm = pad.poly_mask(ellipse_pts(tx, ty, 18, 10, 24, angle=-15))
+                pad.fill(ImageChops.multiply(tm, maw), (214, 92, 104))
+            pad.fill(teeth, WHITE)
+        else:
+            pad.fill(face, WHITE)
+            pad.fill(teeth, WHITE)
+        if p["glob"] >= 0:
+            (x0, y0), (x1, y1) = g.mouth()
+            gx = lerp(x0 + 40, x0 - 70, p["glob"])
+            gy = y0 + 40 * p["jaw"]
+            r = 16 + 8 * p["glob"]
+            gm = pad.poly_mask(ellipse_pts(gx, gy, r * (1 + 0.3 * p["glob"]), r * 0.8, 28))
+            glow(pad, gm, AMBER, 6, 0.5)
+            pad.fill(dilate(gm, 2 * pad.s), WHITE, 0.9)
+            pad.fill(gm, INK)
+            C.gloss(pad, gx, gy, r * 0.7, r * 0.55, rng, -160, -110, 2.0)
+            if p["glob"] > 0.5:
+                for k in range(4):
+                    pad.fill(pad.ellipse_mask(gx + 24 + k * 13, gy - 8 + (k % 2) * 14, 4 - k * 0.6, 4 - k * 0.6),
+                             INK)
+    # the near arm in front, edged in paper so it reads over the body
+    if p["emerge"] > 0.6:
+        nm, nclaws, wrist, direction = b1_arm(pad, g, True, rng)
+        pad.fill(ImageChops.multiply(dilate(nm, 3 * pad.s), body), PAPER_LIGHT, 0.95)
+        pad.fill(nm, INK)
+        pad.fill(nclaws, WHITE)
+        sh_pts = arm_path(g.shoulder(True), wrist, 22 if p["near"][1] > 0 else -22)
+        pad.stroke([add(q, (-2, -8)) for q in sh_pts[3:12]], 2.0, rng, color=WHITE, taper=0.45, opacity=0.6)
+        if p["whoosh"] > 0:
+            lines = pad.mask()
+            for k in range(5):
+                y = wrist[1] - 26 + k * 13
+                x1 = wrist[0] + 40
+                pad.stroke_mask([(x1, y), (x1 + 60 + 30 * (k % 2), y + 2)], 3.0, rng, taper=0.1, taper_end=0.8,
+                                mask=lines)
+            pad.fill(lines, INK, 0.8 * p["whoosh"])
+        if p["impact"] > 0:
+            c = add(wrist, rot((30, 0), direction))
+            burst = star_pts(c[0], c[1], 34 * p["impact"], 14 * p["impact"], 7, rot_deg=-80)
+            pad.fill(pad.poly_mask(burst), AMBER, 0.9)
+            pad.fill(pad.poly_mask(star_pts(c[0], c[1], 16 * p["impact"], 7 * p["impact"], 7)), (255, 240, 200))
+            pad.outline(burst, 2.0, rng, wobble=0.1)
+    # effects
+    if p["speed"] > 0:
+        lines = pad.mask()
+        sr = random.Random(int(p["speed"] * 100) + 7)
+        for k in range(9):
+            y = g.base - g.ht * 0.85 + k * g.ht * 0.12 + sr.uniform(-4, 4)
+            x0 = cx + g.rx * sr.uniform(0.7, 1.0) + 18
+            ln = sr.uniform(50, 110) * p["speed"]
+            pad.stroke_mask([(x0, y), (min(B1_W - 3, x0 + ln), y)], sr.uniform(2.5, 4.5), rng, taper=0.1,
+                            taper_end=0.8, mask=lines)
+        pad.fill(lines, INK, 0.8)
+    if p["dust"] > 0:
+        puffs = []
+        dr = random.Random(int(p["dust"] * 1000) + 3)
+        for k in range(5):
+            x = cx + g.rx * 0.5 + k * 24 + dr.uniform(-6, 6)
+            C.steam_puff(pad, x, G - 10 - dr.uniform(0, 10), dr.uniform(9, 15) * p["dust"], rng, puffs, 0.8)
+        for pts, op in puffs:
+            pad.fill(pad.poly_mask(pts), SEPIA_LIGHT, 0.55 * op)
+            pad.outline(pts, 1.6, rng, color=SEPIA, opacity=0.7 * op)
+    if p["steam"] > 0:
+        puffs = []
+        (x0, y0), _ = g.mouth()
+        for j in range(3):
+            u = (p["steam"] + j * 0.3) % 1.0
+            C.steam_puff(pad, x0 - 10 - 30 * u, y0 - 10 - 24 * u, 8 + 10 * u, rng, puffs, opacity=1 - u * 0.6)
+        C.draw_puffs(pad, puffs, rng)
+    if p["shock"] > 0:
+        (x0, y0), _ = g.mouth()
+        c = (x0 + 10, y0 + 20)
+        for k in range(3):
+            r = 40 + 34 * k + 30 * p["shock"]
+            arc = [(c[0] + math.cos(math.radians(a)) * r, c[1] + math.sin(math.radians(a)) * r * 1.1)
+                   for a in range(150, 212, 4)]
+            pad.stroke(arc, 5.0 - k, rng, color=INK, taper=0.35, opacity=0.85 - 0.2 * k)
+    if p["tremble"] > 0:
+        for sgn in (-1, 1):
+            for k in range(2):
+                x = cx + sgn * (g.rx + 16 + k * 10)
+                y = g.base - g.ht * (0.55 + 0.15 * k)
+                pad.stroke([(x, y - 12), (x + sgn * 6, y), (x, y + 12)], 3.0, rng, color=INK, taper=0.3,
+                           opacity=0.8 * p["tremble"])
+    if p["wall"] > 0:
+        x = g.at(-1.0, 0.5)[0] - 10
+        for k in range(5):
+            y = g.base - g.ht * (0.15 + 0.18 * k)
+            pad.stroke([(x, y), (x - 26 - 10 * (k % 2), y - 10 + 5 * k)], 4.0, rng, color=INK, taper=0.2,
+                       opacity=p["wall"])
+    if p["stars"] >= 0:
+        c = g.at(-0.25, 1.05)
+        for k in range(4):
+            a = 2 * math.pi * (p["stars"] + k / 4)
+            x = c[0] + math.cos(a) * 86
+            y = c[1] - 16 + math.sin(a) * 20
+            dizzy_star(pad, x, y, 13 if math.sin(a) > 0 else 9.5, rng)
+    if p["mark"] > 0:
+        C.alert_mark(pad, g.at(-0.45, 1.0)[0], g.at(-0.45, 1.0)[1] - 14, p["mark"], rng)
+
+
+def b1_death(pad, k, rng):
+    if k == 0:
+        draw_b1(pad, b1_pose(eyes="x", jaw=0.7, lean=18, near=(-10, -60), far=(60, -40), fist="open", tip=-12), rng)
+        return
+    t = k / 5.0
+    body = Pad(pad.w, pad.h, ss=pad.s)
+    draw_b1(body, b1_pose(eyes="x" if t < 0.5 else "closed", jaw=0.35, lean=-6, sy=0.95, near=(-60, 70),
+                          far=(40, 80), fist="open", drool=1.0), random.Random(11))
+    s = pad.s
+    cx, gy = B1_CX * s, B1_G * s
+    img = body.img
+    ky = max(0.04, 1.0 - 0.95 * smoothstep(t * 1.05))
+    kx = 1.0 + 0.3 * smoothstep(t)
+    img = img.transform(img.size, Image.AFFINE, (1 / kx, 0, cx - cx / kx, 0, 1 / ky, gy - gy / ky),
+                        resample=Image.BILINEAR)
+    a = img.getchannel("A")
+    grad = ImageChops.invert(v_gradient(body.W, body.H, int(gy - 300 * s * ky), int(gy), power=1.0))
+    goo = body.noise(6.0, 1907, 0, 255)
+    mixed = Image.blend(goo, grad, 0.6)
+    thr = int(40 + 170 * smoothstep(t))
+    keep = mixed.point(lambda v, th=thr: 255 if v > th else 0).filter(ImageFilter.GaussianBlur(1.2 * s))
+    keep = keep.point(lambda v: 255 if v > 110 else 0).filter(ImageFilter.GaussianBlur(0.5 * s))
+    img.putalpha(ImageChops.multiply(a, keep))
+    pad.img.alpha_composite(img)
+    m = pad.mask()
+    pw = 150 + 150 * smoothstep(t * 1.2)
+    ph = 6 + 10 * smoothstep(t * 1.4)
+    pts = []
+    for i in range(56):
+        ang = 2 * math.pi * i / 56
+        r = 1 + 0.08 * math.sin(ang * 3 + 1.1) + 0.05 * math.sin(ang * 7)
+        y = -math.sin(ang) * ph * (1.0 if math.sin(ang) > 0 else 0.35) * r
+        pts.append((B1_CX + math.cos(ang) * pw * 0.5 * r, B1_G - 2 + y))
+    pad.poly_mask(pts, mask=m)
+    drops = random.Random(1808)
+    for d in range(18):
+        start = drops.uniform(0.0, 0.5)
+        u = (t - start) / 0.5
+        vx, vy = drops.uniform(-150, 150), drops.uniform(60, 140)
+        if 0 <= u <= 1:
+            x = B1_CX + vx * u
+            y = B1_G - 60 - vy * u + 200 * u * u
+            if y < B1_G - 4:
+                r = drops.uniform(3, 6)
+                pad.ellipse_mask(x, y, r, r * 1.2, mask=m)
+    pad.fill(m, INK)
+    C.gloss(pad, B1_CX, B1_G - 2, pw * 0.3, ph * 0.8, rng, -150, -110, 2.0)
+    if t > 0.6:                               # the eyes last a moment on the ink
+        for x, sz in ((B1_CX - 40, 1.0), (B1_CX + 10, 0.8)):
+            e = pad.mask()
+            y = B1_G - ph - 4
+            pad.stroke_mask([(x - 7 * sz, y - 7 * sz), (x + 7 * sz, y + 7 * sz)], 3.0, rng, mask=e)
+            pad.stroke_mask([(x + 7 * sz, y - 7 * sz), (x - 7 * sz, y + 7 * sz)], 3.0, rng, mask=e)
+            pad.fill(e, WHITE, 1.0 - (t - 0.6) * 2.2)
+
+
+def b1_frames():
+    """(state, items, loop, seconds per frame); items are poses, ('die', k) or ('flip', pose, kx, sign)."""
+    S = []
+    idle = []
+    for i in range(5):
+        t = math.sin(2 * math.pi * i / 5)
+        idle.append(b1_pose(sx=1.0 - 0.02 * t, sy=1.0 + 0.03 * t, tip=8 * math.sin(2 * math.pi * i / 5 + 1),
+                            near=(-34 + 4 * t, 96 - 6 * t), far=(30, 90 - 5 * t), drool=i / 5,
+                            eyes="closed" if i == 3 else "open", look=(0, -2 * t)))
+    S.append(("Idle", idle, 1, 0.16))
+    intro = [b1_pose(emerge=0.12, puddle=1.0, eyes="closed"),
+             b1_pose(emerge=0.3, sx=1.25, puddle=1.0, eyes="closed", tip=-10),
+             b1_pose(emerge=0.55, sx=1.12, puddle=0.8, eyes="open", tip=-4),
+             b1_pose(emerge=0.85, sx=1.04, puddle=0.5, eyes="open", near=(-20, 80), tip=4),
+             b1_pose(emerge=1.0, sy=1.04, eyes="angry", near=(-30, 90), tip=8),
+             b1_pose(lean=22, sy=1.06, eyes="angry", jaw=0.35, near=(20, -70), far=(60, -60), fist="open", tip=-14),
+             b1_pose(lean=14, eyes="angry", jaw=1.0, near=(-70, -60), far=(40, -90), fist="open", amber=0.8,
+                     shock=0.3, tip=14, shake=-3),
+             b1_pose(lean=10, eyes="angry", jaw=0.9, near=(-76, -52), far=(44, -86), fist="open", amber=1.0,
+                     shock=1.0, tip=18, shake=3)]
+    S.append(("Intro", intro, 0, 0.14))
+    move = []
+    for i in range(8):
+        ph = 2 * math.pi * i / 8
+        sn, cs = math.sin(ph), math.cos(ph)
+        feet = ((-24 * cs, max(0.0, 16 * sn)), (24 * cs, max(0.0, -16 * sn)))
+        move.append(b1_pose(feet=feet, lift=5 * abs(sn), lean=-6 - 4 * abs(sn), tip=10 * math.sin(ph - 1.2),
+                            near=(-34 - 22 * cs, 92 - 6 * abs(sn)), far=(30 + 22 * cs, 86), drool=(i % 4) / 4,
+                            eyes="angry", look=(-3, 0), sx=1.0 + 0.02 * abs(cs), sy=1.0 - 0.025 * abs(cs)))
+    S.append(("Move", move, 1, 0.1))
+    flip = [("flip", b1_pose(tip=-4), 0.62, 1), ("flip", b1_pose(tip=0, lift=6), 0.22, -1),
+            ("flip", b1_pose(tip=6), 0.82, -1)]
+    S.append(("Flip", flip, 0, 0.08))
+    punch = [b1_pose(lean=8, near=(30, -30), eyes="angry", tip=-6),
+             b1_pose(lean=16, near=(64, -90), far=(50, 60), eyes="angry", amber=0.5, tip=-12, sx=1.02),
+             b1_pose(lean=20, near=(76, -116), far=(56, 50), eyes="angry", amber=0.9, jaw=0.25, tip=-16,
+                     tremble=1.0, sy=0.97),
+             b1_pose(lean=20, near=(78, -118), far=(56, 50), eyes="angry", amber=1.0, jaw=0.3, tip=-16,
+                     tremble=1.0, shake=2, sy=0.97),
+             b1_pose(lean=-24, near=(-150, 4), far=(70, 40), eyes="angry", amber=1.0, jaw=0.6, tip=14,
+                     whoosh=1.0, feet=((-14, 0), (10, 0))),
+             b1_pose(lean=-28, near=(-164, 22), far=(74, 36), eyes="angry", amber=0.7, jaw=0.5, tip=18,
+                     impact=1.0, feet=((-16, 0), (10, 0)))]
+    S.append(("Punch", punch, 0, 0.12))
+    post_punch = [b1_pose(lean=-18, near=(-120, 50), eyes="angry", amber=0.4, tip=10),
+                  b1_pose(lean=-8, near=(-74, 84), eyes="open", tip=4),
+                  b1_pose(lean=-2, near=(-40, 94), eyes="open", tip=0)]
+    S.append(("PostPunch", post_punch, 0, 0.12))
+    shoot = [b1_pose(lean=10, jaw=0.3, eyes="angry", near=(-10, 80), tip=-8),
+             b1_pose(lean=18, jaw=0.55, eyes="angry", amber=0.6, glob=0.0, near=(0, 70), tip=-14, sx=1.03),
+             b1_pose(lean=20, jaw=0.6, eyes="angry", amber=1.0, glob=0.05, near=(4, 68), tip=-16, tremble=1.0,
+                     shake=2),
+             b1_pose(lean=-20, jaw=0.95, eyes="angry", amber=1.0, glob=0.55, near=(-60, 80), tip=12),
+             b1_pose(lean=-24, jaw=0.8, eyes="angry", amber=0.6, glob=1.0, near=(-66, 82), tip=16)]
+    S.append(("Shoot", shoot, 0, 0.13))
+    S.append(("PostShoot", [b1_pose(lean=-12, jaw=0.4, eyes="open", drool=1.0, near=(-50, 88), tip=8),
+                            b1_pose(lean=-4, jaw=0.1, eyes="open", drool=0.6, near=(-38, 94), tip=2)], 0, 0.12))
+    pre = []
+    for i in range(4):
+        t = i / 3
+        paw = (26, 8) if i % 2 == 1 else (-6, 0)
+        pre.append(b1_pose(sy=0.94 - 0.08 * t, sx=1.03 + 0.06 * t, lean=-8 - 14 * t, amber=0.4 + 0.6 * t,
+                           eyes="angry", jaw=0.2, feet=((0, 0), paw), near=(-20, 60), far=(40, 60),
+                           mark=1.3 + 0.5 * t, steam=0.2 + 0.25 * i, tremble=t, shake=(2 if i % 2 else -2) * t,
+                           tip=-10 - 6 * t))
+    S.append(("PreCharge", pre, 0, 0.15))
+    charge = []
+    gallop = [((-30, 6), (26, 14)), ((-8, 18), (6, 4)), ((26, 10), (-30, 4)), ((6, 4), (-8, 18))]
+    for i in range(4):
+        charge.append(b1_pose(sy=0.88, sx=1.08, lean=-30, amber=1.0, eyes="angry", jaw=0.45, feet=gallop[i],
+                              lift=4 * (i % 2), near=(-90, 50), far=(60, 40), speed=0.8 + 0.2 * (i % 2),
+                              dust=0.7 + 0.3 * (i % 2), tip=24 + 4 * (i % 2), fist="open"))
+    S.append(("Charge", charge, 1, 0.07))
+    post = [b1_pose(sx=0.84, sy=1.08, lean=-6, x=-14, eyes="squeeze", jaw=0.5, near=(-40, 40), far=(30, 40),
+                    wall=1.0, fist="open", tip=30),
+            b1_pose(sx=1.1, sy=0.9, lean=24, x=10, eyes="squeeze", jaw=0.3, near=(10, -40), far=(60, -20),
+                    fist="open", tip=-20, wall=0.4),
+            b1_pose(lean=6, eyes="dizzy", stars=0.0, jaw=0.2, tongue=True, near=(-30, 96), tip=-6)]
+    S.append(("PostCharge", post, 0, 0.12))
+    confuse = []
+    for i in range(4):
+        ph = 2 * math.pi * i / 4
+        confuse.append(b1_pose(lean=14 * math.sin(ph), eyes="dizzy", stars=i / 4, jaw=0.25, tongue=True,
+                               near=(-30 + 12 * math.sin(ph), 98), far=(30, 92), tip=10 * math.sin(ph + 1),
+                               drool=1.0, sy=1.0 - 0.02 * math.cos(ph)))
+    S.append(("Confuse", confuse, 1, 0.12))
+    roar = [b1_pose(lean=20, eyes="angry", jaw=0.4, near=(30, -70), far=(60, -60), fist="open", amber=0.6, tip=-14),
+            b1_pose(lean=-10, eyes="angry", jaw=1.0, near=(-90, -40), far=(50, -90), fist="open", amber=1.0,
+                    shock=0.4, tip=16, shake=-3),
+            b1_pose(lean=-12, eyes="angry", jaw=1.0, near=(-96, -34), far=(54, -86), fist="open", amber=1.0,
+                    shock=1.0, tip=20, shake=3)]
+    S.append(("Roar", roar, 0, 0.25))
+    S.append(("Die", [("die", k) for k in range(6)], 0, 0.12))
+    return S
+
+
+def b1_frame(item, rng):
+    pad = Pad(B1_W, B1_H)
+    if isinstance(item, tuple) and item[0] == "die":
+        b1_death(pad, item[1], rng)
+    elif isinstance(item, tuple) and item[0] == "flip":
+        _, p, kx, sgn = item
+        draw_b1(pad, p, rng)
+        cx = B1_CX * pad.s
+        pad.img = pad.img.transform(pad.img.size, Image.AFFINE, (sgn / kx, 0, cx - sgn * cx / kx, 0, 1, 0),
+                                    resample=Image.BICUBIC)
+    else:
+        draw_b1(pad, item, rng)
+    return pad.result()
+
+
+def boss01_sheet(only=None):
+    frames, states = [], []
+    for name, items, loop, spf in b1_frames():
+        first = len(frames)
+        for i, it in enumerate(items):
+            if only and name not in only:
+                frames.append(blank(B1_W, B1_H))
+                continue
+            frames.append(b1_frame(it, seeded("Boss01 %s %d" % (name, i))))
+        states.append((name, first, len(frames) - 1, loop, spf))
+    assert len(frames) <= 64, len(frames)
+    return sheet_of(frames, 8, 8, B1_W, B1_H), states
+
+
+# =======================================================================================
+# Everything of this module, in order
+# =======================================================================================
+
+def build(m, only=None):
+    """Emits every boss image through make_game_art's emit(); only: a name filter for previews."""
+    _bind(m)
+
+    def want(name):
+        return only is None or only in name
+
+    f1 = "Assets/Book 01/Boss/"
+    g1 = "Book 01 boss"
+    if want("Boss01"):
+        sheet, states = boss01_sheet()
+        emit(f1 + "Boss01.png", sheet, WORLD_PPU, 8, 8, states, group=g1,
+             note="ink monster, faces left; 512 x 384 pixel frames; feet on pixel row %d: 1.5 units below the "
+                  "sprite centre; body centred on X (the mound spans X -1.5..+1.5 at rest); head top (the brow) "
+                  "about +1.2 units, the crest's curl +1.45; a body box of 3.0 x 3.0 centred at (0, 0) fits every "
+                  "standing frame; the fist reaches 2.35 units in front of the centre at the end of Punch"
+                  % int(B1_G))
+
+
+def preview(out_dir, only=None):
+    """Draws this module's images alone and writes them on paper to out_dir (for review)."""
+    import os
+    import sys
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import make_game_art as m
+    os.makedirs(out_dir, exist_ok=True)
+    del m.ENTRIES[:]
+    build(m, only)
+    for e in m.ENTRIES:
+        bg = Image.new("RGBA", e.image.size, m.PAPER + (255,))
+        bg.alpha_composite(e.image)
+        d = ImageDraw.Draw(bg)
+        fw, fh = e.frame
+        for c in range(1, e.columns):
+            d.line([(c * fw, 0), (c * fw, bg.height)], fill=(200, 180, 150, 255))
+        for r in range(1, e.rows):
+            d.line([(0, r * fh), (bg.width, r * fh)], fill=(200, 180, 150, 255))
+        name = e.path.split("/")[-1][:-4]
+        bg.convert("RGB").save(os.path.join(out_dir, name + ".png"))
+        print(e.path, e.image.size, "%.3g x %.3g u" % e.world, e.states)
+
+
+if __name__ == "__main__":
+    import sys
+    preview(sys.argv[1] if len(sys.argv) > 1 else "/tmp/boss-previews", sys.argv[2] if len(sys.argv) > 2 else None)
