@@ -150,16 +150,16 @@ class B1Geo:
         return pts + belly
 
     def shoulder(self, near=True):
-        return self.at(-0.5, 0.5) if near else self.at(0.05, 0.56)
+        return self.at(-0.3, 0.34) if near else self.at(0.12, 0.5)
 
     def eyes(self):
         lx, ly = self.p["look"]
-        e1 = add(self.at(-0.64, 0.74), (lx, ly))
-        e2 = add(self.at(-0.3, 0.8), (lx * 0.8, ly))
+        e1 = add(self.at(-0.62, 0.77), (lx, ly))
+        e2 = add(self.at(-0.26, 0.83), (lx * 0.8, ly))
         return e1, e2
 
     def mouth(self):
-        return self.at(-0.86, 0.5), self.at(-0.16, 0.47)
+        return self.at(-0.9, 0.56), self.at(-0.1, 0.53)
 
 
 def arm_path(shoulder, wrist, bend):
@@ -216,7 +216,10 @@ def b1_mouth(pad, g, rng, face_mask, maw_mask, teeth_mask):
         pad.stroke_mask(pts, 3.2, rng, taper=0.2, wobble=0.2, mask=face_mask)
         for i in range(1, n, 2):
             x, y = top[i]
-            pad.poly_mask([(x - 6, y + 1), (x + 6, y + 1), (x, y + 12)], mask=teeth_mask)
+            pad.poly_mask([(x - 7, y + 1), (x + 7, y + 1), (x, y + 15)], mask=teeth_mask)
+        for i in (2, n - 3):
+            x, y = top[i]
+            pad.poly_mask([(x - 7, y + 10), (x + 7, y + 10), (x + 2, y - 10)], mask=teeth_mask)
         return
     drop = 96 * jaw
     bottom = [(x - 6 * jaw, y + drop * math.sin(math.pi * (0.12 + 0.76 * i / n)) + 6) for i, (x, y) in enumerate(top)]
@@ -239,13 +242,13 @@ def b1_eyes(pad, g, rng, white, pupils, brows):
     e1, e2 = g.eyes()
     for i, (x, y) in enumerate((e1, e2)):
         s = 1.0 if i == 0 else 0.86
-        ew, eh = 17 * s, 20 * s
+        ew, eh = 23 * s, 25 * s
         if mode == "wide":
             ew, eh = ew * 1.2, eh * 1.2
         if mode in ("open", "wide", "angry"):
             pad.poly_mask(ellipse_pts(x, y, ew, eh, 30), mask=white)
-            pr = 5.5 * s if mode != "wide" else 4.2 * s
-            pad.ellipse_mask(x - 6 * s + p["look"][0] * 0.2, y + 2, pr, pr * 1.2, mask=pupils)
+            pr = 7.5 * s if mode != "wide" else 5.5 * s
+            pad.ellipse_mask(x - 8 * s + p["look"][0] * 0.2, y + 2, pr, pr * 1.2, mask=pupils)
             drop = eh * (1.05 if mode == "angry" else 0.7) if mode != "wide" else eh * 0.2
             lo = y - eh - 2
             # brows slant down toward the snout (the front, left)
@@ -315,13 +318,18 @@ def draw_b1(pad, p, rng):
     t2 = add(top, (34 + sway, -38))
     t3 = add(top, (62 + sway * 1.4, -28 + abs(sway) * 0.2))
     pad.stroke_mask(bezier(t0, t1, t2, t3, 20), 30.0, rng, taper=0.0, taper_end=1.0, min_w=0.06, mask=body)
-    for k, (u, ln, ang) in enumerate(((0.2, 34, -30), (0.48, 30, -14), (0.72, 24, 4))):
+    for k, (u, ln, ang) in enumerate(((0.22, 48, -26), (0.5, 42, -8), (0.74, 34, 10))):
         v = (1 - u * u) ** 0.9 * (1 - 0.1 * u * u)
         root = g.at(u, v * 0.97)
         a = ang + sway * 0.4 - p["lean"] * 0.08
         tip = add(root, rot((ln * 0.55, -ln), a))
         mid = add(root, rot((ln * 0.05, -ln * 0.55), a))
-        pad.stroke_mask([root, mid, tip], 20 - 3 * k, rng, taper=0.0, taper_end=1.0, min_w=0.06, mask=body)
+        pad.stroke_mask([root, mid, tip], 28 - 4 * k, rng, taper=0.0, taper_end=1.0, min_w=0.06, mask=body)
+    for u, v, ln, ang in ((-0.72, 0.93, 40, -40), (-0.36, 0.99, 34, -22)):
+        root = g.at(u, v)
+        a = ang + sway * 0.2
+        pad.stroke_mask([root, add(root, rot((-ln * 0.1, -ln * 0.6), a)), add(root, rot((ln * 0.35, -ln), a))],
+                        22, rng, taper=0.0, taper_end=1.0, min_w=0.08, mask=body)
     # drips clinging to the lower edge
     for u, ln in ((-0.82, 12 + 8 * p["drool"]), (0.7, 10), (0.15, 7 + 5 * (1 - p["drool"]))):
         x, y = g.at(u, 0.08)
@@ -527,7 +535,7 @@ def b1_frames():
         t = math.sin(2 * math.pi * i / 5)
         idle.append(b1_pose(sx=1.0 - 0.02 * t, sy=1.0 + 0.03 * t, tip=8 * math.sin(2 * math.pi * i / 5 + 1),
                             near=(-34 + 4 * t, 96 - 6 * t), far=(30, 90 - 5 * t), drool=i / 5,
-                            eyes="closed" if i == 3 else "open", look=(0, -2 * t)))
+                            eyes="closed" if i == 3 else "angry", look=(0, -2 * t)))
     S.append(("Idle", idle, 1, 0.16))
     intro = [b1_pose(emerge=0.12, puddle=1.0, eyes="closed"),
              b1_pose(emerge=0.3, sx=1.25, puddle=1.0, eyes="closed", tip=-10),
