@@ -652,6 +652,388 @@ def boss01_sheet(only=None):
     return sheet_of(frames, 8, 8, B1_W, B1_H), states
 
 
+# ---------------------------------------------------------------------------------------
+# Book 01 arena pieces
+# ---------------------------------------------------------------------------------------
+
+def thud():
+    """The slab the monster raises on its back during the stun: a crusted plank, top standable."""
+    rng = seeded("Boss01 Thud")
+    w, h = 200, 36
+    pad = Pad(w, h)
+    top = 3.0
+    f = smooth_noise_1d(rng, 4)
+    edge = [(x, top + 0.6 * f(x * 0.08)) for x in range(4, w - 3, 6)]
+    under = [(w - 6, h - 12), (w - 20, h - 4), (w * 0.6, h - 7), (w * 0.35, h - 3), (18, h - 6), (6, h - 12)]
+    shape = [(2, top + 3)] + edge + [(w - 2, top + 3)] + under
+    m = pad.poly_mask(shape)
+    pad.fill(m, (196, 156, 106))
+    pad.wash(m, SEPIA, rng, opacity=0.5, offset=(0.6, 1.2), cell=8)
+    pad.hatch(m, 4, 4.0, 0.8, rng, color=SEPIA, opacity=0.55)
+    # ink crust dripping from its underside (it was lifted out of the monster's back)
+    drip = pad.mask()
+    for x, ln in ((26, 6), (70, 9), (120, 5), (160, 8), (186, 4)):
+        pad.stroke_mask([(x, h - 10), (x + 0.5, h - 8 + ln * 0.5)], 5, rng, taper=0.0, taper_end=0.3, mask=drip)
+    pad.poly_mask([(6, h - 13), (w - 6, h - 13), (w - 18, h - 5), (20, h - 6)], mask=drip)
+    pad.fill(drip, INK)
+    pad.outline(shape, 1.6, rng, wobble=0.3)
+    pad.stroke([(3, top + 0.5), (w - 3, top + 0.5)], 2.4, rng, taper=0.05, wobble=0.3)
+    pad.stroke([(8, top + 3.5), (w - 10, top + 3.2)], 1.4, rng, color=(214, 232, 170), taper=0.3, opacity=0.9)
+    for x in (14, w - 14):                    # iron nails
+        pad.fill(pad.ellipse_mask(x, 12, 2.4, 2.4), INK)
+    for k in range(5):                        # moss tufts along the top
+        x = 20 + k * 40 + rng.uniform(-6, 6)
+        for j in range(3):
+            pad.stroke([(x + j * 3, top + 1), (x + j * 3 + rng.uniform(-3, 3), top - 2.5)], 1.4, rng,
+                       color=MOSS_DEEP, taper=0.3)
+    return pad.result()
+
+
+def boss_projectile():
+    """The monster's spit: a glob of ink with an amber rim, wobbling as it flies toward +X."""
+    frames = []
+    for i in range(4):
+        rng = seeded("Boss Projectile %d" % i)
+        pad = Pad(64, 48)
+        ph = 2 * math.pi * i / 4
+        cx, cy = 38, 24
+        pts = []
+        for k in range(40):
+            a = 2 * math.pi * k / 40
+            r = 1 + 0.08 * math.sin(3 * a + ph) + 0.05 * math.sin(5 * a - ph)
+            rx = 17 * (1 + 0.06 * math.sin(ph)) * (1.25 if math.cos(a) < 0 else 1.0)
+            ry = 14 * (1 - 0.06 * math.sin(ph))
+            pts.append((cx + math.cos(a) * rx * r, cy + math.sin(a) * ry * r))
+        m = pad.poly_mask(pts)
+        # a trailing tail and droplets behind it (toward -X)
+        pad.stroke_mask([(cx - 14, cy), (cx - 26, cy + 2 * math.sin(ph)), (cx - 33, cy + 3 * math.sin(ph))], 10, rng,
+                        taper=0.0, taper_end=1.0, min_w=0.1, mask=m)
+        for k, (dx, dy, r) in enumerate(((-40, -7, 3.0), (-47, 6, 2.4), (-54, -1, 1.8))):
+            pad.ellipse_mask(cx + dx + 2 * math.sin(ph + k), cy + dy, r, r, mask=m)
+        glow(pad, m, AMBER, 3.0, 0.9)
+        pad.fill(dilate(m, 1.6 * pad.s), RED)
+        pad.fill(m, INK)
+        pad.fill(pad.ellipse_mask(cx + 1, cy - 1, 9, 7).filter(ImageFilter.GaussianBlur(3 * pad.s)), INK_SOFT, 0.9)
+        C.gloss(pad, cx + 2, cy, 11, 8, rng, -150, -95, 2.0)
+        pad.fill(pad.ellipse_mask(cx + 8, cy - 5, 2.2, 1.8), WHITE)
+        frames.append(pad.result())
+    return sheet_of(frames, 4, 1, 64, 48)
+
+
+def speedlines():
+    """Full-screen ink focus lines around the edges, the middle left clear; four frames loop."""
+    w, h = 1280, 720
+    frames = []
+    for i in range(4):
+        rng = seeded("Speedlines %d" % i)
+        pad = Pad(w, h, ss=2)
+        m = pad.mask()
+        cx, cy = w / 2, h / 2
+        n = 150
+        for k in range(n):
+            a = 2 * math.pi * (k + rng.uniform(-0.4, 0.4)) / n
+            dx, dy = math.cos(a), math.sin(a)
+            # distance from the centre to the screen edge along this ray
+            t_edge = min(abs((w / 2 + 30) / dx) if dx else 1e9, abs((h / 2 + 30) / dy) if dy else 1e9)
+            inner = t_edge * rng.uniform(0.62, 0.86)
+            if rng.random() < 0.25:
+                continue
+            p0 = (cx + dx * t_edge, cy + dy * t_edge)
+            p1 = (cx + dx * inner, cy + dy * inner)
+            width = rng.uniform(3.0, 9.0) * (t_edge / 500.0)
+            pad.stroke_mask([p0, p1], width, rng, taper=0.0, taper_end=1.0, min_w=0.05, wobble=0.6, mask=m)
+        # a soft ink shadow creeping in from the corners
+        vign = ImageChops.invert(radial(pad.W, pad.H, cx * pad.s, cy * pad.s, 330 * pad.s, 760 * pad.s, power=1.4))
+        pad.fill(vign, INK, 0.25)
+        pad.fill(m, INK, 0.9)
+        frames.append(pad.result())
+    return sheet_of(frames, 4, 1, w, h)
+
+
+def canopy_frame(k, clumps, leaves):
+    """The arena's overhanging canopy; k = 0 at rest, 1..3 shaking."""
+    rng = seeded("Canopy %d" % k)
+    w, h = 1800, 250
+    pad = Pad(w, h, ss=2)
+    shake = 0.0 if k == 0 else 1.0
+    # boughs across the top
+    wood = pad.mask()
+    for y0, y1, wd in ((22, 40, 26), (60, 30, 16)):
+        pts = [(x, lerp(y0, y1, x / w) + 8 * math.sin(x * 0.01 + y0) + shake * 3 * math.sin(x * 0.02 + k * 2.1))
+               for x in range(-20, w + 21, 30)]
+        pad.stroke_mask(pts, wd, rng, taper=0.0, wobble=1.0, mask=wood)
+    pad.fill(wood, SEPIA)
+    pad.hatch(wood, 10, 5.0, 1.2, rng, color=INK, opacity=0.5)
+    # foliage clumps in two layers: the far ones paler
+    for layer in (0, 1):
+        m = pad.mask()
+        for (x, y, rx, ry, ph, lay) in clumps:
+            if lay != layer:
+                continue
+            dx = shake * 7 * math.sin(ph + k * 2.1)
+            dy = shake * 3 * math.cos(ph * 1.3 + k * 2.1)
+            M.leaf_clump(pad, x + dx, y + dy, rx, ry, random.Random(int(ph * 1000)), m)
+        if layer == 0:
+            pad.fill(m, (120, 150, 126))
+            pad.wash(m, TEAL_PALE, rng, opacity=0.5, cell=20)
+        else:
+            edge = ImageChops.subtract(dilate(m, 3 * pad.s), m)
+            pad.fill(m, MOSS_DEEP)
+            pad.wash(m, MOSS, rng, opacity=0.7, cell=24, offset=(-2, -3))
+            pad.hatch(ImageChops.multiply(m, pad.rect_mask(0, 100, w, h)), 35, 6.0, 1.2, rng, color=INK, opacity=0.35)
+            pad.fill(edge, INK)
+    # vines hanging from the canopy
+    for x, ln, ph in leaves[:9]:
+        sway = shake * 8 * math.sin(ph + k * 2.1)
+        pts = quad((x, 140), (x + sway * 0.5, 140 + ln * 0.5), (x + sway, 140 + ln), 10)
+        pad.stroke(pts, 3.0, rng, color=MOSS_DEEP, taper=0.0, taper_end=0.6)
+        for j in range(2, 10, 3):
+            q = pts[j]
+            leaf = ellipse_pts(q[0] + 6, q[1], 7, 3.5, 14, angle=30)
+            pad.fill(pad.poly_mask(leaf), MOSS)
+            pad.outline(leaf, 1.2, rng)
+    # falling leaves while it shakes
+    if k > 0:
+        for j, (x, ln, ph) in enumerate(leaves[9:]):
+            y = 170 + ((ph * 40 + k * 22) % 70)
+            xx = x + 10 * math.sin(ph + k)
+            leaf = ellipse_pts(xx, y, 8, 4, 14, angle=(ph * 57 + k * 40) % 180)
+            pad.fill(pad.poly_mask(leaf), MOSS if j % 2 else SUN)
+            pad.outline(leaf, 1.2, rng)
+    return pad.result()
+
+
+def canopy():
+    rng = seeded("Canopy layout")
+    clumps = []
+    x = -40
+    while x < 1840:
+        for lay in (0, 1):
+            y = rng.uniform(40, 90) if lay == 0 else rng.uniform(70, 130)
+            clumps.append((x + rng.uniform(-20, 20) + lay * 40, y, rng.uniform(70, 110), rng.uniform(40, 60),
+                           rng.uniform(0, 6.28), lay))
+        x += rng.uniform(90, 130)
+    leaves = [(rng.uniform(60, 1740), rng.uniform(30, 80), rng.uniform(0, 6.28)) for _ in range(15)]
+    frames = [canopy_frame(k, clumps, leaves) for k in range(4)]
+    return sheet_of(frames, 1, 4, 1800, 250)
+
+
+def inkblob02_frame(k):
+    """The ink barrier at the arena's exit: 0..3 wobble, 4..9 melt away (9 empty)."""
+    rng = seeded("InkBlob02 %d" % k)
+    w, h = 140, 300
+    pad = Pad(w, h)
+    G = h - 4
+    melt = 0.0 if k < 4 else (k - 4) / 5.0
+    if melt >= 1.0:
+        return pad.result()
+    ph = 2 * math.pi * (k % 4) / 4
+    top_h = (h - 24) * (1 - smoothstep(melt))
+    pts = []
+    for i in range(41):
+        t = i / 40
+        y = G - top_h * t
+        wob = 6 * math.sin(t * 7 + ph) * (0.3 + t)
+        half = 52 * (1 - 0.25 * t) + 4 * math.sin(t * 11 - ph)
+        pts.append((w / 2 - half + wob, y))
+    rpts = []
+    for i in range(41):
+        t = i / 40
+        y = G - top_h * t
+        wob = 6 * math.sin(t * 7 + ph) * (0.3 + t)
+        half = 52 * (1 - 0.25 * t) + 4 * math.sin(t * 9 + ph)
+        rpts.append((w / 2 + half + wob, y))
+    crown = quad(pts[-1], (w / 2 + 8 * math.sin(ph), G - top_h - 30 * (1 - melt)), rpts[-1], 12)
+    shape = pts + crown[1:-1] + rpts[::-1]
+    m = pad.poly_mask(shape)
+    pool_w = 62 + 30 * melt
+    pad.poly_mask(ellipse_pts(w / 2, G - 2, pool_w, 6 + 4 * melt, 30), mask=m)
+    for j, x in enumerate((34, 62, 96, 110)):        # runs of ink down its face
+        y = G - top_h * (0.5 + 0.12 * j)
+        ln = 18 + 10 * ((k + j) % 3)
+        pad.stroke_mask([(x, y), (x + 1, y + ln)], 6, rng, taper=0.0, taper_end=0.3, mask=m)
+    if melt > 0:
+        a = m.copy()
+        goo = pad.noise(9.0, 4040, 0, 255)
+        keep = goo.point(lambda v, th=int(20 + 150 * melt * melt): 255 if v > th else 0)
+        keep = ImageChops.lighter(keep, pad.rect_mask(0, G - 14, w, h))
+        m = ImageChops.multiply(a, keep.filter(ImageFilter.GaussianBlur(0.8 * pad.s)))
+    pad.fill(m, INK, 1.0 - 0.5 * max(0.0, melt - 0.5) * 2)
+    sheen = pad.ellipse_mask(w / 2 - 14, G - top_h * 0.6, 20, top_h * 0.3)
+    pad.fill(ImageChops.multiply(sheen.filter(ImageFilter.GaussianBlur(8 * pad.s)), m), INK_SOFT, 0.9)
+    if melt < 0.5:
+        arc = [(w / 2 - 36 + 3 * math.sin(t * 7 + ph), G - top_h * t) for t in [0.25 + 0.05 * j for j in range(10)]]
+        pad.stroke(arc, 2.0, rng, color=WHITE, taper=0.45, opacity=0.85 * (1 - 2 * melt))
+        # eyes in the ink, watching
+        for ex, ey in ((w / 2 - 14, G - top_h * 0.78), (w / 2 + 12, G - top_h * 0.8)):
+            if k == 2:
+                pad.stroke([(ex - 6, ey), (ex + 6, ey)], 2.2, rng, color=WHITE)
+            else:
+                pad.fill(pad.ellipse_mask(ex, ey, 6, 7), WHITE, 1 - 2 * melt)
+                pad.fill(pad.ellipse_mask(ex - 2, ey + 1, 2.4, 3), INK)
+    return pad.result()
+
+
+def inkblob02():
+    frames = [inkblob02_frame(k) for k in range(10)]
+    return sheet_of(frames, 8, 2, 140, 300)
+
+
+def danger_rim(pad, m):
+    """The faint amber halo that marks a falling object as one that hurts."""
+    glow(pad, m, AMBER, 3.0, 0.8)
+
+
+def spammable(index):
+    rng = seeded("Spammable%d" % index)
+    if index == 1:                            # acorn
+        pad = Pad(64, 76)
+        nut = ellipse_pts(32, 46, 20, 24, 36)
+        cap = [(8, 36)] + [(32 - math.cos(math.pi * i / 20) * 24, 30 - math.sin(math.pi * i / 20) * 16)
+                           for i in range(21)] + [(56, 36)]
+        danger_rim(pad, ImageChops.lighter(pad.poly_mask(nut), pad.poly_mask(cap)))
+        pad.fill(pad.poly_mask(nut), (178, 120, 62))
+        pad.wash(pad.poly_mask(ellipse_pts(38, 50, 12, 18, 24)), SEPIA, rng, opacity=0.7)
+        pad.outline(nut, 1.8, rng)
+        pad.fill(pad.poly_mask(cap), SEPIA)
+        pad.hatch(pad.poly_mask(cap), 45, 4, 1.0, rng, cross=True, opacity=0.7)
+        pad.outline(cap, 1.8, rng)
+        pad.stroke([(32, 15), (34, 6), (39, 3)], 3.2, rng, taper=0.0, taper_end=0.5)
+        pad.stroke([(24, 40), (22, 56)], 2.0, rng, color=WHITE, opacity=0.8, taper=0.4)
+    elif index == 2:                          # pinecone
+        pad = Pad(64, 88)
+        body = ellipse_pts(32, 48, 22, 34, 36)
+        danger_rim(pad, pad.poly_mask(body))
+        pad.fill(pad.poly_mask(body), SEPIA)
+        for row in range(7):
+            y = 20 + row * 9
+            half = 22 * math.sin(math.pi * (y - 14) / 68)
+            for j in range(-2, 3):
+                x = 32 + j * half * 0.4 + (4 if row % 2 else 0)
+                if abs(x - 32) > half:
+                    continue
+                scale_pts = [(x - 6, y), (x, y + 8), (x + 6, y), (x, y - 2)]
+                pad.fill(pad.poly_mask(scale_pts), SEPIA_LIGHT)
+                pad.outline(scale_pts, 1.2, rng)
+        pad.outline(body, 1.8, rng)
+        pad.stroke([(32, 15), (31, 4)], 3.0, rng, taper=0.0, taper_end=0.5)
+    elif index == 3:                          # a broken branch chunk
+        pad = Pad(92, 60)
+        log = [(8, 22), (30, 14), (70, 12), (86, 18), (86, 40), (66, 46), (28, 48), (6, 40)]
+        danger_rim(pad, pad.poly_mask(log))
+        pad.fill(pad.poly_mask(log), (150, 108, 68))
+        pad.hatch(pad.poly_mask(log), 4, 4.5, 1.0, rng, color=SEPIA, opacity=0.8)
+        end = ellipse_pts(82, 29, 7, 13, 24)
+        pad.fill(pad.poly_mask(end), SEPIA_LIGHT)
+        pad.stroke(ellipse_pts(82, 29, 3.5, 7, 18), 1.0, rng, closed=True, color=SEPIA)
+        pad.outline(log, 1.8, rng)
+        pad.outline(end, 1.4, rng)
+        pad.stroke([(30, 14), (24, 4), (16, 2)], 4.0, rng, taper=0.0, taper_end=0.6)
+        for x in (6, 10):                     # splintered end
+            pad.stroke([(x, 24), (x - 5, 32), (x + 1, 40)], 1.5, rng)
+        leaf = ellipse_pts(16, 6, 8, 4, 14, angle=-20)
+        pad.fill(pad.poly_mask(leaf), MOSS)
+        pad.outline(leaf, 1.1, rng)
+    elif index == 4:                          # an inkpot, ink slopping out
+        pad = Pad(68, 76)
+        pot = [(14, 30), (54, 30), (60, 64), (8, 64)]
+        neck = rect_pts(24, 16, 44, 31)
+        shape = ImageChops.lighter(pad.poly_mask(pot), pad.poly_mask(neck))
+        danger_rim(pad, shape)
+        pad.fill(pad.poly_mask(pot), (200, 214, 222))
+        pad.fill(pad.poly_mask([(14, 42), (54, 42), (60, 64), (8, 64)]), INK)
+        pad.fill(pad.poly_mask(neck), (200, 214, 222))
+        pad.outline(pot, 1.8, rng)
+        pad.outline(neck, 1.6, rng)
+        pad.stroke([(20, 36), (16, 58)], 2.2, rng, color=WHITE, taper=0.4)
+        spill = pad.mask()
+        pad.stroke_mask([(34, 16), (38, 8), (46, 4)], 7, rng, taper=0.0, taper_end=0.8, mask=spill)
+        for x, y, r in ((50, 6, 3.0), (56, 12, 2.2), (44, 2, 1.8)):
+            pad.ellipse_mask(x, y, r, r, mask=spill)
+        pad.fill(spill, INK)
+        label = rect_pts(20, 46, 48, 58)
+        pad.fill(pad.poly_mask(label), PAPER_LIGHT)
+        pad.outline(label, 1.0, rng)
+        pad.stroke([(24, 52), (44, 52)], 1.2, rng)
+    else:                                     # a drifting leaf: harmless, soft and pale, no halo
+        pad = Pad(80, 60)
+        blade = [(8, 44)]
+        for i in range(1, 14):
+            t = i / 14
+            blade.append((8 + 64 * t, 44 - 34 * t - 12 * math.sin(math.pi * t)))
+        blade.append((72, 10))
+        for i in range(13, 0, -1):
+            t = i / 14
+            blade.append((8 + 64 * t + 4, 44 - 34 * t + 8 * math.sin(math.pi * t)))
+        pad.fill(pad.poly_mask(blade), (200, 226, 168))
+        pad.wash(pad.poly_mask(blade), MOSS, rng, opacity=0.35, cell=10)
+        pad.outline(blade, 1.2, rng, color=MOSS_DEEP, wobble=0.2)
+        pad.stroke(quad((6, 48), (40, 34), (72, 10), 12), 1.3, rng, color=MOSS_DEEP, taper=0.2)
+        for t in (0.3, 0.5, 0.7):
+            x, y = 6 + 66 * t, 48 - 38 * t
+            pad.stroke([(x, y), (x + 6, y - 9)], 0.9, rng, color=MOSS_DEEP, taper=0.3)
+            pad.stroke([(x, y), (x + 9, y + 3)], 0.9, rng, color=MOSS_DEEP, taper=0.3)
+        pad.stroke([(20, 30), (40, 20)], 1.6, rng, color=WHITE, opacity=0.8, taper=0.4)
+    return pad.result()
+
+
+# ---------------------------------------------------------------------------------------
+# Boss health bars (interface art, 72 pixels per unit)
+# ---------------------------------------------------------------------------------------
+BAR_W = 363             # 5.04 units: the damage overlay's width
+BAR_H = 20
+SHIELD_W = 180          # 2.5 units
+SHIELD_H = 16
+
+
+def bar_frame(name, band_w, band_h, w, h, book, fill, gleam, shield=False):
+    rng = seeded(name)
+    pad = Pad(w, h)
+    cx, cy = w / 2, h / 2
+    x0, x1 = cx - band_w / 2, cx + band_w / 2
+    y0, y1 = cy - band_h / 2, cy + band_h / 2
+    rim = INK if book == 1 else BRASS_DEEP
+    frame = M.deckled_rect(x0 - 5, y0 - 5, x1 + 5, y1 + 5, rng, rough=1.0 if book == 1 else 0.3, corner=6)
+    pad.fill(pad.poly_mask(frame), rim)
+    if book == 2:
+        pad.fill(pad.poly_mask(M.deckled_rect(x0 - 3, y0 - 3, x1 + 3, y1 + 3, rng, rough=0.2, corner=4)), BRASS)
+        pad.outline(frame, 1.2, rng, wobble=0.1)
+        for x in (x0 - 1.5, x1 + 1.5):
+            pad.fill(pad.ellipse_mask(x, cy, 1.3, 1.3), INK)
+    band = pad.rect_mask(x0, y0, x1, y1)
+    pad.fill(band, fill)
+    pad.wash(pad.rect_mask(x0, y0, x1, y0 + band_h * 0.55), gleam, rng, opacity=0.7, offset=(0, 0), blur=1.2,
+             grain=0.3, edge=0.0, cell=5)
+    pad.hatch(pad.rect_mask(x0, y1 - band_h * 0.35, x1, y1), 120, 3.0, 0.7, rng, opacity=0.35)
+    pad.stroke([(x0 + 4, y0 + 3), (x1 - 6, y0 + 2.8)], 1.3, rng, color=WHITE, opacity=0.6, taper=0.3)
+    # end pieces in the margin: ink curls (Book 01) or brass rivet caps (Book 02)
+    for sgn in (-1, 1):
+        ex = cx + sgn * (band_w / 2 + 5)
+        if book == 1:
+            curl = quad((ex, cy - 6), (ex + sgn * 9, cy - 12), (ex + sgn * 8, cy + 2), 10)
+            pad.stroke(curl, 3.2, rng, taper=0.0, taper_end=0.8)
+            pad.fill(pad.ellipse_mask(ex + sgn * 5, cy + 4, 2.5, 2.5), INK)
+        else:
+            cap = gear_pts(ex + sgn * 5, cy, 7, 8, 0.22)
+            pad.fill(pad.poly_mask(cap), BRASS)
+            pad.outline(cap, 1.0, rng, wobble=0.1)
+            pad.fill(pad.ellipse_mask(ex + sgn * 5, cy, 2.2, 2.2), AMBER if not shield else TEAL_PALE)
+    return apply_grain(pad.result(), rng, 6)
+
+
+def bar_overlay(name, band_w, band_h, color, dark, glass=False):
+    rng = seeded(name)
+    pad = Pad(band_w, band_h + 2)
+    pad.fill(pad.rect_mask(0, 0, band_w, band_h + 2), color)
+    pad.hatch(pad.rect_mask(0, 0, band_w, band_h + 2), 60, 3.2, 0.8, rng, color=dark, opacity=0.6)
+    if glass:
+        for k in range(6):
+            x = 15 + k * band_w / 6
+            pad.stroke([(x, 0), (x + 6, band_h * 0.5), (x + 2, band_h + 2)], 1.0, rng, color=TEAL_PALE, opacity=0.8)
+    pad.stroke([(2, 3.5), (band_w - 2, 3.8)], 1.2, rng, color=WHITE, opacity=0.4, taper=0.05)
+    return pad.result()
+
+
 # =======================================================================================
 # Everything of this module, in order
 # =======================================================================================
@@ -673,6 +1055,44 @@ def build(m, only=None):
                   "about +1.2 units, the crest's curl +1.45; a body box of 3.0 x 3.0 centred at (0, 0) fits every "
                   "standing frame; the fist reaches 2.35 units in front of the centre at the end of Punch"
                   % int(B1_G))
+    if want("Thud"):
+        emit(f1 + "Thud.png", thud(), WORLD_PPU, group=g1,
+             note="plank the monster raises on its back during the stun; standable top 0.03 units below the image "
+                  "top (a collider of the image's size stands the player on it)")
+    if want("Projectile"):
+        emit(f1 + "Boss Projectile.png", boss_projectile(), WORLD_PPU, 1, 4, [("Fly", 0, 3, 1, 0.08)], group=g1,
+             note="the monster's spit, an ink glob flying toward +X (mirror it to fly left); the glob's centre "
+                  "0.06 units right of the sprite centre, its droplets trail to the left")
+    if want("Speedlines"):
+        emit(f1 + "Speedlines.png", speedlines(), UI_PPU, 1, 4, [("Rush", 0, 3, 1, 0.07)], group=g1,
+             note="full-screen overlay (17.78 x 10 units at the HUD scale, pixel for pixel at 1280 x 720): ink "
+                  "focus lines around the edges, the middle clear; place at the canvas centre")
+    if want("Canopy"):
+        emit(f1 + "Canopy.png", canopy(), WORLD_PPU, 4, 1, [("Default", 0, 0, 0, 1.0), ("Shaking", 1, 3, 1, 0.08)],
+             group=g1, note="the arena's overhanging canopy; hangs from the image top (boughs in the top 0.7 units, "
+                            "leaves and vines down to the bottom edge); Shaking drops leaves")
+    if want("InkBlob02"):
+        emit(f1 + "InkBlob02.png", inkblob02(), WORLD_PPU, 2, 8, [("Idle", 0, 3, 1, 0.14),
+                                                                 ("Disappear", 4, 9, 0, 0.1)], group=g1,
+             note="ink barrier at the arena's exit; its foot on the image bottom (1.5 units below the centre), "
+                  "about 1.1 wide and 2.9 tall; Disappear melts it away and ends on an empty frame")
+    for i in range(1, 6):
+        if want("Spammable%d" % i):
+            emit(f1 + "Spammable%d.png" % i, spammable(i), WORLD_PPU, group=g1,
+                 note=["", "falling acorn (hurts; amber halo)", "falling pinecone (hurts; amber halo)",
+                       "falling branch chunk (hurts; amber halo)", "falling inkpot (hurts; amber halo)",
+                       "drifting leaf: harmless, pale, no halo"][i] + "; centred")
+    if want("HealthBar"):
+        w, h = 391, 36
+        emit(f1 + "HealthBar Frame.png",
+             bar_frame("Boss01 HealthBar Frame", BAR_W, BAR_H, w, h, 1, (38, 34, 62), (96, 132, 150)),
+             UI_PPU, group=g1,
+             note="boss health frame, %.3g x %.3g units; its band (the boss's ink, full health) is 5.04 x 0.28 "
+                  "centred in the image: put the frame's centre 2.52 left of the overlay's fixed right edge (at "
+                  "X 0.53 for the right edge X 3.05)" % (w / UI_PPU, h / UI_PPU))
+        emit(f1 + "HealthBar.png", bar_overlay("Boss01 HealthBar", BAR_W, BAR_H, (196, 44, 48), CARMINE), UI_PPU,
+             group=g1, note="red damage overlay, 5.04 x 0.31 units, opaque; scaled in X by the code over the "
+                            "frame's band")
 
 
 def preview(out_dir, only=None):
