@@ -1035,6 +1035,643 @@ def bar_overlay(name, band_w, band_h, color, dark, glass=False):
 
 
 # =======================================================================================
+# Book 02: the clockwork machine. 320 x 320 frames (3.2 x 3.2 units) centred on the
+# machine; it faces the viewer, so only the code's mirroring changes nothing but the lamps.
+# The same sheet is drawn in four looks: the rest look and the laser, crush and confused
+# modes the code swaps in (the mode sheets share the grid, the frame size and the states).
+# =======================================================================================
+B2 = 320
+B2_C = 160.0
+B2_BOX = (48.0, 62.0, 272.0, 276.0)        # the armoured body (x0, y0, x1, y1) at rest
+PANEL_W, PANEL_H = 84, 56
+PANEL_C = (160.0, 226.0)                    # the chest gauge's centre in the frame
+
+def b2_mode_colors(mode):
+    if mode == "laser":
+        return dict(lens=RED, lamp=RED, glow=0.9, core=(255, 214, 200))
+    if mode == "crush":
+        return dict(lens=AMBER, lamp=AMBER, glow=0.9, core=(255, 240, 200))
+    if mode == "confused":
+        return dict(lens=(120, 130, 150), lamp=(90, 96, 110), glow=0.0, core=(200, 206, 216))
+    return dict(lens=(120, 196, 190), lamp=(120, 196, 190), glow=0.55, core=(230, 250, 246))
+
+
+def b2_pose(**kw):
+    p = dict(bob=0.0, tilt=0.0, open=1.0, gear=0.0, lamp=1.0, sparks=0.0, steam=0.0, stars=-1.0, shake=0.0,
+             squash=1.0, lens_on=1.0, brow=0.0, flash=False)
+    p.update(kw)
+    return p
+
+
+def b2_body(pad, p, mode, rng):
+    col = b2_mode_colors(mode)
+    x0, y0, x1, y1 = B2_BOX
+    dy = p["bob"]
+    sx = p["shake"]
+    sq = p["squash"]
+    cy_box = (y0 + y1) / 2
+    def T(x, y):
+        # squash about the bottom edge, then tilt about the centre
+        yy = y1 - (y1 - y) * sq
+        q = rot((x - B2_C, yy - B2_C), p["tilt"])
+        return (B2_C + q[0] + sx, B2_C + q[1] + dy)
+
+    def box(a, b, c, d):
+        return [T(a, b), T(c, b), T(c, d), T(a, d)]
+
+    # side gears behind the body
+    for sgn in (-1, 1):
+        gx = B2_C + sgn * 118
+        c = T(gx, 150)
+        g = gear_pts(c[0], c[1], 40, 12, 0.2, p["gear"] * sgn * 0.52 + (0.13 if sgn > 0 else 0))
+        pad.fill(pad.poly_mask(g), BRASS_DEEP)
+        pad.outline(g, 1.6, rng, wobble=0.2)
+        pad.fill(pad.ellipse_mask(c[0], c[1], 18, 18), BRASS)
+        pad.outline(ellipse_pts(c[0], c[1], 18, 18, 30), 1.4, rng)
+        for k in range(5):
+            a = p["gear"] * sgn * 3.0 + k * 2 * math.pi / 5
+            pad.stroke([c, (c[0] + math.cos(a) * 16, c[1] + math.sin(a) * 16)], 2.2, rng, color=INK, taper=0.0)
+        pad.fill(pad.ellipse_mask(c[0], c[1], 5, 5), INK)
+    # the crest: brass fins that rise when it activates
+    o = p["open"]
+    for k, (fx, fh) in enumerate(((-70, 30), (-36, 44), (0, 54), (36, 44), (70, 30))):
+        h = fh * (0.35 + 0.65 * o)
+        fin = [T(B2_C + fx - 11, y0 + 6), T(B2_C + fx - 4, y0 - h), T(B2_C + fx + 4, y0 - h), T(B2_C + fx + 11, y0 + 6)]
+        pad.fill(pad.poly_mask(fin), BRASS if k % 2 == 0 else BRASS_DEEP)
+        pad.outline(fin, 1.5, rng, wobble=0.15)
+    # the armoured body
+    body = box(x0, y0, x1, y1)
+    bm = pad.poly_mask(body)
+    pad.fill(bm, SLATE)
+    pad.wash(pad.poly_mask(box(x0, y0, x1, y0 + 60)), SLATE_PALE, rng, opacity=0.45, cell=18)
+    pad.hatch(pad.poly_mask(box(x0, y1 - 70, x1, y1)), 60, 5.0, 1.1, rng, color=SLATE_DEEP, opacity=0.7)
+    pad.hatch(pad.poly_mask(box(x1 - 40, y0, x1, y1)), 120, 5.0, 1.0, rng, color=SLATE_DEEP, opacity=0.6)
+    # brass bands and rivets
+    for yb in (y0 + 10, y1 - 12):
+        band = box(x0 - 4, yb - 7, x1 + 4, yb + 7)
+        pad.fill(pad.poly_mask(band), BRASS)
+        pad.hatch(pad.poly_mask(band), 90, 6.0, 0.8, rng, color=BRASS_DEEP, opacity=0.6)
+        pad.outline(band, 1.3, rng, wobble=0.1)
+        for k in range(8):
+            q = T(x0 + 10 + k * (x1 - x0 - 20) / 7, yb)
+            pad.fill(pad.ellipse_mask(q[0], q[1], 2.4, 2.4), INK)
+    pad.outline(body, 2.4, rng, wobble=0.3, passes=2)
+    # the great lens (its eye), behind a brass bezel; brow shutters close over it
+    lc = T(B2_C, 128)
+    R = 46
+    bez = ellipse_pts(lc[0], lc[1], R + 12, R + 12, 48)
+    pad.fill(pad.poly_mask(bez), BRASS)
+    for k in range(12):
+        a = 2 * math.pi * k / 12
+        pad.stroke([(lc[0] + math.cos(a) * (R + 4), lc[1] + math.sin(a) * (R + 4)),
+                    (lc[0] + math.cos(a) * (R + 10), lc[1] + math.sin(a) * (R + 10))], 1.6, rng, color=BRASS_DEEP)
+    pad.outline(bez, 1.8, rng, wobble=0.15)
+    lens = pad.ellipse_mask(lc[0], lc[1], R, R)
+    on = p["lens_on"] * p["lamp"]
+    pad.fill(lens, INK)
+    if on > 0 and col["glow"] > 0:
+        glow(pad, pad.ellipse_mask(lc[0], lc[1], R * 0.7, R * 0.7), col["lens"], 10, col["glow"] * on)
+    inner = pad.ellipse_mask(lc[0], lc[1], R * 0.62, R * 0.62)
+    pad.fill(inner, col["lens"], 0.35 + 0.65 * on)
+    pad.fill(pad.ellipse_mask(lc[0], lc[1], R * 0.28, R * 0.28), col["core"], 0.3 + 0.7 * on)
+    if mode == "confused" or p["stars"] >= 0:
+        sp = spiral_eye(pad, lc[0], lc[1], R * 0.55, rng, turns=2.4, phase=max(0.0, p["stars"]) * 6.28)
+        pad.fill(sp, INK, 0.9)
+        cr = pad.mask()
+        pad.stroke_mask([(lc[0] - 10, lc[1] - R + 4), (lc[0] - 2, lc[1] - 18), (lc[0] - 14, lc[1] - 4),
+                         (lc[0] - 4, lc[1] + 10)], 1.6, rng, mask=cr)
+        pad.fill(cr, WHITE, 0.9)
+    else:
+        # the iris ring and the reticle
+        pad.stroke(ellipse_pts(lc[0], lc[1], R * 0.45, R * 0.45, 32), 1.4, rng, closed=True, color=INK, opacity=0.7)
+        for a in (0, 90, 180, 270):
+            d = (math.cos(math.radians(a)), math.sin(math.radians(a)))
+            pad.stroke([(lc[0] + d[0] * R * 0.5, lc[1] + d[1] * R * 0.5), (lc[0] + d[0] * R * 0.8, lc[1] + d[1] * R * 0.8)],
+                       1.6, rng, color=INK, opacity=0.8, taper=0.1)
+    C.gloss(pad, lc[0], lc[1], R * 0.8, R * 0.8, rng, -150, -110, 3.0)
+    pad.fill(pad.ellipse_mask(lc[0] - R * 0.35, lc[1] - R * 0.4, 5, 4), WHITE, 0.9)
+    pad.outline(ellipse_pts(lc[0], lc[1], R, R, 48), 1.8, rng, wobble=0.1)
+    # brow shutters: half closed at rest (o = 0), angled down in crush mode
+    cover = 1 - o
+    br = p["brow"] + (16 if mode == "crush" else 0) + (-10 if mode == "confused" else 0)
+    for sgn in (-1, 1):
+        top_y = 128 - R - 14
+        low = top_y + 16 + cover * 50
+        lid = [T(B2_C + sgn * 4, top_y + br * 0.2 + cover * 30), T(B2_C + sgn * (R + 22), top_y - br * 0.6),
+               T(B2_C + sgn * (R + 22), low - br * 0.6), T(B2_C + sgn * 4, low + br * 0.6 + cover * 20)]
+        pad.fill(pad.poly_mask(lid), SLATE_DEEP)
+        pad.hatch(pad.poly_mask(lid), 20, 4.0, 0.8, rng, color=INK, opacity=0.5)
+        pad.outline(lid, 1.6, rng, wobble=0.1)
+    # the chest gauge's housing (the Panel child sits over it)
+    pc = T(*PANEL_C)
+    housing = [T(PANEL_C[0] - PANEL_W / 2 - 6, PANEL_C[1] - PANEL_H / 2 - 6),
+               T(PANEL_C[0] + PANEL_W / 2 + 6, PANEL_C[1] - PANEL_H / 2 - 6),
+               T(PANEL_C[0] + PANEL_W / 2 + 6, PANEL_C[1] + PANEL_H / 2 + 6),
+               T(PANEL_C[0] - PANEL_W / 2 - 6, PANEL_C[1] + PANEL_H / 2 + 6)]
+    pad.fill(pad.poly_mask(housing), BRASS_DEEP)
+    pad.outline(housing, 1.6, rng, wobble=0.1)
+    face = [T(PANEL_C[0] - PANEL_W / 2, PANEL_C[1] - PANEL_H / 2), T(PANEL_C[0] + PANEL_W / 2, PANEL_C[1] - PANEL_H / 2),
+            T(PANEL_C[0] + PANEL_W / 2, PANEL_C[1] + PANEL_H / 2), T(PANEL_C[0] - PANEL_W / 2, PANEL_C[1] + PANEL_H / 2)]
+    pad.fill(pad.poly_mask(face), SLATE_DEEP)
+    # mode lamps on both sides of the gauge
+    for sgn in (-1, 1):
+        for k in range(2):
+            q = T(PANEL_C[0] + sgn * (PANEL_W / 2 + 30), PANEL_C[1] - 12 + k * 24)
+            lm = pad.ellipse_mask(q[0], q[1], 7, 7)
+            lit = on * (1.0 if (k + int(p["gear"] * 4)) % 2 == 0 or mode == "rest" else 0.45)
+            if col["glow"] > 0:
+                glow(pad, lm, col["lamp"], 5, 0.8 * lit)
+            pad.fill(lm, col["lamp"], 0.35 + 0.65 * lit)
+            pad.outline(ellipse_pts(q[0], q[1], 7, 7, 20), 1.3, rng)
+            pad.fill(pad.ellipse_mask(q[0] - 2, q[1] - 2.5, 2, 1.6), WHITE, 0.8)
+    # mode marks on the gauge face (the rest look shows a plain dial)
+    if mode == "laser":
+        for k in range(3):
+            x = pc[0] - 20 + k * 20
+            pad.stroke([(x, pc[1] - 18), (x, pc[1] + 18)], 4.0, rng, color=RED, taper=0.2)
+    elif mode == "crush":
+        tri = [(pc[0] - 22, pc[1] - 10), (pc[0] + 22, pc[1] - 10), (pc[0], pc[1] + 18)]
+        pad.fill(pad.poly_mask(tri), AMBER)
+        pad.outline(tri, 1.4, rng)
+        pad.stroke([(pc[0] - 26, pc[1] - 18), (pc[0] + 26, pc[1] - 18)], 3.0, rng, color=AMBER)
+    else:
+        dial = ellipse_pts(pc[0], pc[1] + 6, 24, 24, 30)
+        arc = [(pc[0] + math.cos(math.radians(a)) * 22, pc[1] + 6 + math.sin(math.radians(a)) * 22)
+               for a in range(200, 341, 10)]
+        pad.stroke(arc, 2.0, rng, color=PAPER_LIGHT, taper=0.1)
+        ang = math.radians(230 + 80 * (0.5 + 0.5 * math.sin(p["gear"] * 6.28)))
+        pad.stroke([(pc[0], pc[1] + 6), (pc[0] + math.cos(ang) * 20, pc[1] + 6 + math.sin(ang) * 20)], 2.0, rng,
+                   color=col["lamp"] if mode != "confused" else PAPER_LIGHT)
+    # the crushing foot: a heavy plate under the body
+    foot = box(x0 + 10, y1, x1 - 10, y1 + 14)
+    pad.fill(pad.poly_mask(foot), SLATE_DEEP)
+    pad.hatch(pad.poly_mask(foot), 90, 8.0, 1.0, rng, color=INK, opacity=0.6)
+    pad.outline(foot, 1.8, rng)
+    # effects
+    if p["steam"] > 0:
+        puffs = []
+        for sgn in (-1, 1):
+            for j in range(3):
+                u = (p["steam"] + j * 0.33) % 1.0
+                q = T(B2_C + sgn * 100, y0 + 4)
+                C.steam_puff(pad, q[0] + sgn * 14 * u, q[1] - 8 - 40 * u, 7 + 10 * u, rng, puffs, opacity=1 - u * 0.7)
+        C.draw_puffs(pad, puffs, rng)
+    if p["sparks"] > 0:
+        sr = random.Random(int(p["sparks"] * 977))
+        for k in range(6):
+            q = T(sr.uniform(x0, x1), sr.uniform(y0, y1))
+            sp = star_pts(q[0], q[1], 9 * p["sparks"], 3, 4, rot_deg=sr.uniform(0, 90))
+            pad.fill(pad.poly_mask(sp), (255, 226, 150))
+            pad.outline(sp, 1.0, rng, color=AMBER)
+    if p["stars"] >= 0:
+        c = T(B2_C, y0 - 30)
+        for k in range(4):
+            a = 2 * math.pi * (p["stars"] + k / 4)
+            dizzy_star(pad, c[0] + math.cos(a) * 90, c[1] + math.sin(a) * 16, 12 if math.sin(a) > 0 else 8.5, rng)
+
+
+def draw_b2(pad, p, mode, rng):
+    b2_body(pad, p, mode, rng)
+    if p["flash"]:
+        C.flash_silhouette(pad, rim=AMBER)
+
+
+def b2_death(pad, k, mode, rng):
+    if k < 2:
+        draw_b2(pad, b2_pose(tilt=(-6 if k == 0 else 8), sparks=1.0, steam=0.3 + 0.4 * k, lens_on=0.4,
+                             stars=0.0 if mode == "confused" else -1.0, shake=(-4 if k else 4)), mode, rng)
+        return
+    t = (k - 2) / 5.0                               # 0 .. 1 over the last six frames
+    whole = Pad(pad.w, pad.h, ss=pad.s)
+    draw_b2(whole, b2_pose(tilt=4, lens_on=0.0, open=0.4), mode, random.Random(29))
+    s = pad.s
+    src = whole.img
+    # six shards fly apart, turn and fall, fading on the last frames
+    cuts = [((40, 20), (160, 20), (150, 140), (40, 130)), ((160, 20), (290, 20), (290, 140), (150, 140)),
+            ((10, 130), (150, 140), (140, 230), (10, 220)), ((150, 140), (310, 140), (310, 230), (140, 230)),
+            ((30, 220), (160, 230), (160, 300), (30, 300)), ((160, 230), (300, 220), (300, 300), (160, 300))]
+    dirs = [(-70, -90, -40), (80, -80, 35), (-110, -20, -60), (100, -30, 55), (-60, 30, -25), (70, 40, 30)]
+    for poly, (vx, vy, spin) in zip(cuts, dirs):
+        m = Image.new("L", src.size, 0)
+        ImageDraw.Draw(m).polygon([(x * s, y * s) for x, y in poly], fill=255)
+        piece = Image.new("RGBA", src.size, (0, 0, 0, 0))
+        piece.paste(src, (0, 0), ImageChops.multiply(m, src.getchannel("A")))
+        cx = sum(x for x, _ in poly) / 4 * s
+        cy = sum(y for _, y in poly) / 4 * s
+        u = t
+        dx, dy = vx * u * 0.9 * s, (vy * u + 160 * u * u) * 0.9 * s
+        piece = piece.rotate(spin * u, resample=Image.BICUBIC, center=(cx, cy))
+        piece = piece.transform(piece.size, Image.AFFINE, (1, 0, -dx, 0, 1, -dy), resample=Image.BILINEAR)
+        fade = 1.0 if t < 0.6 else max(0.0, 1 - (t - 0.6) / 0.4)
+        pad.img.alpha_composite(scale_alpha(piece, fade) if fade < 1 else piece)
+    # the blast between them
+    if t < 0.7:
+        r = 40 + 120 * t
+        fl = star_pts(B2_C, 150, r, r * 0.55, 9, rot_deg=10 * k)
+        a = 1 - t / 0.7
+        glow(pad, pad.poly_mask(fl), AMBER, 10, a)
+        pad.fill(pad.poly_mask(fl), (255, 226, 150), a * 0.9)
+        pad.fill(pad.poly_mask(star_pts(B2_C, 150, r * 0.5, r * 0.3, 9)), WHITE, a)
+    puffs = []
+    pr = random.Random(77)
+    for j in range(7):
+        a = 2 * math.pi * j / 7 + pr.uniform(-0.3, 0.3)
+        d = 30 + 110 * t
+        C.steam_puff(pad, B2_C + math.cos(a) * d, 150 + math.sin(a) * d * 0.7 - 30 * t, 14 + 16 * t, rng, puffs,
+                     opacity=max(0.0, 1 - t) * 0.9)
+    C.draw_puffs(pad, puffs, rng)
+
+
+def b2_frames():
+    S = []
+    S.append(("Idle", [b2_pose(bob=3 * math.sin(2 * math.pi * i / 6), gear=i / 6, lamp=0.8 + 0.2 * math.cos(i))
+                       for i in range(6)], 1, 0.12))
+    S.append(("Activate", [b2_pose(open=o, gear=i / 6, lens_on=l, brow=b, shake=sh, steam=st)
+                           for i, (o, l, b, sh, st) in enumerate(((0.0, 0.2, 0, 0, 0), (0.2, 0.5, 0, 2, 0),
+                                                                  (0.5, 0.9, 6, -2, 0.2), (0.8, 1.0, 10, 2, 0.45),
+                                                                  (1.0, 1.0, 10, 0, 0.7), (1.0, 1.0, 6, 0, 0.95)))],
+              0, 0.12))
+    S.append(("Confuse", [b2_pose(tilt=7 * math.sin(2 * math.pi * i / 6), stars=i / 6, lens_on=0.3, open=0.3,
+                                  steam=i / 6, sparks=1.0 if i % 3 == 0 else 0.0, bob=2 + 2 * math.cos(i))
+                          for i in range(6)], 1, 0.1))
+    S.append(("Recover", [b2_pose(tilt=t, shake=sh, lens_on=l, open=o, sparks=sp, steam=st)
+                          for t, sh, l, o, sp, st in ((6, 3, 0.3, 0.3, 1.0, 0.2), (-5, -3, 0.5, 0.4, 0.0, 0.4),
+                                                      (3, 2, 0.7, 0.6, 0.6, 0.6), (-1, 0, 0.9, 0.8, 0.0, 0.8),
+                                                      (0, 0, 1.0, 1.0, 0.0, 0.0))], 0, 0.13))
+    S.append(("Die", [("die", k) for k in range(8)], 0, 0.1))
+    return S
+
+
+def b2_sheet(mode):
+    frames, states = [], []
+    for name, items, loop, spf in b2_frames():
+        first = len(frames)
+        for i, it in enumerate(items):
+            rng = seeded("Boss02 %s %s %d" % (mode, name, i))
+            pad = Pad(B2, B2)
+            if isinstance(it, tuple):
+                b2_death(pad, it[1], mode, rng)
+            else:
+                draw_b2(pad, it, mode, rng)
+            frames.append(pad.result())
+        states.append((name, first, len(frames) - 1, loop, spf))
+    return sheet_of(frames, 8, 4, B2, B2), states
+
+
+# ---------------------------------------------------------------------------------------
+# Book 02 arena pieces
+# ---------------------------------------------------------------------------------------
+
+def panel():
+    """The chest gauge: frame 0 barely scratched .. frame 3 smashed, the needle running into the red."""
+    frames = []
+    crng = seeded("Panel cracks")
+    cracks = C.crack_paths(crng, PANEL_W / 2, PANEL_H / 2, 30, 6)
+    for k in range(4):
+        rng = seeded("Panel %d" % k)
+        pad = Pad(PANEL_W, PANEL_H)
+        box = rect_pts(1, 1, PANEL_W - 1, PANEL_H - 1)
+        pad.fill(pad.poly_mask(box), (40, 48, 64))
+        cx, cy = PANEL_W / 2, PANEL_H / 2 + 8
+        # the red and amber sectors of the dial
+        for a0, a1, c in ((200, 270, (120, 196, 190)), (270, 310, AMBER), (310, 340, RED)):
+            arc = [(cx + math.cos(math.radians(a)) * 24, cy + math.sin(math.radians(a)) * 24) for a in range(a0, a1 + 1, 5)]
+            pad.stroke(arc, 5.0, rng, color=c, taper=0.0)
+        for a in range(200, 341, 20):
+            d = (math.cos(math.radians(a)), math.sin(math.radians(a)))
+            pad.stroke([(cx + d[0] * 18, cy + d[1] * 18), (cx + d[0] * 22, cy + d[1] * 22)], 1.2, rng, color=PAPER_LIGHT)
+        ang = math.radians(235 + 30 * k)
+        pad.stroke([(cx, cy), (cx + math.cos(ang) * 26, cy + math.sin(ang) * 26)], 2.4, rng, color=WHITE, taper=0.0,
+                   taper_end=0.6)
+        pad.fill(pad.ellipse_mask(cx, cy, 3.5, 3.5), BRASS)
+        lines = pad.mask()
+        for j, (start, paths) in enumerate(cracks[:[1, 2, 4, 6][k]]):
+            for pts in paths:
+                pad.stroke_mask(pts, 1.3, rng, taper=0.1, taper_end=0.7, mask=lines, wobble=0.1)
+        pad.fill(lines, WHITE, 0.9)
+        if k >= 2:
+            sp = star_pts(PANEL_W * 0.75, PANEL_H * 0.3, 9 + 3 * (k - 2), 3, 4, rot_deg=20 * k)
+            pad.fill(pad.poly_mask(sp), (255, 226, 150))
+            pad.outline(sp, 0.9, rng, color=AMBER)
+        if k == 3:
+            pad.fill(pad.poly_mask([(20, 10), (36, 16), (30, 30), (14, 26)]), INK, 0.9)
+        pad.outline(box, 1.6, rng, wobble=0.1)
+        frames.append(pad.result())
+    return sheet_of(frames, 4, 1, PANEL_W, PANEL_H)
+
+
+def turret_frames():
+    """The machine's turret, muzzle down: shut (frame 0), then its iris opens on a red lens (1..4)."""
+    frames = []
+    w = h = 72
+    for k in range(5):
+        rng = seeded("Boss02 Turret %d" % k)
+        pad = Pad(w, h)
+        o = 0.0 if k == 0 else k / 4
+        mount = rect_pts(18, 2, 54, 16)
+        pad.fill(pad.poly_mask(mount), SLATE_DEEP)
+        pad.outline(mount, 1.4, rng)
+        dome = [(36 + math.cos(math.radians(a)) * 26, 16 + math.sin(math.radians(a)) * 34) for a in range(0, 181, 6)]
+        pad.fill(pad.poly_mask(dome), BRASS)
+        pad.hatch(pad.poly_mask(dome), 70, 4.0, 0.8, rng, color=BRASS_DEEP, opacity=0.6)
+        pad.outline(dome + [dome[0]], 1.6, rng)
+        mc = (36, 40)
+        r = 13
+        pad.fill(pad.ellipse_mask(mc[0], mc[1], r, r), INK)
+        if o > 0:
+            lens = pad.ellipse_mask(mc[0], mc[1], r * 0.85 * o, r * 0.85 * o)
+            glow(pad, lens, RED, 4, o)
+            pad.fill(lens, RED)
+            pad.fill(pad.ellipse_mask(mc[0], mc[1], r * 0.35 * o, r * 0.35 * o), (255, 220, 200))
+        for j in range(6):                    # iris blades folding back
+            a = 2 * math.pi * j / 6 + o * 0.8
+            inner = r * 0.85 * o
+            blade = [(mc[0] + math.cos(a) * inner, mc[1] + math.sin(a) * inner),
+                     (mc[0] + math.cos(a + 1.1) * r, mc[1] + math.sin(a + 1.1) * r),
+                     (mc[0] + math.cos(a + 0.3) * r, mc[1] + math.sin(a + 0.3) * r)]
+            pad.fill(pad.poly_mask(blade), STEEL)
+            pad.outline(blade, 0.8, rng, wobble=0.05)
+        pad.outline(ellipse_pts(mc[0], mc[1], r, r, 28), 1.6, rng)
+        frames.append(pad.result())
+    return sheet_of(frames, 8, 1, w, h)
+
+
+def laser_frames(w, length, name):
+    """A laser column drawn along Y (muzzle at the top): 0..3 charging flicker, 4..7 the beam."""
+    frames = []
+    for k in range(8):
+        rng = seeded("%s %d" % (name, k))
+        pad = Pad(w, length, ss=2)
+        cx = w / 2
+        if k < 4:
+            t = (k + 1) / 4
+            wd = 2.0 + 4.0 * t
+            flick = 0.45 + 0.5 * t if k % 2 == 0 else 0.3 + 0.4 * t
+            line = pad.mask()
+            f = smooth_noise_1d(rng, 3)
+            pts = [(cx + 1.5 * f(y * 0.05 + k), y) for y in range(0, length + 1, 20)]
+            pad.stroke_mask(pts, wd, rng, taper=0.0, wobble=0.3, mask=line)
+            glow(pad, line, RED, 6, 0.6 * flick)
+            pad.fill(line, RED, flick)
+            pad.fill(pad.ellipse_mask(cx, 6, 6 + 10 * t, 6 + 10 * t), AMBER, 0.5 + 0.5 * t)
+            for j in range(6):                       # gathering motes
+                y = rng.uniform(20, length - 20)
+                x = cx + rng.choice((-1, 1)) * rng.uniform(6, w / 2 - 4) * (1 - t)
+                pad.fill(pad.ellipse_mask(x, y, 2, 2), AMBER, flick)
+        else:
+            ph = 2 * math.pi * (k - 4) / 4
+            half = w / 2 - 6
+            beam = pad.mask()
+            pts_l, pts_r = [], []
+            for y in range(0, length + 1, 10):
+                wob = 2.5 * math.sin(y * 0.05 + ph) + 1.5 * math.sin(y * 0.13 - ph * 2)
+                pts_l.append((cx - half * 0.8 + wob, y))
+                pts_r.append((cx + half * 0.8 - wob, y))
+            pad.poly_mask(pts_l + pts_r[::-1], mask=beam)
+            glow(pad, beam, AMBER, 6, 0.8)
+            pad.fill(beam, RED)
+            core = pad.rect_mask(cx - half * 0.3, 0, cx + half * 0.3, length)
+            pad.fill(core.filter(ImageFilter.GaussianBlur(2 * pad.s)), (255, 230, 210))
+            for j in range(5):                       # bright pulses running down the beam
+                y = (j * length / 5 + (k - 4) * length / 20) % length
+                pad.fill(pad.ellipse_mask(cx, y, half * 0.55, 14), WHITE, 0.6)
+            pad.stroke(pts_l, 1.4, rng, color=CARMINE, taper=0.0, opacity=0.9)
+            pad.stroke(pts_r, 1.4, rng, color=CARMINE, taper=0.0, opacity=0.9)
+            pad.fill(pad.ellipse_mask(cx, 4, w / 2 - 2, 10), (255, 230, 180))
+        frames.append(pad.result())
+    return frames
+
+
+def spikes_frames():
+    """Steel spikes pointing down under the machine: FadeIn 0..3, FadeOut 4..7 (7 empty)."""
+    w, h = 120, 60
+    full = Pad(w, h)
+    rng = seeded("Boss02 Spikes")
+    bar = rect_pts(2, 1, w - 2, 12)
+    full.fill(full.poly_mask(bar), SLATE_DEEP)
+    full.outline(bar, 1.4, rng)
+    for j in range(5):
+        x = 14 + j * 23
+        sp = [(x - 10, 12), (x + 10, 12), (x + 1, h - 3)]
+        full.fill(full.poly_mask(sp), STEEL)
+        full.fill(full.poly_mask([(x, 12), (x + 10, 12), (x + 1, h - 3)]), SLATE)
+        tip = full.poly_mask([(x - 4, h - 19), (x + 5, h - 19), (x + 1, h - 3)])
+        full.fill(tip, RED)
+        full.outline(sp, 1.4, rng, wobble=0.1)
+        full.stroke([(x - 5, 16), (x - 1, h - 14)], 1.2, rng, color=WHITE, opacity=0.8, taper=0.3)
+    img = full.result()
+    frames = []
+    for k in range(8):
+        if k < 4:
+            ext, a = (k + 1) / 4, (k + 1) / 4
+        else:
+            ext, a = 1 - (k - 4) / 3 * 0.5, 1 - (k - 4) / 3
+        f = blank(w, h)
+        if a > 0:
+            shown = img.crop((0, int(round(h * (1 - ext))), w, h))
+            f.alpha_composite(scale_alpha(shown, a), (0, 0))
+        frames.append(f)
+    return sheet_of(frames, 8, 1, w, h)
+
+
+def warning_panel():
+    """A wall panel with a hazard lamp: Default (frame 0) and Warning (1..7, flashing, ends lit)."""
+    w, h = 150, 100
+    frames = []
+    for k in range(8):
+        rng = seeded("Warning Panel %d" % k)
+        pad = Pad(w, h)
+        plate = M.deckled_rect(4, 4, w - 4, h - 4, rng, rough=0.2, corner=6)
+        pad.fill(pad.poly_mask(plate), SLATE)
+        pad.hatch(pad.poly_mask(plate), 60, 6, 1.0, rng, color=SLATE_DEEP, opacity=0.5)
+        pad.outline(plate, 2.0, rng, wobble=0.1)
+        lit = 0.0 if k == 0 else (1.0 if k % 2 == 1 else 0.25)
+        # hazard stripes along the bottom
+        stripe = pad.rect_mask(12, h - 26, w - 12, h - 12)
+        pad.fill(stripe, INK)
+        for j in range(8):
+            x = 12 + j * 18
+            pad.fill(ImageChops.multiply(pad.poly_mask([(x, h - 12), (x + 9, h - 26), (x + 18, h - 26), (x + 9, h - 12)]),
+                                         stripe), AMBER if lit > 0.5 else (150, 110, 50))
+        pad.outline(rect_pts(12, h - 26, w - 12, h - 12), 1.2, rng)
+        # the lamp and its brass cage
+        lc = (w / 2, 40)
+        color = RED if k % 4 in (1, 2) else AMBER
+        lm = pad.ellipse_mask(lc[0], lc[1], 24, 24)
+        if lit > 0:
+            glow(pad, lm, color, 10, lit)
+        pad.fill(lm, color if lit > 0 else (110, 60, 50), 0.4 + 0.6 * lit if lit > 0 else 1.0)
+        pad.fill(pad.ellipse_mask(lc[0] - 7, lc[1] - 8, 7, 5), WHITE, 0.5 + 0.5 * lit)
+        pad.outline(ellipse_pts(lc[0], lc[1], 24, 24, 30), 1.8, rng)
+        for a in (-60, 0, 60):
+            pad.stroke([(lc[0] + math.sin(math.radians(a)) * 24, lc[1] - math.cos(math.radians(a)) * 24),
+                        (lc[0] + math.sin(math.radians(a)) * 24, lc[1] + math.cos(math.radians(a)) * 24)],
+                       2.2, rng, color=BRASS_DEEP, taper=0.0)
+        if lit > 0.5:
+            pad.text(lc[0], lc[1] + 1, "!", SANS_BOLD, 30, color=INK)
+        for x, y in ((12, 12), (w - 12, 12)):
+            pad.fill(pad.ellipse_mask(x, y, 3, 3), BRASS)
+        frames.append(pad.result())
+    return sheet_of(frames, 8, 1, w, h)
+
+
+def shield_recover():
+    """The glass shield growing back around the machine: a brass collar first, then the bubble."""
+    frames = []
+    for k in range(8):
+        rng = seeded("Shield Recover %d" % k)
+        pad = Pad(B2, B2)
+        t = k / 7
+        c = B2_C
+        R = 150
+        # sparkles drawn in from all around
+        sr = random.Random(31)
+        for j in range(16):
+            a = sr.uniform(0, 2 * math.pi)
+            d = R * (1.0 - 0.8 * ((t + sr.uniform(0, 0.4)) % 1.0))
+            x, y = c + math.cos(a) * d, c + math.sin(a) * d
+            sp = star_pts(x, y, 7 * (1 - t * 0.5), 2.2, 4)
+            pad.fill(pad.poly_mask(sp), WHITE, 0.9 * (1 - t * 0.6))
+            pad.outline(sp, 0.8, rng, color=TEAL, opacity=0.8 * (1 - t * 0.6))
+        # the bubble: arcs sweeping round and filling in
+        sweep = 360 * smoothstep(min(1.0, t * 1.3))
+        if sweep > 5:
+            for off in (-90, 90):
+                arc = [(c + math.cos(math.radians(off + a)) * R, c + math.sin(math.radians(off + a)) * R)
+                       for a in range(0, int(sweep / 2) + 1, 4)]
+                arc2 = [(c + math.cos(math.radians(off - a)) * R, c + math.sin(math.radians(off - a)) * R)
+                        for a in range(0, int(sweep / 2) + 1, 4)]
+                for a_ in (arc, arc2):
+                    if len(a_) > 1:
+                        pad.stroke(a_, 4.0, rng, color=TEAL_PALE, taper=0.1, opacity=0.9)
+                        pad.stroke(a_, 1.6, rng, color=INK, taper=0.1, opacity=0.7)
+        fill = smoothstep((t - 0.35) / 0.65)
+        if fill > 0:
+            disc = pad.ellipse_mask(c, c, R, R)
+            pad.fill(disc, TEAL_PALE, 0.18 * fill)
+            edge = ImageChops.multiply(ImageChops.invert(radial(pad.W, pad.H, c * pad.s, c * pad.s, R * 0.5 * pad.s,
+                                                                R * pad.s, power=0.7)), disc)
+            pad.fill(edge, TEAL_PALE, 0.6 * fill)
+            arc = [(c + math.cos(math.radians(a)) * R * 0.8, c + math.sin(math.radians(a)) * R * 0.8)
+                   for a in range(-165, -95, 4)]
+            pad.stroke(arc, 6.0, rng, color=WHITE, taper=0.45, opacity=0.9 * fill)
+        if k == 7:
+            glow(pad, pad.ellipse_mask(c, c, R, R), WHITE, 6, 0.25)
+        frames.append(pad.result())
+    return sheet_of(frames, 8, 1, B2, B2)
+
+
+def boss_feedback():
+    """Four frames of a hit on the machine: a brass-and-amber spark burst with flying cogs."""
+    frames = []
+    for k in range(4):
+        rng = seeded("Boss Feedback %d" % k)
+        pad = Pad(100, 100)
+        c = 50
+        t = k / 3
+        r = 16 + 26 * t
+        fade = 1 - 0.7 * t
+        fl = star_pts(c, c, r, r * 0.45, 8, rot_deg=-90 + 12 * k)
+        glow(pad, pad.poly_mask(fl), AMBER, 5, fade)
+        pad.fill(pad.poly_mask(fl), (255, 226, 150), fade)
+        pad.fill(pad.poly_mask(star_pts(c, c, r * 0.5, r * 0.25, 8)), WHITE, fade)
+        pad.outline(fl, 1.6, rng, opacity=fade, wobble=0.1)
+        for j in range(4):
+            a = 2 * math.pi * j / 4 + 0.5
+            d = 14 + 32 * t
+            g = gear_pts(c + math.cos(a) * d, c + math.sin(a) * d, 5, 6, 0.3, k * 0.4)
+            pad.fill(pad.poly_mask(g), BRASS, fade)
+            pad.outline(g, 0.9, rng, opacity=fade)
+        frames.append(pad.result())
+    return sheet_of(frames, 4, 1, 100, 100)
+
+
+def boss_explosion():
+    """Eight frames: a white flash, a fireball ringed in ink with cogs thrown out, smoke thinning away."""
+    frames = []
+    w = 250
+    lr = seeded("Boss Explosion lobes")
+    lobes = [(lr.uniform(0.8, 1.15), 2 * math.pi * k / 11 + lr.uniform(-0.15, 0.15)) for k in range(11)]
+    cogs = [(lr.uniform(0, 2 * math.pi), lr.uniform(0.7, 1.2), lr.uniform(6, 11)) for _ in range(7)]
+    for k in range(8):
+        rng = seeded("Boss Explosion %d" % k)
+        pad = Pad(w, w)
+        c = w / 2
+        t = k / 7
+        if k == 0:
+            fl = star_pts(c, c, 70, 26, 10)
+            glow(pad, pad.poly_mask(fl), AMBER, 14, 1.0)
+            pad.fill(pad.poly_mask(fl), (255, 244, 210))
+            pad.outline(fl, 2.0, rng, wobble=0.1)
+            frames.append(pad.result())
+            continue
+        R = 60 + 50 * smoothstep(t * 1.3)
+        fire = clamp(1 - (t - 0.15) * 1.6, 0.0, 1.0)
+        m = pad.mask()
+        for s_, a in lobes:
+            pad.ellipse_mask(c + math.cos(a) * R * 0.55, c - 8 * t + math.sin(a) * R * 0.5, R * 0.45 * s_, R * 0.45 * s_,
+                             mask=m)
+        pad.ellipse_mask(c, c, R * 0.65, R * 0.65, mask=m)
+        smoke = 0.9 * (1 - smoothstep((t - 0.5) / 0.5))
+        pad.fill(m, (90, 90, 104), smoke)
+        pad.hatch(m, 45, 6, 1.2, rng, opacity=0.4 * smoke)
+        if fire > 0:
+            core = erode(m, 12 * pad.s)
+            glow(pad, core, AMBER, 8, fire)
+            pad.fill(core, AMBER, fire)
+            pad.fill(erode(core, 14 * pad.s), (255, 236, 180), fire)
+        pad.outline(ellipse_pts(c, c, R * 0.95, R * 0.9, 40, rng=rng, jitter=0.08), 2.0, rng, opacity=smoke)
+        for a, sp, r in cogs:
+            d = (40 + 90 * t) * sp
+            x, y = c + math.cos(a) * d, c + math.sin(a) * d + 60 * t * t
+            g = gear_pts(x, y, r, 7, 0.3, t * 3)
+            pad.fill(pad.poly_mask(g), BRASS, 1 - t * 0.5)
+            pad.outline(g, 1.0, rng, opacity=1 - t * 0.5)
+        frames.append(pad.result())
+    return sheet_of(frames, 8, 1, w, w)
+
+
+def boss_gate():
+    """A portcullis of slate bars: Closed (frame 0), Open (1..4, it slides up into its housing)."""
+    w, h = 80, 400
+    frames = []
+    for k in range(5):
+        rng = seeded("Boss Gate %d" % k)
+        pad = Pad(w, h)
+        lift = (h - 60) * smoothstep(k / 4)
+        grid = pad.mask()
+        for j in range(3):
+            x = 16 + j * 24
+            pad.stroke_mask([(x, 40), (x, h - 4 - lift)], 10, rng, taper=0.0, wobble=0.2, mask=grid)
+        for y in range(70, h - 20, 70):
+            yy = y - lift
+            if 40 < yy < h - 4:
+                pad.stroke_mask([(8, yy), (w - 8, yy)], 8, rng, taper=0.0, mask=grid)
+        clip = pad.rect_mask(0, 40, w, h)
+        grid = ImageChops.multiply(grid, clip)
+        pad.fill(dilate(grid, 1.5 * pad.s), INK)
+        pad.fill(grid, SLATE)
+        pad.hatch(grid, 80, 4, 0.8, rng, color=SLATE_DEEP, opacity=0.6)
+        for j in range(3):                          # red-tipped points at the foot
+            x = 16 + j * 24
+            yb = h - 4 - lift
+            if yb > 48:
+                tip = [(x - 6, yb - 12), (x + 6, yb - 12), (x, yb)]
+                pad.fill(pad.poly_mask(tip), RED)
+                pad.outline(tip, 1.0, rng)
+        housing = rect_pts(0, 0, w, 44)
+        pad.fill(pad.poly_mask(housing), BRASS_DEEP)
+        pad.hatch(pad.poly_mask(housing), 90, 6, 1.0, rng, color=INK, opacity=0.4)
+        pad.outline(housing, 1.8, rng)
+        g = gear_pts(w / 2, 22, 14, 10, 0.25, k * 0.5)
+        pad.fill(pad.poly_mask(g), BRASS)
+        pad.outline(g, 1.2, rng)
+        pad.fill(pad.ellipse_mask(w / 2, 22, 4, 4), INK)
+        frames.append(pad.result())
+    return sheet_of(frames, 8, 1, w, h)
+
+
+# =======================================================================================
 # Everything of this module, in order
 # =======================================================================================
 
@@ -1093,6 +1730,83 @@ def build(m, only=None):
         emit(f1 + "HealthBar.png", bar_overlay("Boss01 HealthBar", BAR_W, BAR_H, (196, 44, 48), CARMINE), UI_PPU,
              group=g1, note="red damage overlay, 5.04 x 0.31 units, opaque; scaled in X by the code over the "
                             "frame's band")
+    f2 = "Assets/Book 02/Boss/"
+    g2 = "Book 02 boss"
+    body_note = ("320 x 320 pixel frames centred on the machine; its armoured body spans X -1.12..+1.12 and "
+                 "Y -1.16..+0.98 (the foot plate's bottom -1.12 below... see the lead note), the head's crest "
+                 "reaches +1.52 at full height; a collider of 2.3 x 2.3 centred at (0, -0.1) fits every "
+                 "standing frame")
+    for mode, path, what in (("rest", f2 + "Boss02.png", "clockwork machine, its rest look (teal lens)"),
+                             ("laser", "Assets/Book 02/ss_LaserMode.png", "the machine in laser mode (red lens)"),
+                             ("crush", "Assets/Book 02/ss_CrushMode.png", "the machine in crush mode (amber lens, "
+                                                                          "brows down)"),
+                             ("confused", "Assets/Book 02/ss_ConfusedMode.png", "the machine stunned (dead lens "
+                                                                                "with a spiral)")):
+        if want("Boss02") or want(path.split("/")[-1][:-4]):
+            sheet, states = b2_sheet(mode)
+            emit(path, sheet, WORLD_PPU, 4, 8, states, group=g2, note=what + "; same grid, frame size and states "
+                 "as every other Boss02 look (the code swaps them); " + body_note)
+    if want("Panel"):
+        emit(f2 + "Panel.png", panel(), WORLD_PPU, 1, 4, [("Idle", 0, 0, 0, 1.0)], group=g2,
+             note="the chest gauge, 0.84 x 0.56 units: frame 0 scratched .. frame 3 smashed (the code picks the "
+                  "frame); place it at local (0, -0.66) on the machine, over the gauge housing")
+    if want("Turret"):
+        emit(f2 + "Turret.png", turret_frames(), WORLD_PPU, 1, 8, [("Idle", 0, 0, 0, 1.0), ("Open", 1, 4, 0, 0.08)],
+             group=g2, note="turret hanging under the machine, mount at the image top, muzzle pointing down "
+                            "(0.12 units below the centre); Open ends on frame 4, iris open on a red lens")
+    if want("Laser"):
+        frames = laser_frames(60, 800, "Boss02 Laser")
+        emit(f2 + "Laser.png", sheet_of(frames, 8, 1, 60, 800), WORLD_PPU, 1, 8,
+             [("Charge", 0, 3, 0, 0.15), ("Fire", 4, 7, 1, 0.06)], group=g2,
+             note="vertical laser column 0.6 x 8 units, muzzle at the image top (4 units above the centre); "
+                  "Charge: thin flickering line (no loop), Fire: the full beam (loop)")
+        frames = [f.rotate(90, expand=True) for f in laser_frames(50, 800, "Boss02 Wall Laser")]
+        emit(f2 + "Wall Laser.png", sheet_of(frames, 1, 8, 800, 50), WORLD_PPU, 8, 1,
+             [("Charge", 0, 3, 0, 0.15), ("Fire", 4, 7, 1, 0.06)], group=g2,
+             note="horizontal wall laser 8 x 0.5 units, emitter at the image's left end; states as Laser.png")
+    if want("Spikes"):
+        emit(f2 + "Spikes.png", spikes_frames(), WORLD_PPU, 1, 8, [("FadeIn", 0, 3, 0, 0.06),
+                                                                  ("FadeOut", 4, 7, 0, 0.08)], group=g2,
+             note="steel spikes pointing down, 1.2 x 0.6 units, their bar at the image top; FadeIn first "
+                  "(slides out, ends fully out), FadeOut second (ends on an empty frame)")
+    if want("Warning"):
+        emit(f2 + "Warning Panel.png", warning_panel(), WORLD_PPU, 1, 8, [("Default", 0, 0, 0, 1.0),
+                                                                         ("Warning", 1, 7, 0, 0.14)], group=g2,
+             note="wall panel with a hazard lamp, 1.5 x 1 units; Warning flashes red and amber for about 1 s and "
+                  "does not loop (the code waits for its end), ending lit")
+    if want("Shield Recover"):
+        emit(f2 + "Shield Recover.png", shield_recover(), WORLD_PPU, 1, 8, [("Recover", 0, 7, 0, 0.1)], group=g2,
+             note="the shield regrowing around the machine, 3.2 x 3.2 units centred; ends on the whole bubble")
+    if want("Feedback"):
+        emit(f2 + "Boss Feedback.png", boss_feedback(), WORLD_PPU, 1, 4, [("Burst", 0, 3, 0, 0.06)], group=g2,
+             note="hit spark on the machine, centred")
+    if want("Explosion"):
+        emit(f2 + "Boss Explosion.png", boss_explosion(), WORLD_PPU, 1, 8, [("Explode", 0, 7, 0, 0.08)], group=g2,
+             note="the machine's final explosion, 2.5 x 2.5 units centred; ends on thin smoke")
+    if want("Gate"):
+        emit(f2 + "Boss Gate.png", boss_gate(), WORLD_PPU, 1, 8, [("Closed", 0, 0, 0, 1.0), ("Open", 1, 4, 0, 0.12)],
+             group=g2, note="portcullis 0.8 x 4 units, housing at the top, red points at its foot on the image "
+                            "bottom (2 units below the centre); Open slides it up, ending on frame 4")
+    if want("HealthBar") or want("ShieldBar"):
+        w, h = 391, 36
+        emit(f2 + "HealthBar Frame.png",
+             bar_frame("Boss02 HealthBar Frame", BAR_W, BAR_H, w, h, 2, (58, 72, 100), (150, 170, 200)),
+             UI_PPU, group=g2,
+             note="brass boss health frame, %.3g x %.3g units; band 5.04 x 0.28 centred in the image (frame centre "
+                  "2.52 left of the overlay's right edge: X 0.53 for the edge at 3.05)" % (w / UI_PPU, h / UI_PPU))
+        emit(f2 + "HealthBar.png", bar_overlay("Boss02 HealthBar", BAR_W, BAR_H, (196, 44, 48), CARMINE), UI_PPU,
+             group=g2, note="red damage overlay, 5.04 x 0.31 units, opaque; scaled in X by the code")
+        w, h = 205, 30
+        emit(f2 + "ShieldBar Frame.png",
+             bar_frame("Boss02 ShieldBar Frame", SHIELD_W, SHIELD_H, w, h, 2, (120, 190, 196), (220, 244, 240),
+                       shield=True),
+             UI_PPU, group=g2,
+             note="brass shield frame, %.3g x %.3g units; band 2.5 x 0.22 (pale glass, full shield) centred in the "
+                  "image: frame centre 1.25 left of the overlay's right edge (X -0.685 for the edge at 0.565)"
+                  % (w / UI_PPU, h / UI_PPU))
+        emit(f2 + "ShieldBar.png", bar_overlay("Boss02 ShieldBar", SHIELD_W, SHIELD_H, (52, 64, 84), INK, glass=True),
+             UI_PPU, group=g2, note="the lost part of the shield, 2.5 x 0.25 units: dark cracked glass, opaque; "
+                                    "scaled in X by the code")
 
 
 def preview(out_dir, only=None):
