@@ -1081,9 +1081,9 @@ def b2_body(pad, p, mode, rng):
 
     # side gears behind the body
     for sgn in (-1, 1):
-        gx = B2_C + sgn * 118
+        gx = B2_C + sgn * 112
         c = T(gx, 150)
-        g = gear_pts(c[0], c[1], 40, 12, 0.2, p["gear"] * sgn * 0.52 + (0.13 if sgn > 0 else 0))
+        g = gear_pts(c[0], c[1], 36, 12, 0.2, p["gear"] * sgn * 0.52 + (0.13 if sgn > 0 else 0))
         pad.fill(pad.poly_mask(g), BRASS_DEEP)
         pad.outline(g, 1.6, rng, wobble=0.2)
         pad.fill(pad.ellipse_mask(c[0], c[1], 18, 18), BRASS)
@@ -1732,9 +1732,9 @@ def build(m, only=None):
                             "frame's band")
     f2 = "Assets/Book 02/Boss/"
     g2 = "Book 02 boss"
-    body_note = ("320 x 320 pixel frames centred on the machine; its armoured body spans X -1.12..+1.12 and "
-                 "Y -1.16..+0.98 (the foot plate's bottom -1.12 below... see the lead note), the head's crest "
-                 "reaches +1.52 at full height; a collider of 2.3 x 2.3 centred at (0, -0.1) fits every "
+    body_note = ("320 x 320 pixel frames centred on the machine; its armour spans X -1.12..+1.12 (side gears to "
+                 "+-1.48) and Y -1.30 (bottom of the foot plate) .. +0.98 (top of the armour, the head to stomp); "
+                 "the crest fins reach +1.52 when open; a collider of 2.3 x 2.3 centred at (0, -0.16) fits every "
                  "standing frame")
     for mode, path, what in (("rest", f2 + "Boss02.png", "clockwork machine, its rest look (teal lens)"),
                              ("laser", "Assets/Book 02/ss_LaserMode.png", "the machine in laser mode (red lens)"),
