@@ -3800,6 +3800,8 @@ def build_all():
 
     # hazards, props, pickups, projectiles and effects (tools/art/art_props.py)
     art_props.build(sys.modules[__name__])
+    import art_bosses                      # both bosses and their arenas
+    art_bosses.build(sys.modules[__name__])
 
 
 def manifest_text():
