@@ -560,11 +560,19 @@ void Boss01::Stomped()
     }
     PlayMusic(PageMusic);
     if (uiManager) uiManager->ShowInstruction("Proceed to the right.", 0.0f);
-    Enemy01::DefeatAll(inkblobs);
-    if (barrierBlob) {
+    Enemy01::DefeatAll(Looked(inkblobs, "Inkblobs"));
+    if (Looked(barrierBlob, "InkBlob02")) {
         Game::PlayState(barrierBlob, "Disappear");
         Enable(Game::FirstBox(barrierBlob), false);
     }
+}
+
+GameObject* Boss01::Looked(GameObject*& found, const char* name)
+{
+    // Found when the level was loaded, perhaps on another page since turned and freed
+    // (pages are built with their own groups of the same name): looked up again then.
+    if (!GameObject::IsAlive(found)) found = GameObject::Find(name);
+    return found;
 }
 
 void Boss01::OnGhostCollisionPersist(Collider& other)
@@ -600,7 +608,7 @@ void Boss01::RestartFight()
     if (hideOnDeathB) hideOnDeathB->SetActive(false);
     if (hideOnDeathA) hideOnDeathA->SetActive(false);
     PlayMusic(PageMusic);
-    Enemy01::DefeatAll(inkblobs);
+    Enemy01::DefeatAll(Looked(inkblobs, "Inkblobs"));
     for (int i = 1; i <= 5; ++i)
         for (GameObject* debris : GameObject::FindAll("FallingSpammable" + std::to_string(i)))
             GameObject::Destroy(debris);

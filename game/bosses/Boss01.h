@@ -49,6 +49,8 @@ public:
     Vector3 startPosition{};
 
 private:
+    // `found` if it still exists, else the object now named `name` (kept in `found`).
+    static GameObject* Looked(GameObject*& found, const char* name);
     // Records a node of the tree (each node once) so that the tree can be taken apart.
     template <class Node> Node* Keep(Node* node)
     {

@@ -734,6 +734,28 @@ TEST_F(Boss01Test, TenthStompDefeatsTheBossAndOpensTheWay)
     EXPECT_NE(Find("Ink Puddle"), nullptr);
 }
 
+TEST_F(Boss01Test, DefeatReachesTheMonstersOfAGroupMadeSinceItStarted)
+{
+    // A book builds every page at load, each page with its own groups: the group found
+    // when the boss started may belong to a page since turned and freed.
+    LoadArena(OutOfSight());
+    FreezeBrain();
+    GameObject::Destroy(Find("Inkblobs"));
+    Step(1);
+    GameObject* group = GameObject::InstantiateEmpty("Inkblobs");
+    GameObject* monster = Prefab::Instantiate(MonsterPrefab);
+    ASSERT_NE(monster, nullptr);
+    monster->SetParent(group);
+    Step(1);
+    board->health = 1;
+    Show("Confuse");
+    player->knockedBack = false;
+    StompPosition();
+    boss->OnGhostCollisionEnter(Box("Player"));
+    EXPECT_TRUE(monster->GetComponent<Enemy01>()->dead);
+    EXPECT_TRUE(Game::IsState(Get<SpriteRenderer>("InkBlob02"), "Disappear"));
+}
+
 TEST_F(Boss01Test, WallsBlockAndShakeOnlyACharge)
 {
     LoadArena();

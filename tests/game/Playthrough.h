@@ -159,7 +159,9 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return Book()->turning.load(); }, 900)) << Where("the portal");
         Let(Input::Right);
         ASSERT_TRUE(StepUntil([&] { return !Book()->turning && Book()->currentPage == page + 1; }, 1200));
-        if (Book()->currentPage + 1 < Book()->pages.size()) {
+        const bool picture = Book()->pages[Book()->currentPage].page &&
+                             Book()->pages[Book()->currentPage].page->FindInChildren("Cut Scene", false);
+        if (Book()->currentPage + 1 < Book()->pages.size() && !picture) {
             ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load(); }, 600)) << "walking in";
         }
     }
@@ -213,7 +215,10 @@ protected:
     {
         std::ostringstream text;
         const Vector3 at = At();
-        text << "page " << Book()->currentPage << ", " << what << ": player at (" << at.x << ", " << at.y << ")";
+        GameObject* player = Find("Player");
+        text << "page " << Book()->currentPage << ", " << what << ": player at (" << at.x << ", " << at.y << ")"
+             << " under " << (player->GetParent() ? player->GetParent()->GetName() : "nothing") << ", world x "
+             << Game::WorldPosition(player).x << ", health " << Hero()->health;
         return text.str();
     }
 

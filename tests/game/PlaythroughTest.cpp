@@ -4,9 +4,14 @@
 // run (tests/game/book01.input, book02.input): the test fails when they differ, and with
 // LUMORA_UPDATE_PLAYTHROUGH=1 it writes them.
 #include "Playthrough.h"
+
+#include <algorithm>
 #include "hazards/FallingObjects.h"
 #include "hazards/Generator.h"
 #include "physics/Collider.h"
+#include "bosses/Boss01.h"
+#include "dialogs/CutSceneDialogManager.h"
+#include "graphics/SpriteRenderer.h"
 #include "props/GateSwitch.h"
 
 namespace GameTesting {
@@ -32,7 +37,12 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return Find("Game Logic") != nullptr; }, 10));
         ASSERT_EQ(BookManager::currentBook, static_cast<unsigned>(index + 1));
         ASSERT_TRUE(StepUntil([&] { return Book()->currentPage == 1 && !Book()->turning; }, 600));
-        // Picture pages read as cut-scenes: the right arrow turns each once the camera rests.
+        ReadPictures();
+        ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load(); }, 600));
+    }
+    // Picture pages read as cut-scenes: the right arrow turns each once the camera rests.
+    void ReadPictures()
+    {
         for (int guard = 0; guard < 4; ++guard) {
             const unsigned page = Book()->currentPage;
             if (!Book()->pages[page].page->FindInChildren("Cut Scene", false)) break;
@@ -43,7 +53,6 @@ protected:
             ASSERT_TRUE(StepUntil([&] { return Book()->currentPage == page + 1 && !Book()->turning; }, 1200))
                 << "the cut-scene page " << page << " did not turn";
         }
-        ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load(); }, 600));
     }
     // From the end menu (No) back to the main menu; then the recorded keys must be the
     // committed input script (or, with LUMORA_UPDATE_PLAYTHROUGH=1, become it).
@@ -75,10 +84,86 @@ protected:
         Push(Input::Return);
         ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load() && Hero()->health > 0; }, 600)) << "respawning";
     }
+    // The first boss, played frame by frame: wait on the ledge (out of its punches' reach
+    // from its walk, inside the span that lures its charge) for the charge to pass beneath;
+    // step away from a punch being wound up; while it is stunned, come down from the ledge,
+    // jump up beside its head and come down on it at the top of the jump.
+    void FightTheInkBeast()
+    {
+        const float ledge = -4.6f;
+        auto boss = [&] { return Find("Boss01"); };
+        auto alive = [&] { return boss() != nullptr && !Get<Boss01>("Boss01")->dead; };
+        auto state = [&] { return Game::CurrentState(boss()->GetComponent<SpriteRenderer>()); };
+        auto hold = [&](int direction) {
+            if (direction >= 0) Let(Input::Left);
+            if (direction <= 0) Let(Input::Right);
+            if (direction > 0) Hold(Input::Right);
+            if (direction < 0) Hold(Input::Left);
+        };
+        int frames = 0;
+        std::string lastState;
+        while (alive() && frames < 40000) {
+            Boss01* beast = Get<Boss01>("Boss01");
+            const std::string now = state();
+            if (now != lastState && std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
+                std::cerr << Where("beast " + now + " at " + std::to_string(PageX(boss())) + " hp " +
+                                   std::to_string(beast->health)) << "\n";
+            lastState = now;
+            const float d = At().x - PageX(boss());
+            const bool inFront = (d >= 0.0f) == beast->facingRight;
+            const bool onLedge = Grounded() && At().y > -3.5f;
+            if (now == "Confuse") {
+                // Down from the ledge, beside the head, up and onto it.
+                hold(0);
+                if (onLedge) DropDown();
+                // From the side away from the wall it ran into, so that its roar pushes
+                // the player into the open.
+                const float side = PageX(boss()) < 0.0f ? 1.0f : -1.0f;
+                Go(PageX(boss()) + side * 1.6f);
+                Stop();
+                if (state() != "Confuse") continue;
+                const int before = beast->health;
+                Push(Input::Space);
+                StepUntil([&] { return Hero()->rigidbody->velocity.y <= 0.0f; }, 90);
+                Hold(side < 0.0f ? Input::Right : Input::Left);
+                StepUntil([&] { return Grounded() || !alive() || beast->health < before; }, 120);
+                hold(0);
+                StepUntil([&] { return Grounded(); }, 300);
+                if (std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
+                    std::cerr << Where("stomp try, beast health " + std::to_string(beast->health)) << "\n";
+                continue;
+            }
+            if (now == "Punch" && inFront && std::fabs(d) < 3.2f) {
+                // Out of its reach, or through it to its back when a wall is too near.
+                const int away = d > 0.0f ? 1 : -1;
+                const bool room = std::fabs(At().x + static_cast<float>(away) * 3.0f) < 11.0f;
+                hold(room ? away : -away);
+            } else if (!onLedge && Grounded()) {
+                const float to = ledge - At().x;
+                if (std::fabs(to) > 0.2f) {
+                    hold(to > 0.0f ? 1 : -1);
+                } else {
+                    hold(0);
+                    Push(Input::Space); // up through the ledge
+                }
+            } else if (onLedge) {
+                hold(0);
+            }
+            Step();
+            ++frames;
+        }
+        hold(0);
+        ASSERT_TRUE(StepUntil([&] { return boss() == nullptr; }, 1200)) << Where("the beast's end");
+        WaitFor([&] { return Grounded(); }, 300, "the floor");
+    }
     // The page-local x of a platform that a group carries.
     float PlatformX(GameObject* platform) const
     {
         return Game::WorldPosition(platform).x - Game::WorldPosition(platform->GetParent()->GetParent()).x;
+    }
+    float PlatformY(GameObject* platform) const
+    {
+        return Game::WorldPosition(platform).y - Game::WorldPosition(platform->GetParent()->GetParent()).y;
     }
 };
 
@@ -187,6 +272,19 @@ TEST_F(BookPlaythrough, BookOneFromTheMainMenuToTheEndAndBack)
     Push(Input::Z);
     WaitFor([&] { return Find("Turret") == nullptr; }, 120, "the sentry");
     Portal();
+    // Page 11: up the stones and the ledge for the health, over the brambles.
+    Leap(-4.6f, -3.0f);
+    Leap(-2.6f, -1.0f);
+    Go(0.5f);
+    Leap(1.6f, 3.0f);
+    Stop();
+    Leap(3.7f, 9.0f);
+    Portal();
+    // Page 12: the ink beast, stomped while it is stunned after its charges.
+    FightTheInkBeast();
+    Portal();
+    // The story's close.
+    ReadPictures();
 
     BackToTheMainMenu("tests/game/book01.input");
 }
@@ -240,6 +338,66 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     WaitFor([&] { return Hero()->canControl.load(); }, 600, "control back");
     // Under the buckets' shadows and the turrets' fire to the portal.
     Leap(6.9f, 8.6f);
+    Portal();
+    // Page 5: the clockmaker's conversation, read line by line; then over the spikes.
+    Hold(Input::Right);
+    WaitFor([&] { return !Hero()->canControl; }, 300, "the conversation");
+    Let(Input::Right);
+    CutSceneDialogManager* talk = Get<CutSceneDialogManager>("Conversation");
+    for (int guard = 0; guard < 12 && Find("Conversation") != nullptr; ++guard) {
+        WaitFor([&] { return Find("Conversation") == nullptr || talk->lineFinished; }, 900, "a line");
+        Step(30);
+        Push(Input::Up);
+        Step(2);
+    }
+    ASSERT_EQ(Find("Conversation"), nullptr) << Where("the conversation never ended");
+    WaitFor([&] { return Hero()->canControl.load(); }, 300, "control back");
+    Leap(-1.2f, -0.2f);
+    Leap(0.2f, 2.5f);
+    Leap(3.4f, 5.8f);
+    Leap(6.9f, 9.3f);
+    Portal();
+    // Page 6: the lever brings the gate down; the beast charges into it.
+    Go(-8.4f);
+    Stop();
+    GateSwitch* trap = Get<GateSwitch>("Switch");
+    Push(Input::Up);
+    WaitFor([&] { return trap->switched; }, 60, "the gate");
+    WaitFor([&] { return Find("Charging Enemy") == nullptr; }, 3600, "the beast in the gate");
+    Portal();
+    // Page 7: across on the first lift, up on the second.
+    GameObject* first = Find("Moving Platform");
+    WaitFor([&] { return PlatformX(first) < -6.15f; }, 900, "the lift");
+    Go(-6.2f);
+    Stop();
+    WaitFor([&] { return PlatformX(first) > -1.35f; }, 900, "the far side");
+    Leap(-1.3f, 0.7f);
+    Stop();
+    GameObject* second = GameObject::FindAll("Moving Platform").back();
+    WaitFor([&] { return PlatformY(second) < -3.95f; }, 900, "the lift down");
+    Leap(1.0f, 3.2f);
+    Stop();
+    WaitFor([&] { return PlatformY(second) > -1.0f; }, 900, "the lift up");
+    Leap(3.4f, 6.5f);
+    Portal();
+    // Page 8: the shields cracked with ink, the guards stomped.
+    std::list<GameObject*> found = GameObject::FindAll("Enemy");
+    std::vector<GameObject*> guards(found.begin(), found.end());
+    ASSERT_EQ(guards.size(), 3u);
+    std::sort(guards.begin(), guards.end(), [&](GameObject* a, GameObject* b) { return PageX(a) < PageX(b); });
+    Pounce(guards[0], 0.9f, 1.5f);
+    for (GameObject* guard : {guards[1], guards[2]}) {
+        // Shot from beyond its sight, then stomped when it comes.
+        Go(PageX(guard) - 5.0f);
+        Stop();
+        for (int shots = 0; shots < 12 && guard->FindInChildren("Shield", false) != nullptr; ++shots) {
+            Push(Input::Z);
+            Step(20);
+        }
+        ASSERT_EQ(guard->FindInChildren("Shield", false), nullptr) << Where("shooting a shield");
+        Pounce(guard, 0.9f, 1.5f);
+    }
+    WaitFor([&] { return Find("Done")->GetIsActive(); }, 600, "the objective");
     Portal();
 
     BackToTheMainMenu("tests/game/book02.input");

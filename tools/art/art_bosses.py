@@ -1701,8 +1701,8 @@ def build(m, only=None):
              note="the monster's spit, an ink glob flying toward +X (mirror it to fly left); the glob's centre "
                   "0.06 units right of the sprite centre, its droplets trail to the left")
     if want("Speedlines"):
-        emit(f1 + "Speedlines.png", speedlines(), UI_PPU, 1, 4, [("Rush", 0, 3, 1, 0.07)], group=g1,
-             note="full-screen overlay (17.78 x 10 units at the HUD scale, pixel for pixel at 1280 x 720): ink "
+        emit(f1 + "Speedlines.png", speedlines(), UI_PPU, 1, 4, [("Rush", 0, 3, 0, 0.3)], group=g1,
+             note="full-screen overlay shown once for 1.2 s (17.78 x 10 units at the HUD scale, pixel for pixel at 1280 x 720): ink "
                   "focus lines around the edges, the middle clear; place at the canvas centre")
     if want("Canopy"):
         emit(f1 + "Canopy.png", canopy(), WORLD_PPU, 4, 1, [("Default", 0, 0, 0, 1.0), ("Shaking", 1, 3, 1, 0.08)],

@@ -32,7 +32,11 @@
 #include "reflection/Serialiser.h"
 #include "dialogs/DialogManager.h"
 #include "dialogs/ObjectiveDialogManager.h"
+#include "dialogs/CutSceneDialogManager.h"
 #include "enemies/Enemy01.h"
+#include "enemies/Enemy02.h"
+#include "enemies/EnemyActivator.h"
+#include "enemies/EnemyShield.h"
 #include "props/BobbingObject.h"
 #include "props/GateSwitch.h"
 #include "props/MovingPlatform.h"
@@ -133,6 +137,20 @@ void BuildUICanvas(const Art& art)
     hint->SetActive(false);
 
     ui->SetActive(false);
+
+    // The bosses' health bars along the bottom, shown by the boss: frame, then the red
+    // overlay that grows from the right edge of the band (x 3.05) as it is hurt.
+    GameObject* bossUI = b.Object("Boss UI", canvas, Vector3(-0.53f, -4.3f, 0.0f));
+    for (const char* book : {"01", "02"}) {
+        const std::string folder = std::string("Assets/Book ") + book + "/Boss/";
+        GameObject* frame = b.Object(std::string("Boss ") + book + " HealthBar Frame", bossUI, Vector3(0.53f, 0.0f, 0.0f));
+        b.Sprite(frame, folder + "HealthBar Frame.png");
+        frame->SetActive(false);
+        GameObject* overlay = b.Object(std::string("Boss ") + book + " HealthBar", bossUI, Vector3(3.05f, 0.0f, -0.01f));
+        b.Sprite(overlay, folder + "HealthBar.png");
+        b.SetScale(overlay, Vector3(0.0f, 1.0f, 1.0f));
+        overlay->SetActive(false);
+    }
 
     GameObject* bars = b.Object("CinematicEffect", canvas);
     b.Sprite(bars, Paths::CinematicFrame);
@@ -290,6 +308,30 @@ public:
                         float feet, const std::string& file, float ground = Floor);
     // A crate on `ground` that the player pushes while holding E, and can stand on.
     GameObject* PushBox(GameObject* page, bool back, float x, float ground = Floor);
+    // A trigger from `left` to `right` (full height) that wakes `enemies` when the player
+    // first enters it; they sleep until then.
+    GameObject* EnemyWaker(GameObject* page, bool back, float left, float right,
+                           const std::vector<GameObject*>& enemies);
+    // A glass shield around `enemy` that the player's shots crack: `hits` of them break it.
+    GameObject* Shield(GameObject* enemy, bool back, int hits);
+    // The charging beast at `x` with the platform on its back, the bucket spawn points
+    // over the two ends of its run (page X) and the lever-and-gate that ends it.
+    GameObject* Charger(GameObject* page, bool back, float x, const std::vector<float>& leftSpawns,
+                        const std::vector<float>& rightSpawns, float spawnY);
+    // A lever at `switchX` that brings down the gate at `gateX` once `enemy` has gone past
+    // it to the right.
+    GameObject* TrapGate(GameObject* page, bool back, float switchX, float gateX, GameObject* enemy);
+    // An objective of `kind` over `group` (a kill-all group or a lever).
+    GameObject* Objective(GameObject* page, bool back, int kind, GameObject* group, Vector3 at,
+                          const std::string& task, const std::string& done);
+    // A conversation started when the player walks into [left, right]: once only.
+    GameObject* Conversation(GameObject* page, bool back, float left, float right, const std::string& file);
+    // The ink beast's arena: its walls, the canopy, the ink barrier before the portal, the
+    // group its monsters join, and the beast itself.
+    void FirstBossArena(GameObject* page, bool back);
+    // Someone who takes part in conversations, standing at `x` (feet `feet` below its centre).
+    GameObject* Talker(GameObject* page, bool back, const std::string& name, const std::string& image, float x,
+                       float feet, bool flip, float ground = Floor);
 
 private:
     void Content(GameObject* page, const PagePlan& plan, bool back, Vector3 camera);
@@ -320,6 +362,10 @@ void BookBuilder::MakePlayer()
     GameObject* panel = b.Object("Panel", player, Vector3(1.6f, 0.6f, 0.0f));
     GameObject* image = b.Object("Image", panel);
     b.Sprite(image, Paths::SpeechBubble);
+    // The line typed in a conversation, over the bubble's writing area.
+    GameObject* words = b.Object("Text", panel, Vector3(-0.12f, 0.06f, -0.01f));
+    b.Label(words, "", 22, Ink, Paths::SerifFont);
+    b.SetScale(words, Vector3(0.9f, 0.9f, 1.0f));
     panel->SetActive(false);
 
     GameObject* guide = b.Object("Direction Guide", player, Vector3(0.0f, 1.25f, 0.0f));
@@ -504,6 +550,12 @@ GameObject* BookBuilder::InkBlob(GameObject* group, bool back, float x, float le
 GameObject* BookBuilder::KillAllObjective(GameObject* page, bool back, GameObject* group, Vector3 at,
                                           const std::string& task, const std::string& done)
 {
+    return Objective(page, back, ObjectiveDialogManager::KillAll, group, at, task, done);
+}
+
+GameObject* BookBuilder::Objective(GameObject* page, bool back, int kind, GameObject* group, Vector3 at,
+                                   const std::string& task, const std::string& done)
+{
     GameObject* board = Child(page, "Objective", at, back);
     GameObject* shown = Child(board, "Task", Vector3(), back);
     b.Label(shown, task, 34, Ink, Paths::SerifFont);
@@ -511,9 +563,146 @@ GameObject* BookBuilder::KillAllObjective(GameObject* page, bool back, GameObjec
     b.Label(hidden, done, 34, Ink, Paths::SerifFont);
     hidden->SetActive(false);
     ObjectiveDialogManager* objective = b.Add<ObjectiveDialogManager>(board);
-    objective->questType.index = ObjectiveDialogManager::KillAll;
+    objective->questType.index = static_cast<unsigned>(kind);
     objective->objectiveGroup = group;
     return board;
+}
+
+GameObject* BookBuilder::EnemyWaker(GameObject* page, bool back, float left, float right,
+                                    const std::vector<GameObject*>& enemies)
+{
+    GameObject* zone = Child(page, "Enemy Activator", Vector3((left + right) / 2.0f, 0.0f, 0.0f), back);
+    b.Box(zone, Vector2(right - left, PageHeight), {}, true);
+    EnemyActivator* waker = b.Add<EnemyActivator>(zone);
+    waker->enemies.assign(enemies.begin(), enemies.end());
+    return zone;
+}
+
+GameObject* BookBuilder::Shield(GameObject* enemy, bool back, int hits)
+{
+    const std::string image = "Assets/Common/Shield.png";
+    // A bubble a little taller than the blob, so that shots at the player's height meet
+    // it; at the blob's own depth (colliders meet only at one depth).
+    GameObject* shield = Child(enemy, "Shield", Vector3(0.0f, 0.2f, 0.0f), back);
+    b.Sprite(shield, image);
+    b.Box(shield, Vector2(1.5f, 1.5f), {}, true);
+    b.Audio(shield, "Assets/Book 02/book02_playerTurretHitAnywhere.ogg", 0.8f);
+    EnemyShield* guard = b.Add<EnemyShield>(shield);
+    guard->shieldMaxHealth = hits;
+    guard->shieldHealth = hits;
+    guard->maxFrames = 8;
+    guard->prefabShieldExplosion = "Assets/Prefabs/Explosion.prefab";
+    return shield;
+}
+
+GameObject* BookBuilder::Charger(GameObject* page, bool back, float x, const std::vector<float>& leftSpawns,
+                                 const std::vector<float>& rightSpawns, float spawnY)
+{
+    const std::string image = "Assets/Book 02/Enemies/Enemy02.png";
+    // The hooves stand 0.72 below the frame's centre.
+    GameObject* beast = Child(page, "Charging Enemy", Vector3(x, Floor + 0.74f, 0.0f), back);
+    b.Sprite(beast, image);
+    // The hitbox first (a ghost around the whole beast), then the body it stands on.
+    b.Box(beast, Vector2(2.1f, 1.3f), Vector3(0.0f, -0.05f, 0.0f), true);
+    b.Box(beast, Vector2(1.9f, 0.9f), Vector3(0.0f, -0.25f, 0.0f));
+    Rigidbody* body = b.Body(beast, Rigidbody::Dynamic, true, 4.0f);
+    body->friction = 0.0f;
+    b.Audio(beast, "Assets/Book 01/Boss/boss01_crash.wav", 1.0f);
+    // Its first child: the platform it raises on its back before a charge.
+    const std::string deck = Art("Props/Timed Platform.png");
+    const Vector2 deckSize = b.art.SizeOf(deck, Vector2(2.4f, 0.5f));
+    GameObject* platform = Child(beast, "Back Platform", Vector3(0.2f, 0.95f, -0.01f), back);
+    b.Sprite(platform, deck);
+    b.SetScale(platform, Vector3(0.8f, 1.0f, 1.0f));
+    b.Box(platform, Vector2(deckSize.x - 0.2f, 0.3f), Vector3(0.0f, deckSize.y / 2.0f - 0.18f, 0.0f));
+    b.Audio(platform, "Assets/Audios/SFX - Menu Click.wav", 0.6f);
+    ::Platform* riser = b.Add<::Platform>(platform);
+    riser->delay = 1.0f;
+    b.Add<Enemy02>(beast);
+    // Buckets hang over both ends of its run; a charge into a wall shakes two of them down.
+    for (const auto& [name, xs] : {std::pair{"LeftHazardSpawns", leftSpawns}, std::pair{"RightHazardSpawns", rightSpawns}}) {
+        GameObject* group = Child(page, name, Vector3(0.0f, spawnY, 0.0f), back);
+        for (float sx : xs) {
+            GameObject* spawn = Child(group, "Spawn Point", Vector3(sx, 0.0f, 0.0f), back);
+            (void)spawn;
+            Shadow(page, back, sx);
+        }
+    }
+    return beast;
+}
+
+GameObject* BookBuilder::TrapGate(GameObject* page, bool back, float switchX, float gateX, GameObject* enemy)
+{
+    // The gate comes down when the lever is pulled: a ghost the beast dies charging into,
+    // that the player walks through.
+    const Vector2 gateSize = b.art.SizeOf(Art("Props/Gate.png"), Vector2(0.6f, 3.0f));
+    GameObject* gate = Child(page, "Gate", Vector3(gateX, Floor + gateSize.y / 2.0f, 0.0f), back);
+    b.Sprite(gate, Art("Props/Gate.png"));
+    b.Box(gate, Vector2(gateSize.x * 0.8f, gateSize.y), {}, true);
+    gate->SetActive(false);
+    const Vector2 leverSize = b.art.SizeOf(Art("Props/Switch.png"), Vector2(0.8f, 0.9f));
+    GameObject* lever = Child(page, "Switch", Vector3(switchX, Floor + leverSize.y / 2.0f, 0.0f), back);
+    b.Sprite(lever, Art("Props/Switch.png"));
+    b.Box(lever, Vector2(1.2f, 1.6f), {}, true);
+    b.Audio(lever, "Assets/Audios/SFX - Menu Click.wav", 0.8f);
+    GateSwitch* behaviour = b.Add<GateSwitch>(lever);
+    behaviour->gateObject = gate;
+    behaviour->enemyObject = enemy;
+    Prompt(lever, back, "Assets/Common/Prompt Up.png", Vector3(0.0f, leverSize.y / 2.0f + 0.55f, 0.0f));
+    return lever;
+}
+
+void BookBuilder::FirstBossArena(GameObject* page, bool back)
+{
+    const std::string folder = "Assets/Book 01/Boss/";
+    // Its charges end at these walls; the player passes them.
+    for (const auto& [name, x] : {std::pair{"LeftBoundary", -9.6f}, std::pair{"RightBoundary", 9.2f}}) {
+        GameObject* wall = Child(page, name, Vector3(x, 0.0f, 0.0f), back);
+        b.Box(wall, Vector2(0.6f, PageHeight), {}, true);
+    }
+    const Vector2 canopySize = b.art.SizeOf(folder + "Canopy.png", Vector2(18.0f, 2.5f));
+    GameObject* canopy = Child(page, "Canopy", Vector3(0.0f, PageHeight / 2.0f - canopySize.y / 2.0f, -0.03f), back);
+    b.Sprite(canopy, folder + "Canopy.png");
+    b.SetScale(canopy, Vector3(PageWidth / canopySize.x, 1.0f, 1.0f));
+    const Vector2 barrierSize = b.art.SizeOf(folder + "InkBlob02.png", Vector2(1.4f, 3.0f));
+    GameObject* barrier = Child(page, "InkBlob02", Vector3(10.0f, Floor + barrierSize.y / 2.0f, 0.0f), back);
+    b.Sprite(barrier, folder + "InkBlob02.png");
+    b.Box(barrier, Vector2(1.1f, barrierSize.y));
+    Child(page, "Inkblobs", Vector3(), back);
+    // Its walk (the arena's middle, from -4 to 4.2 around the arena) lies right of the
+    // page's middle, so that the ledge where the player lures its charge is beyond the
+    // reach of its punches.
+    GameObject* arena = Child(page, "Arena", Boss01Arena, back);
+    GameObject* boss = Boss01Object(b, arena);
+    boss->transform->SetLocalPosition(back ? Vector3(-Boss01Start.x, Boss01Start.y, 0.0f) : Boss01Start);
+}
+
+GameObject* BookBuilder::Conversation(GameObject* page, bool back, float left, float right, const std::string& file)
+{
+    GameObject* zone = Child(page, "Conversation", Vector3((left + right) / 2.0f, 0.0f, 0.0f), back);
+    b.Box(zone, Vector2(right - left, PageHeight), {}, true);
+    CutSceneDialogManager* talk = b.Add<CutSceneDialogManager>(zone);
+    talk->filePath = file;
+    talk->isOneTime = true;
+    return zone;
+}
+
+GameObject* BookBuilder::Talker(GameObject* page, bool back, const std::string& name, const std::string& image,
+                                float x, float feet, bool flip, float ground)
+{
+    const Vector2 size = b.art.SizeOf(image, Vector2(1.0f, 1.6f));
+    GameObject* talker = Child(page, name, Vector3(x, ground + feet, 0.0f), back);
+    b.Sprite(talker, image)->isFlip[0] = flip;
+    // Its panel above it (the paper, then the line), the prompt to read on.
+    GameObject* panel = Child(talker, "Panel", Vector3(0.0f, size.y / 2.0f + 0.9f, -0.05f), back);
+    GameObject* paper = Child(panel, "Panel Background", Vector3(), back);
+    b.Sprite(paper, "Assets/Common/Dialog Panel.png");
+    GameObject* words = Child(panel, "Text", Vector3(0.0f, 0.02f, -0.01f), back);
+    b.Label(words, "", 22, Ink, Paths::SerifFont);
+    b.SetScale(words, Vector3(0.9f, 0.9f, 1.0f));
+    panel->SetActive(false);
+    Prompt(talker, back, "Assets/Common/Prompt Up.png", Vector3(0.85f, -0.15f, -0.02f));
+    return talker;
 }
 
 GameObject* BookBuilder::Speaker(GameObject* page, bool back, const std::string& name, const std::string& image,
@@ -868,9 +1057,11 @@ void BuildBook01(const Art& art)
     p6.hints = {{-12.0f, 0.0f, "Ink blobs! Jump on their heads"}, {0.0f, 12.0f, "On through the forest", true}};
     p6.decorations = {{0, -8.5f}, {2, 2.5f}, {1, 7.5f}};
     p6.furnish = [](BookBuilder& k, GameObject* page, bool back) {
-        GameObject* blobs = k.Child(page, "Inkblobs", Vector3(), back);
+        GameObject* blobs = k.Child(page, "Blob Patrol", Vector3(), back);
         k.InkBlob(blobs, back, -3.0f, -4.4f, -2.0f);
-        k.InkBlob(blobs, back, 7.2f, 5.6f, 9.2f);
+        // The second sleeps on its side of the page until the player climbs the last block.
+        GameObject* sleeper = k.InkBlob(blobs, back, 7.2f, 5.6f, 9.2f);
+        k.EnemyWaker(page, back, 3.5f, 5.5f, {sleeper});
         k.KillAllObjective(page, back, blobs, Vector3(0.0f, 3.6f, -0.02f), "Stomp both ink blobs",
                            "The blobs are ink on the page now");
     };
@@ -944,6 +1135,38 @@ void BuildBook01(const Art& art)
     };
     plans.push_back(p10);
 
+    // Spread 6: the hollow's edge, then the ink beast.
+    PagePlan p11;
+    p11.name = "Page 11";
+    p11.background = pages + "Page 6 - Left.png";
+    p11.start = -9.5f;
+    p11.blocks = {{-4.0f, -2.0f, -4.25f}, {2.0f, 4.0f, -4.25f}};
+    p11.ledges = {{-2.0f, 2.0f, -2.75f}};
+    p11.hints = {{-12.0f, 0.0f, "Something big is breathing..."}, {0.0f, 12.0f, "", true}};
+    p11.decorations = {{0, -10.0f}, {2, 7.0f}};
+    p11.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(0.0f, -2.75f + 0.7f, 0.0f), "Assets/Pickups/Health.png");
+        k.KillZone(page, back, 5.0f, 8.0f);
+    };
+    plans.push_back(p11);
+
+    PagePlan p12;
+    p12.name = "Page 12";
+    p12.background = pages + "Page 6 - Right.png";
+    p12.start = -9.5f;
+    p12.portalX = 11.2f;
+    // A ledge to let its charges pass under.
+    p12.ledges = {{-5.3f, -3.7f, -3.75f}};
+    p12.hints = {{-12.0f, 12.0f, ""}};
+    p12.furnish = [](BookBuilder& k, GameObject* page, bool back) { k.FirstBossArena(page, back); };
+    plans.push_back(p12);
+
+    // The story's close, read like its opening.
+    for (const char* name : {"Outro 1", "Outro 2"}) {
+        PagePlan outro = Picture(std::string(name) + " Page", std::string("Assets/Book 01/Cutscenes/") + name + ".png");
+        outro.cutscene = true;
+        plans.push_back(outro);
+    }
     plans.push_back(Picture("End Page", pages + "End Page - Left.png"));
     book.Build(plans, pages + "Blank Page - Right.png");
 }
@@ -956,6 +1179,28 @@ void WriteDialog(const std::string& path, const std::string& speaker, const std:
         Dialog line;
         line.name = speaker;
         line.text = text;
+        lines.push_back(line);
+    }
+    Serialisation::Serialiser writer;
+    writer.Element("Serialiser", lines);
+    WriteFile(path, writer.GetText());
+}
+
+// A conversation file: (speaker, line) pairs; an entry of the "Main Camera" with no line
+// is a camera move to `to`.
+struct Said {
+    std::string speaker;
+    std::string text;
+    Vector3 to{};
+};
+void WriteConversation(const std::string& path, const std::vector<Said>& said)
+{
+    std::vector<Dialog> lines;
+    for (const Said& entry : said) {
+        Dialog line;
+        line.name = entry.speaker;
+        line.text = entry.text;
+        line.trans = entry.to;
         lines.push_back(line);
     }
     Serialisation::Serialiser writer;
@@ -1036,6 +1281,71 @@ void BuildBook02(const Art& art)
         k.EnemyTurret(turrets, back, Vector3(8.5f, 0.5f, 0.0f), 2, 1, 0, Vector2(-0.5f, 0.0f), Vector2(2.5f, 0.0f));
     };
     plans.push_back(p4);
+
+    // Spread 3: the clockmaker's workshop, the beast's hall.
+    PagePlan p5;
+    p5.name = "Page 5";
+    p5.background = pages + "Page 3 - Left.png";
+    p5.start = -9.5f;
+    p5.blocks = {{-0.5f, 0.5f, -4.75f}};
+    p5.ledges = {{1.5f, 4.0f, -3.75f}, {5.0f, 7.5f, -3.75f}};
+    p5.hints = {{-12.0f, -1.0f, "The clockmaker's workshop"}, {-1.0f, 12.0f, "Mind the spikes", true}};
+    p5.decorations = {{0, -10.8f}, {2, -0.0f, -4.75f}};
+    p5.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        k.Talker(page, back, "Clockmaker", "Assets/Book 02/NPC/Clockmaker.png", -2.2f, 0.74f, false);
+        k.Conversation(page, back, -6.0f, -5.4f, "Assets/Dialogs/Book 02 Clockmaker.data");
+        k.KillZone(page, back, 0.5f, 8.5f);
+    };
+    plans.push_back(p5);
+
+    PagePlan p6;
+    p6.name = "Page 6";
+    p6.background = pages + "Page 3 - Right.png";
+    p6.start = -9.5f;
+    p6.hints = {{-12.0f, -4.0f, "Up at the lever brings the gate down"},
+                {-4.0f, 12.0f, "The beast charges at whatever it sees", true}};
+    p6.decorations = {{1, -11.0f}, {0, 9.0f}};
+    p6.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        GameObject* beast = k.Charger(page, back, 2.0f, {-11.0f, -9.8f}, {9.2f, 10.6f}, 2.0f);
+        GameObject* lever = k.TrapGate(page, back, -8.4f, -6.6f, beast);
+        k.Objective(page, back, ObjectiveDialogManager::ActivateSwitch, lever, Vector3(0.0f, 3.6f, -0.02f),
+                    "Lure the beast into the gate", "The gate held: the hall is clear");
+    };
+    plans.push_back(p6);
+
+    // Spread 4: the lifts over the spikes, the shielded guards.
+    PagePlan p7;
+    p7.name = "Page 7";
+    p7.background = pages + "Page 4 - Left.png";
+    p7.start = -9.5f;
+    p7.startTop = -3.75f;
+    p7.blocks = {{-12.0f, -7.5f, -3.75f}, {0.0f, 1.5f, -3.25f}, {5.0f, 12.0f, -0.75f}};
+    p7.hints = {{-12.0f, 0.0f, "Ride the lift across"}, {0.0f, 12.0f, "...and the next one up", true}};
+    p7.decorations = {{2, -10.0f, -3.75f}, {1, 8.5f, -0.75f}};
+    p7.portalTop = -0.75f;
+    p7.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        k.KillZone(page, back, -7.5f, 0.0f);
+        k.KillZone(page, back, 1.5f, 5.0f);
+        k.Raft(page, back, Vector3(-6.3f, -4.0f, 0.0f), Vector3(-1.2f, -4.0f, 0.0f), true, 1.2f);
+        k.Raft(page, back, Vector3(3.2f, -4.0f, 0.0f), Vector3(3.2f, -0.95f, 0.0f), true, 0.9f);
+    };
+    plans.push_back(p7);
+
+    PagePlan p8;
+    p8.name = "Page 8";
+    p8.background = pages + "Page 4 - Right.png";
+    p8.start = -9.5f;
+    p8.hints = {{-12.0f, 0.0f, "Shields crack under ink: Z, Z, Z"}, {0.0f, 12.0f, "Then stomp what is inside", true}};
+    p8.decorations = {{0, -10.5f}, {2, 10.8f}};
+    p8.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        GameObject* guards = k.Child(page, "Guards", Vector3(), back);
+        k.InkBlob(guards, back, -4.0f, -5.5f, -1.5f);
+        k.Shield(k.InkBlob(guards, back, 2.5f, 1.2f, 4.2f), back, 3);
+        k.Shield(k.InkBlob(guards, back, 8.0f, 6.5f, 9.5f), back, 3);
+        k.KillAllObjective(page, back, guards, Vector3(0.0f, 3.6f, -0.02f), "Break the shields, stomp the guards",
+                           "The guards are ink on the floor");
+    };
+    plans.push_back(p8);
 
     plans.push_back(Picture("End Page", pages + "End Page - Left.png"));
     book.Build(plans, pages + "Blank Page - Right.png");
@@ -1131,6 +1441,16 @@ void BuildMainMenu(const Art& art)
 void WriteLevels(const Art& art)
 {
     WritePrefabs(art);
+    // The clockmaker's page is a left-hand page of the third spread: its camera looks at
+    // x -12 from 16.3 in front of the page; the first move comes in close on the two.
+    WriteConversation("Assets/Dialogs/Book 02 Clockmaker.data",
+                      {{"Main Camera", "", Vector3(-15.9f, -3.0f, -8.1f)},
+                       {"Clockmaker", "A visitor, through a torn page!\nThe great clock has stopped."},
+                       {"Player", "Ink... everywhere?"},
+                       {"Clockmaker", "It jams the gears. And a beast\nroams the hall beyond, charging."},
+                       {"Clockmaker", "Pull my lever when it is past the gate:\nthe gate comes down, and it charges in."},
+                       {"Clockmaker", "My guards wear glass shields now.\nCrack them with ink, then stomp."},
+                       {"Player", "Then I will wind the clock myself."}});
     WriteDialog("Assets/Dialogs/Book 01 Owl.data", "Owl",
                 {"Hoo! A reader, inside the book?", "The arrows walk and Space jumps.\nHold Space for a higher jump.",
                  "On a thin ledge, Down and Space\ndrop you through it.",

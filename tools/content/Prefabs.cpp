@@ -4,6 +4,11 @@
 #include "Prefabs.h"
 
 #include "audio/AudioSource.h"
+#include "bosses/Boss01.h"
+#include "bosses/Boss1Projectile.h"
+#include "enemies/Enemy01.h"
+#include "hazards/FallingSpammables.h"
+#include "props/Platform.h"
 #include "graphics/SpriteRenderer.h"
 #include "hazards/FallingProps.h"
 #include "physics/Collider.h"
@@ -65,6 +70,53 @@ GameObject* Drop(LevelBuilder& b, const std::string& name, const std::string& im
 
 } // namespace
 
+GameObject* Boss01Object(LevelBuilder& b, GameObject* parent)
+{
+    const std::string folder = "Assets/Book 01/Boss/";
+    GameObject* boss = b.Object("Boss01", parent, Boss01Start);
+    b.Sprite(boss, folder + "Boss01.png");
+    // The boxes are all ghosts: the player walks through the beast (its punches, shots
+    // and charge hurt) and comes down on its head. First the head, switched on only while
+    // it is stunned: its top 2.2 above the floor, a little under the top of a jump, so that
+    // a player coming down from the jump's height meets it slowly (a stomp counts only for
+    // feet just inside its top). Then the body and the charge hitbox (whose half width is
+    // also the punch's reach), both under 1.9, so that a player on a ledge 2 above the
+    // floor lets a charge pass beneath.
+    b.Box(boss, Vector2(2.2f, 0.5f), Vector3(0.0f, 0.45f, 0.0f), true);
+    b.Box(boss, Vector2(2.6f, 1.8f), Vector3(0.0f, -0.6f, 0.0f), true);
+    b.Box(boss, Vector2(4.0f, 1.8f), Vector3(0.0f, -0.6f, 0.0f), true);
+    b.Body(boss, Rigidbody::Kinematic, false, 10.0f);
+    b.Audio(boss, folder + "boss01_walking.ogg", 1.0f);
+    b.Add<Boss01>(boss);
+    // The plank it raises while stunned: a step up to its head on the side it faces.
+    const std::string plank = folder + "Thud.png";
+    const Vector2 size = b.art.SizeOf(plank, Vector2(2.0f, 0.36f));
+    GameObject* thud = b.Object("Thud", boss, Vector3(1.7f, -0.75f, -0.01f));
+    b.Sprite(thud, plank);
+    b.Box(thud, Vector2(size.x - 0.1f, 0.2f), Vector3(0.0f, size.y / 2.0f - 0.13f, 0.0f));
+    b.Audio(thud, folder + "boss01_crash.wav", 0.6f);
+    b.Add<Platform>(thud)->delay = 1.0f;
+    return boss;
+}
+
+GameObject* InkMonster(LevelBuilder& b, GameObject* parent, Vector3 at)
+{
+    // The feet stand 0.52 below the frame's centre.
+    GameObject* blob = b.Object("Enemy", parent, at);
+    b.Sprite(blob, "Assets/Book 01/Enemies/Enemy01.png");
+    b.Box(blob, Vector2(0.95f, 0.9f), Vector3(0.0f, -0.07f, 0.0f), true);
+    b.Box(blob, Vector2(0.7f, 0.4f), Vector3(0.0f, -0.32f, 0.0f));
+    Rigidbody* body = b.Body(blob, Rigidbody::Dynamic, true, 1.0f);
+    body->friction = 0.0f;
+    b.Audio(blob, "Assets/Common/Enemy Death.wav", 0.8f);
+    Enemy01* monster = b.Add<Enemy01>(blob);
+    monster->canIdle = true;
+    monster->canMove = true;
+    monster->leftBoundary = -7.5f;
+    monster->rightBoundary = 7.5f;
+    return blob;
+}
+
 void WritePrefabs(const Art& art)
 {
     const std::string folder = "Assets/Prefabs/";
@@ -124,6 +176,42 @@ void WritePrefabs(const Art& art)
     });
     Write(art, folder + "Hot Rivet.prefab", [](LevelBuilder& b) {
         return Drop(b, "Hot Rivet", "Assets/Book 02/Props/Drip.png", "Assets/Common/SFX - Ink Splat 3.wav", false);
+    });
+
+    // The first boss, its shot, the monsters its shots leave, the rain of its stun.
+    Write(art, folder + "Boss01.prefab", [](LevelBuilder& b) { return Boss01Object(b, nullptr); });
+    Write(art, folder + "Projectile.prefab", [](LevelBuilder& b) {
+        GameObject* shot = b.Object("EnemyProjectile");
+        b.Sprite(shot, "Assets/Book 01/Boss/Boss Projectile.png");
+        b.Body(shot, Rigidbody::Kinematic, false, 1.0f);
+        b.Box(shot, Vector2(0.45f, 0.35f), Vector3(0.06f, 0.0f, 0.0f), true);
+        b.Audio(shot, "Assets/Book 01/Projectile Destroy.wav", 0.7f);
+        b.Add<Boss1Projectile>(shot);
+        return shot;
+    });
+    Write(art, folder + "Enemy1.prefab", [](LevelBuilder& b) { return InkMonster(b, nullptr, Vector3()); });
+    for (int i = 1; i <= 5; ++i) {
+        const std::string name = "FallingSpammable" + std::to_string(i);
+        Write(art, folder + name + ".prefab", [&](LevelBuilder& b) {
+            const std::string image = "Assets/Book 01/Boss/Spammable" + std::to_string(i) + ".png";
+            GameObject* thing = b.Object(name);
+            b.Sprite(thing, image);
+            b.Box(thing, b.art.SizeOf(image, Vector2(0.6f, 0.6f)) * 0.8f, {}, true);
+            b.Body(thing, Rigidbody::Dynamic, true, 1.0f);
+            b.Audio(thing, "Assets/Common/SFX - Ink Splat " + std::to_string(1 + i % 3) + ".wav", 0.5f);
+            b.Add<FallingSpammables>(thing);
+            return thing;
+        });
+    }
+    Write(art, folder + "Speedlines.prefab", [](LevelBuilder& b) {
+        GameObject* lines = b.Object("Speedlines");
+        b.Sprite(lines, "Assets/Book 01/Boss/Speedlines.png");
+        b.Add<ProjectileFeedback>(lines);
+        return lines;
+    });
+    Write(art, folder + "InkSplatter.prefab", [](LevelBuilder& b) {
+        return Splash(b, "InkSplatter", "Assets/Common/Ink Splatter Dual.png", "Assets/Common/SFX - Ink Splat 2.wav",
+                      0.6f);
     });
 }
 
