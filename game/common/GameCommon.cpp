@@ -12,6 +12,17 @@ namespace Game {
 
 float Rand01() { return static_cast<float>(std::rand() & 0x7FFF) / 32767.0f; }
 
+float Jitter01(unsigned step)
+{
+    // A 32-bit integer hash (Wang's).
+    unsigned h = (step ^ 61u) ^ (step >> 16);
+    h *= 9u;
+    h ^= h >> 4;
+    h *= 0x27D4EB2Du;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0x7FFF) / 32767.0f;
+}
+
 std::string CurrentState(const SpriteRenderer* renderer)
 {
     if (!renderer) return std::string();

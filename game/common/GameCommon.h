@@ -19,6 +19,10 @@ namespace Game {
 // A random number in [0, 1] from rand(), scaled as for a generator whose maximum is
 // 32767 (only the low 15 bits are used, whatever the platform's RAND_MAX).
 float Rand01();
+// A value in [0, 1] that depends only on `step`: for cosmetic jitter in tasks, which run
+// beside the frame and must not draw from the game's random sequence (a draw there
+// would land between the frame's own draws in an order that varies from run to run).
+float Jitter01(unsigned step);
 
 // The name of the animation's current state, or "" when no state is current.
 std::string CurrentState(const SpriteRenderer* renderer);

@@ -132,7 +132,7 @@ void UIManager::Animate(float from, float to, GameObject* overlay, float anchor,
         overlay->transform->SetLocalScale(s, 1.0f, 1.0f);
         overlay->transform->SetLocalPosition(anchor - (s / 0.001f) * unit, kept.y, kept.z);
         s += step;
-        const float r = Game::Rand01();
+        const float r = Game::Jitter01(static_cast<unsigned>(i));
         container->transform->SetWorldPosition(origin +
                                                Vector3(0.02f * 2.0f * r - 0.02f, 0.02f * 2.0f * r - 0.02f, 0.0f));
         WaitForSeconds(0.01f);

@@ -76,9 +76,12 @@ void Replay(const std::string& name, const std::string& input, std::vector<std::
 
 TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
 {
-    // The book to choose from, the two pictures of the story so far, the owl talking, a leaf turning, the ink
-    // blobs, the stone fallen, the raft ride, the gate open, the crate pushed, the shot at
-    // the sentry, the end spread and the main menu again.
+    // The book to choose from, the two pictures of the story so far, the owl talking, a
+    // leaf turning, the ink blobs, the stone fallen, the raft ride, the gate open, the
+    // crate pushed, the shot at the sentry, the hollow's edge; the ink beast rising, its
+    // charge passing under the ledge, stunned under the shaking canopy, half beaten, and
+    // undone with its barrier melting; the closing pictures, the end spread and the main
+    // menu again.
     Replay("book01", "tests/game/book01.input",
            {{95, "book_select.png"},
             {500, "intro1.png"},
@@ -92,21 +95,36 @@ TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
             {7772, "page8_gate.png"},
             {8288, "page9_crate.png"},
             {8997, "page10_sentry.png"},
-            {9367, "end_spread.png"},
+            {9770, "page11_hollow.png"},
+            {10100, "boss_intro.png"},
+            {11200, "boss_charge.png"},
+            {11450, "boss_stunned.png"},
+            {13300, "boss_midfight.png"},
+            {17400, "boss_defeated.png"},
+            {18080, "outro1.png"},
+            {18230, "outro2.png"},
+            {18480, "end_spread.png"},
             {0, "main_menu.png"}});
 }
 
 TEST(Playthrough, BookTwoFromTheMainMenuToItsEndAndBack)
 {
     // The ink turret following the player, the game-over menu after the spikes, the lift
-    // under way after the shot, the generator's arrows, the buckets' shadows, the end.
+    // under way after the shot, the generator's arrows, the buckets' shadows, the
+    // clockmaker talking, the lever pulled and the gate down, the beast charged into it,
+    // the lifts, a shield cracking under ink, the end.
     Replay("book02", "tests/game/book02.input",
            {{1830, "book02_turret.png"},
             {2590, "book02_game_over.png"},
             {2900, "book02_lift.png"},
             {3490, "book02_generator.png"},
             {3650, "book02_buckets.png"},
-            {4100, "book02_end_spread.png"}});
+            {4500, "book02_clockmaker.png"},
+            {6440, "book02_lever.png"},
+            {8540, "book02_gate.png"},
+            {10000, "book02_lifts.png"},
+            {11990, "book02_shield.png"},
+            {15300, "book02_end_spread.png"}});
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "scene/Transform.h"
 #include "ui/UIManager.h"
 
+#include <cstdlib>
+
 namespace GameTesting {
 namespace {
 
@@ -42,6 +44,21 @@ TEST_F(HudTest, HealthBarOverlayGrowsWhileTheBarShakesAndReturns)
     EXPECT_NEAR(overlay->transform->GetLocalScale().x, 0.3f, 1e-4f);
     EXPECT_NEAR(overlay->transform->GetLocalPosition().x, 1.538f - 300.0f * 0.00138f, 1e-4f);
     EXPECT_EQ(Game::WorldPosition(hp), home);
+}
+
+TEST_F(HudTest, BarShakeLeavesTheGamesRandomSequenceAlone)
+{
+    // The animation runs as a task beside the frames: a draw of its own from rand() would
+    // interleave with the frame's draws differently from run to run, and a replayed game
+    // would part from its recording.
+    LoadHud();
+    std::srand(7);
+    const int expected = std::rand();
+    std::srand(7);
+    ui->UpdateHealth(10, 7);
+    Step(60);
+    EXPECT_NEAR(Find("HP Damaged")->transform->GetLocalScale().x, 0.3f, 1e-4f);
+    EXPECT_EQ(std::rand(), expected);
 }
 
 TEST_F(HudTest, EqualValuesAndAnEmptyMaximumAnimateNothing)

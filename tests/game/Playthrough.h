@@ -26,6 +26,9 @@ class PlaythroughTest : public GameTest {
 protected:
     void SetUp() override
     {
+        // The shape of the program's window in the replays (480 x 270): what lies in view
+        // decides which animations advance, so the view must be the same.
+        clientSize = Vector2(480.0f, 270.0f);
         GameTest::SetUp();
         // The program starts with the C library's first random sequence (as seeded by 1);
         // a playthrough must too, whatever the tests before it drew.
@@ -216,7 +219,7 @@ protected:
         std::ostringstream text;
         const Vector3 at = At();
         GameObject* player = Find("Player");
-        text << "page " << Book()->currentPage << ", " << what << ": player at (" << at.x << ", " << at.y << ")"
+        text << "frame " << SystemEngine::system->frameCount << ", page " << Book()->currentPage << ", " << what << ": player at (" << at.x << ", " << at.y << ")"
              << " under " << (player->GetParent() ? player->GetParent()->GetName() : "nothing") << ", world x "
              << Game::WorldPosition(player).x << ", health " << Hero()->health;
         return text.str();

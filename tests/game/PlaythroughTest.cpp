@@ -12,6 +12,7 @@
 #include "bosses/Boss01.h"
 #include "dialogs/CutSceneDialogManager.h"
 #include "graphics/SpriteRenderer.h"
+#include "scene/Transform.h"
 #include "props/GateSwitch.h"
 
 namespace GameTesting {
@@ -113,22 +114,30 @@ protected:
             const bool inFront = (d >= 0.0f) == beast->facingRight;
             const bool onLedge = Grounded() && At().y > -3.5f;
             if (now == "Confuse") {
-                // Down from the ledge, beside the head, up and onto it.
+                // Down from the ledge to its open side (away from the wall it ran into),
+                // up beside its head, over the head's middle at the top of the jump, down.
                 hold(0);
                 if (onLedge) DropDown();
-                // From the side away from the wall it ran into, so that its roar pushes
-                // the player into the open.
-                const float side = PageX(boss()) < 0.0f ? 1.0f : -1.0f;
-                Go(PageX(boss()) + side * 1.6f);
+                const float head = PageX(boss());
+                const float open = head < 0.0f ? 1.0f : -1.0f;
+                Go(head + open * 1.6f);
                 Stop();
                 if (state() != "Confuse") continue;
                 const int before = beast->health;
                 Push(Input::Space);
                 StepUntil([&] { return Hero()->rigidbody->velocity.y <= 0.0f; }, 90);
-                Hold(side < 0.0f ? Input::Right : Input::Left);
-                StepUntil([&] { return Grounded() || !alive() || beast->health < before; }, 120);
+                for (int f = 0; f < 120 && alive() && beast->health == before && !Grounded(); ++f) {
+                    const float dx = PageX(boss()) - At().x;
+                    hold(std::fabs(dx) > 0.25f ? (dx > 0.0f ? 1 : -1) : 0);
+                    Step();
+                }
                 hold(0);
                 StepUntil([&] { return Grounded(); }, 300);
+                // Back to the open side, so that its roar pushes the player into the open.
+                if (alive() && (At().x - head) * open < 1.0f) {
+                    Go(head + open * 1.6f);
+                    Stop();
+                }
                 if (std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
                     std::cerr << Where("stomp try, beast health " + std::to_string(beast->health)) << "\n";
                 continue;
@@ -155,6 +164,21 @@ protected:
         hold(0);
         ASSERT_TRUE(StepUntil([&] { return boss() == nullptr; }, 1200)) << Where("the beast's end");
         WaitFor([&] { return Grounded(); }, 300, "the floor");
+    }
+    // Aims the player's turret straight ahead (Up and Down turn it 3 degrees a frame).
+    void LevelTheTurret()
+    {
+        GameObject* turret = Find("Player Turret");
+        ASSERT_NE(turret, nullptr);
+        const float a = turret->transform->GetWorldRotation().z;
+        const float tilt = Hero()->facingRight ? a : 180.0f - a; // above the horizontal
+        const int frames = static_cast<int>(std::lround(std::fabs(tilt) / 3.0f));
+        if (frames == 0) return;
+        const Input::Key key = (tilt > 0.0f) == Hero()->facingRight ? Input::Down : Input::Up;
+        Hold(key);
+        Step(frames);
+        Let(key);
+        Step();
     }
     // The page-local x of a platform that a group carries.
     float PlatformX(GameObject* platform) const
@@ -387,12 +411,17 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     std::sort(guards.begin(), guards.end(), [&](GameObject* a, GameObject* b) { return PageX(a) < PageX(b); });
     Pounce(guards[0], 0.9f, 1.5f);
     for (GameObject* guard : {guards[1], guards[2]}) {
-        // Shot from beyond its sight, then stomped when it comes.
-        Go(PageX(guard) - 5.0f);
+        // Shot from beyond its sight with the turret levelled, then stomped when it comes.
+        const float spot = PageX(guard) - 5.0f;
+        if (At().x > spot - 0.5f) Go(spot - 1.0f);
+        Go(spot); // walking toward it, so facing it
         Stop();
+        LevelTheTurret();
         for (int shots = 0; shots < 12 && guard->FindInChildren("Shield", false) != nullptr; ++shots) {
             Push(Input::Z);
             Step(20);
+            if (std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
+                std::cerr << Where("shot at a guard at " + std::to_string(PageX(guard))) << "\n";
         }
         ASSERT_EQ(guard->FindInChildren("Shield", false), nullptr) << Where("shooting a shield");
         Pounce(guard, 0.9f, 1.5f);

@@ -115,7 +115,9 @@ void WriteGameConfig(const std::filesystem::path& dataFolder, int width, int hei
                      float frameTime)
 {
     char fps[64];
-    std::snprintf(fps, sizeof fps, "%f", static_cast<double>(frameTime));
+    // Every digit a float needs: the program's frames must last exactly what the in-process
+    // tests' frames last (1/60 s written as 0.016667 parts replays from their recordings).
+    std::snprintf(fps, sizeof fps, "%.9g", static_cast<double>(frameTime));
     std::ostringstream text;
     text << "<Serialiser type=\"GameConfig\">\n<Title type=\"std::string\">Test</Title>\n"
          << "<Resolution type=\"Vector2\">\n<X type=\"float\">" << width << ".000000</X>\n<Y type=\"float\">" << height
