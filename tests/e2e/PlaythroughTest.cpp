@@ -109,22 +109,32 @@ TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
 
 TEST(Playthrough, BookTwoFromTheMainMenuToItsEndAndBack)
 {
-    // The ink turret following the player, the game-over menu after the spikes, the lift
-    // under way after the shot, the generator's arrows, the buckets' shadows, the
-    // clockmaker talking, the lever pulled and the gate down, the beast charged into it,
-    // the lifts, a shield cracking under ink, the end.
+    // The story so far, the ink turret following the player, the game-over menu after the
+    // spikes, the lift under way after the shot, the generator's arrows, the buckets'
+    // shadows, the clockmaker talking, the lever pulled and the gate down, the beast
+    // charged into it, the lifts, a shield cracking under ink, the laser gallery; the
+    // machine firing its lasers, stunned after a crush, undone with its gate open; the
+    // closing pictures and the end.
     Replay("book02", "tests/game/book02.input",
-           {{1830, "book02_turret.png"},
-            {2590, "book02_game_over.png"},
-            {2900, "book02_lift.png"},
-            {3490, "book02_generator.png"},
-            {3650, "book02_buckets.png"},
-            {4500, "book02_clockmaker.png"},
-            {6440, "book02_lever.png"},
-            {8540, "book02_gate.png"},
-            {10000, "book02_lifts.png"},
-            {11990, "book02_shield.png"},
-            {15300, "book02_end_spread.png"}});
+           {{500, "book02_intro1.png"},
+            {670, "book02_intro2.png"},
+            {2407, "book02_turret.png"},
+            {3167, "book02_game_over.png"},
+            {3477, "book02_lift.png"},
+            {4067, "book02_generator.png"},
+            {4227, "book02_buckets.png"},
+            {5077, "book02_clockmaker.png"},
+            {7017, "book02_lever.png"},
+            {9120, "book02_gate.png"},
+            {10600, "book02_lifts.png"},
+            {12570, "book02_shield.png"},
+            {15980, "book02_laser_gallery.png"},
+            {17450, "book02_boss_lasers.png"},
+            {19900, "book02_boss_stunned.png"},
+            {21950, "book02_boss_defeated.png"},
+            {22480, "book02_outro1.png"},
+            {22640, "book02_outro2.png"},
+            {22900, "book02_end_spread.png"}});
 }
 
 } // namespace

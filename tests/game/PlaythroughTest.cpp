@@ -10,6 +10,9 @@
 #include "hazards/Generator.h"
 #include "physics/Collider.h"
 #include "bosses/Boss01.h"
+#include "bosses/Boss02.h"
+#include "hazards/LaserHazard.h"
+#include "Prefabs.h"
 #include "dialogs/CutSceneDialogManager.h"
 #include "graphics/SpriteRenderer.h"
 #include "scene/Transform.h"
@@ -163,6 +166,127 @@ protected:
         }
         hold(0);
         ASSERT_TRUE(StepUntil([&] { return boss() == nullptr; }, 1200)) << Where("the beast's end");
+        WaitFor([&] { return Grounded(); }, 300, "the floor");
+    }
+    bool OnThisPage(GameObject* object) const
+    {
+        GameObject* page = Book()->pages[Book()->currentPage].page;
+        for (GameObject* up = object; up; up = up->GetParent())
+            if (up == page) return true;
+        return false;
+    }
+    // The second boss, played frame by frame: keep out of the columns it warns and from
+    // under its spikes; under it while it hangs at the top with its shield up, shoot
+    // straight up; once it lands stunned without its shield, jump on its head.
+    void FightTheMachine()
+    {
+        const Content::Boss02Layout& at = Content::Boss02Arena;
+        const float columns[3] = {at.left, at.middle, at.right};
+        const char* panels[3] = {"LeftWarningPanel", "MiddleWarningPanel", "RightWarningPanel"};
+        auto boss = [&] { return Find("Boss02"); };
+        auto alive = [&] { return boss() != nullptr && !Get<Boss02>("Boss02")->dead; };
+        auto state = [&] { return Game::CurrentState(boss()->GetComponent<SpriteRenderer>()); };
+        auto hold = [&](int direction) {
+            if (direction >= 0) Let(Input::Left);
+            if (direction <= 0) Let(Input::Right);
+            if (direction > 0) Hold(Input::Right);
+            if (direction < 0) Hold(Input::Left);
+        };
+        auto height = [&] { return Game::WorldPosition(boss()).y - Game::WorldPosition(Book()->pages[Book()->currentPage].page).y; };
+        // The turret straight up.
+        Hold(Input::Up);
+        Step(32);
+        Let(Input::Up);
+        int frames = 0, cooldown = 0, lastHealth = Hero()->health;
+        std::string lastState;
+        while (alive() && frames < 40000) {
+            Boss02* machine = Get<Boss02>("Boss02");
+            const std::string now = state();
+            const float bx = PageX(boss()), px = At().x, by = height();
+            if (now != lastState && std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
+                std::cerr << Where("machine " + now + " at " + std::to_string(bx) + ", " + std::to_string(by) +
+                                   " hp " + std::to_string(machine->health)) << "\n";
+            lastState = now;
+            if (Hero()->health < lastHealth && std::getenv("LUMORA_TRACE_PLAYTHROUGH")) {
+                std::ostringstream why;
+                why << "hurt; machine " << now << " at " << bx << ", " << by << " spikes " << machine->charging;
+                if (GameObject* beams = boss()->FindInChildren("Lasers", false))
+                    for (GameObject* beam : beams->GetChildrens())
+                        why << " beam " << beam->GetIsActive() << "@" << PageX(beam);
+                for (const char* wall : {"LeftBossLasers", "RightBossLasers"})
+                    for (GameObject* column : Find(wall)->GetChildrens())
+                        for (GameObject* beam : column->GetChildrens())
+                            if (beam->GetIsActive()) why << " wall@" << PageX(beam) << "," << Game::WorldPosition(beam).y;
+                std::cerr << Where(why.str()) << "\n";
+            }
+            lastHealth = Hero()->health;
+            const bool shielded = boss()->FindInChildren("Shield", false) != nullptr;
+            const bool spikes = machine->charging;
+            // Where it will strike: the warned columns, its beams, under it while its
+            // spikes are out, and its shield wherever it passes through the floor's height
+            // (the glass hurts at a touch).
+            std::vector<std::pair<float, float>> danger; // (x, reach)
+            for (int c = 0; c < 3; ++c)
+                if (Game::IsState(Get<SpriteRenderer>(panels[c]), "Warning")) danger.push_back({columns[c], 1.9f});
+            if (spikes && by > at.bottom + 0.5f) danger.push_back({bx, 1.9f});
+            if (shielded && by < at.top - 0.1f && by > at.belowBorder + 0.5f) danger.push_back({bx, 2.0f});
+            if (GameObject* beams = boss()->FindInChildren("Lasers", false))
+                for (GameObject* beam : beams->GetChildrens())
+                    if (beam->GetIsActive()) danger.push_back({PageX(beam), 0.8f});
+            auto safe = [&](float x) {
+                for (const auto& [d, reach] : danger)
+                    if (std::fabs(x - d) < reach) return false;
+                return true;
+            };
+            if (now == "Confuse" && !shielded) {
+                const float side = bx < px ? 1.0f : -1.0f;
+                hold(0);
+                Go(bx + side * 1.6f);
+                Stop();
+                if (state() != "Confuse") continue;
+                const int before = machine->health;
+                Push(Input::Space);
+                StepUntil([&] { return Hero()->rigidbody->velocity.y <= 0.0f; }, 90);
+                for (int f = 0; f < 120 && alive() && machine->health == before && !Grounded(); ++f) {
+                    const float dx = PageX(boss()) - At().x;
+                    hold(std::fabs(dx) > 0.25f ? (dx > 0.0f ? 1 : -1) : 0);
+                    Step();
+                }
+                hold(0);
+                StepUntil([&] { return Grounded(); }, 300);
+                if (std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
+                    std::cerr << Where("stomp try, machine health " + std::to_string(machine->health)) << "\n";
+                continue;
+            }
+            if (!safe(px)) {
+                // To the nearest safe spot among the columns and the gaps between them.
+                float best = px, distance = 1e9f;
+                for (float x : {at.left - 2.75f, at.left, at.left + 2.75f, at.middle, at.right - 2.75f, at.right,
+                                at.right + 2.75f})
+                    if (safe(x) && std::fabs(x - px) < distance) {
+                        best = x;
+                        distance = std::fabs(x - px);
+                    }
+                hold(best > px ? 1 : -1);
+            } else if (shielded && !spikes && std::fabs(by - at.top) < 0.3f && safe(bx)) {
+                // Under it, shooting up through its shield.
+                if (std::fabs(bx - px) > 0.3f) hold(bx > px ? 1 : -1);
+                else {
+                    hold(0);
+                    if (cooldown <= 0 && Grounded()) {
+                        Push(Input::Z);
+                        cooldown = 15;
+                    }
+                }
+            } else {
+                hold(0);
+            }
+            Step();
+            --cooldown;
+            ++frames;
+        }
+        hold(0);
+        ASSERT_TRUE(StepUntil([&] { return boss() == nullptr; }, 1200)) << Where("the machine's end");
         WaitFor([&] { return Grounded(); }, 300, "the floor");
     }
     // Aims the player's turret straight ahead (Up and Down turn it 3 degrees a frame).
@@ -428,6 +552,33 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     }
     WaitFor([&] { return Find("Done")->GetIsActive(); }, 600, "the objective");
     Portal();
+    // Page 9: through the laser gallery, each beam passed while it is dark.
+    auto beamAt = [&](float x) {
+        for (GameObject* beam : GameObject::FindAll("Laser"))
+            if (OnThisPage(beam) && std::fabs(PageX(beam) - x) < 0.3f) return beam->GetComponent<LaserHazard>();
+        return static_cast<LaserHazard*>(nullptr);
+    };
+    auto pass = [&](float x) {
+        LaserHazard* beam = beamAt(x);
+        ASSERT_NE(beam, nullptr) << Where("no laser at " + std::to_string(x));
+        Go(x - 1.0f);
+        Stop();
+        // Just gone dark, with most of its dark time ahead.
+        WaitFor([&] { return beam->timer < 0.0f && beam->timer > -0.4f; }, 600, "a dark laser");
+        Go(x + 1.0f);
+    };
+    pass(-6.0f);
+    pass(-3.0f);
+    Leap(-1.6f, -0.2f);
+    Go(2.0f);
+    WaitFor([&] { return Grounded(); }, 200, "the floor");
+    pass(3.0f);
+    pass(6.0f);
+    Portal();
+    // Page 10: the machine, its shield cracked from below, stomped while stunned.
+    FightTheMachine();
+    Portal();
+    ReadPictures();
 
     BackToTheMainMenu("tests/game/book02.input");
 }

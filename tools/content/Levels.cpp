@@ -146,6 +146,16 @@ void BuildUICanvas(const Art& art)
         GameObject* frame = b.Object(std::string("Boss ") + book + " HealthBar Frame", bossUI, Vector3(0.53f, 0.0f, 0.0f));
         b.Sprite(frame, folder + "HealthBar Frame.png");
         frame->SetActive(false);
+        if (std::string(book) == "02") {
+            // The second boss's shield above its health: the frame shown with the health
+            // frame, the overlay (right edge of its band at x 0.565 in the frame) by the boss.
+            GameObject* shieldFrame = b.Object("Boss 02 ShieldBar Frame", frame, Vector3(-0.685f, 0.45f, 0.0f));
+            b.Sprite(shieldFrame, folder + "ShieldBar Frame.png");
+            GameObject* shieldBar = b.Object("Boss 02 ShieldBar", frame, Vector3(0.565f, 0.45f, -0.01f));
+            b.Sprite(shieldBar, folder + "ShieldBar.png");
+            b.SetScale(shieldBar, Vector3(0.0f, 1.0f, 1.0f));
+            shieldBar->SetActive(false);
+        }
         GameObject* overlay = b.Object(std::string("Boss ") + book + " HealthBar", bossUI, Vector3(3.05f, 0.0f, -0.01f));
         b.Sprite(overlay, folder + "HealthBar.png");
         b.SetScale(overlay, Vector3(0.0f, 1.0f, 1.0f));
@@ -329,6 +339,11 @@ public:
     // The ink beast's arena: its walls, the canopy, the ink barrier before the portal, the
     // group its monsters join, and the beast itself.
     void FirstBossArena(GameObject* page, bool back);
+    // The machine's hall: its three columns' warning panels, the wall lasers it arms, the
+    // gate before the portal, and the machine.
+    void SecondBossArena(GameObject* page, bool back);
+    // Beams from ceiling to floor at `xs` that light and go out on staggered timers.
+    void LaserGates(GameObject* page, bool back, const std::vector<float>& xs, float interval, float duration);
     // Someone who takes part in conversations, standing at `x` (feet `feet` below its centre).
     GameObject* Talker(GameObject* page, bool back, const std::string& name, const std::string& image, float x,
                        float feet, bool flip, float ground = Floor);
@@ -675,6 +690,49 @@ void BookBuilder::FirstBossArena(GameObject* page, bool back)
     GameObject* arena = Child(page, "Arena", Boss01Arena, back);
     GameObject* boss = Boss01Object(b, arena);
     boss->transform->SetLocalPosition(back ? Vector3(-Boss01Start.x, Boss01Start.y, 0.0f) : Boss01Start);
+}
+
+void BookBuilder::SecondBossArena(GameObject* page, bool back)
+{
+    const std::string folder = "Assets/Book 02/Boss/";
+    GameObject* arena = Child(page, "Arena", Vector3(), back);
+    const Boss02Layout& at = Boss02Arena;
+    const std::pair<const char*, float> panels[3] = {
+        {"LeftWarningPanel", at.left}, {"MiddleWarningPanel", at.middle}, {"RightWarningPanel", at.right}};
+    for (const auto& [name, x] : panels) {
+        GameObject* panel = Child(arena, name, Vector3(x, 4.6f, -0.02f), back);
+        b.Sprite(panel, folder + "Warning Panel.png");
+    }
+    // Wall lasers at three heights on each side, all above a standing player: the machine
+    // lights three of the six after each crush.
+    for (const auto& [name, side] : {std::pair{"LeftBossLasers", -1.0f}, std::pair{"RightBossLasers", 1.0f}}) {
+        GameObject* group = Child(arena, name, Vector3(), back);
+        for (float y : {Floor + 2.15f, Floor + 3.65f, Floor + 5.15f}) {
+            GameObject* column = Child(group, "Column", Vector3(side * 10.2f, y, 0.0f), back);
+            GameObject* beam = TimedLaser(b, column, "Laser", Vector3(), false, 3.6f, 0.0f, 0.0f, 0.0f, 1);
+            beam->GetComponent<SpriteRenderer>()->isFlip[0] = side > 0.0f; // the emitter at the wall
+            beam->SetActive(false);
+        }
+    }
+    const Vector2 gateSize = b.art.SizeOf(folder + "Boss Gate.png", Vector2(0.8f, 4.0f));
+    GameObject* gate = Child(page, "BossGate", Vector3(9.6f, Floor + gateSize.y / 2.0f, 0.0f), back);
+    b.Sprite(gate, folder + "Boss Gate.png");
+    b.Box(gate, Vector2(0.6f, gateSize.y));
+    b.Audio(gate, "Assets/Audios/any_rumble_fallingObject.ogg", 0.7f);
+    Boss02Object(b, arena);
+}
+
+void BookBuilder::LaserGates(GameObject* page, bool back, const std::vector<float>& xs, float interval, float duration)
+{
+    float delay = 0.0f;
+    for (float x : xs) {
+        const float length = PageHeight / 2.0f - 0.6f - Floor;
+        GameObject* emitter = Child(page, "Laser Emitter", Vector3(x, PageHeight / 2.0f - 0.45f, -0.01f), back);
+        b.Sprite(emitter, "Assets/Book 02/Boss/Turret.png", White, true);
+        TimedLaser(b, page, "Laser", Vector3(back ? -x : x, Floor + length / 2.0f, 0.0f), true, length, delay,
+                   interval, duration, 1);
+        delay += (interval + duration + 1.0f) / static_cast<float>(xs.size());
+    }
 }
 
 GameObject* BookBuilder::Conversation(GameObject* page, bool back, float left, float right, const std::string& file)
@@ -1215,6 +1273,13 @@ void BuildBook02(const Art& art)
     const std::string pages = "Assets/Book 02/Pages/";
     std::vector<PagePlan> plans;
     plans.push_back(Picture("Cover Page", pages + "Cover.png"));
+    // The story so far, on the first spread: the right arrow reads on.
+    for (const char* name : {"Intro 1", "Intro 2"}) {
+        PagePlan intro = Picture(std::string(name) + " Page", std::string("Assets/Book 02/Cutscenes/") + name + ".png");
+        intro.cutscene = true;
+        if (std::string(name) == "Intro 1") intro.cutsceneMusic = Paths::Book02.music;
+        plans.push_back(intro);
+    }
 
     PagePlan p1;
     p1.name = "Page 1";
@@ -1346,6 +1411,34 @@ void BuildBook02(const Art& art)
                            "The guards are ink on the floor");
     };
     plans.push_back(p8);
+
+    // Spread 5: the laser gallery, then the machine at the heart of the clock.
+    PagePlan p9;
+    p9.name = "Page 9";
+    p9.background = pages + "Page 5 - Left.png";
+    p9.start = -9.5f;
+    p9.blocks = {{-1.0f, 1.0f, -4.75f}};
+    p9.hints = {{-12.0f, 0.0f, "Lasers light in turn: pass while they are dark"}, {0.0f, 12.0f, "", true}};
+    p9.decorations = {{0, -10.5f}, {2, 10.5f}};
+    p9.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        k.LaserGates(page, back, {-6.0f, -3.0f, 3.0f, 6.0f}, 1.6f, 1.2f);
+    };
+    plans.push_back(p9);
+
+    PagePlan p10;
+    p10.name = "Page 10";
+    p10.background = pages + "Page 6 - Right.png";
+    p10.start = -9.5f;
+    p10.portalX = 11.0f;
+    p10.hints = {{-12.0f, 12.0f, ""}};
+    p10.furnish = [](BookBuilder& k, GameObject* page, bool back) { k.SecondBossArena(page, back); };
+    plans.push_back(p10);
+
+    for (const char* name : {"Outro 1", "Outro 2"}) {
+        PagePlan outro = Picture(std::string(name) + " Page", std::string("Assets/Book 02/Cutscenes/") + name + ".png");
+        outro.cutscene = true;
+        plans.push_back(outro);
+    }
 
     plans.push_back(Picture("End Page", pages + "End Page - Left.png"));
     book.Build(plans, pages + "Blank Page - Right.png");

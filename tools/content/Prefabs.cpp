@@ -6,6 +6,9 @@
 #include "audio/AudioSource.h"
 #include "bosses/Boss01.h"
 #include "bosses/Boss1Projectile.h"
+#include "bosses/Boss02.h"
+#include "enemies/EnemyShield.h"
+#include "hazards/LaserHazard.h"
 #include "enemies/Enemy01.h"
 #include "hazards/FallingSpammables.h"
 #include "props/Platform.h"
@@ -96,6 +99,119 @@ GameObject* Boss01Object(LevelBuilder& b, GameObject* parent)
     b.Box(thud, Vector2(size.x - 0.1f, 0.2f), Vector3(0.0f, size.y / 2.0f - 0.13f, 0.0f));
     b.Audio(thud, folder + "boss01_crash.wav", 0.6f);
     b.Add<Platform>(thud)->delay = 1.0f;
+    return boss;
+}
+
+namespace {
+
+// The glass around the second boss (also its own prefab, made again as it regrows).
+GameObject* BossShield(LevelBuilder& b, GameObject* parent)
+{
+    GameObject* shield = b.Object("Shield", parent);
+    b.Sprite(shield, "Assets/Common/Shield.png", White, true);
+    b.SetScale(shield, Vector3(2.1f, 2.1f, 1.0f));
+    b.Box(shield, Vector2(1.5f, 1.5f), {}, true);
+    b.Audio(shield, "Assets/Book 02/book02_playerTurretHitAnywhere.ogg", 0.8f);
+    EnemyShield* glass = b.Add<EnemyShield>(shield);
+    glass->shieldMaxHealth = 3;
+    glass->shieldHealth = 3;
+    glass->maxFrames = 8;
+    glass->prefabShieldExplosion = "Assets/Prefabs/Explosion.prefab";
+    return shield;
+}
+
+// A beam's picture with its firing loop playing (its charge is the boss's own business).
+void LitBeam(LevelBuilder& b, GameObject* beam, const std::string& image, bool flip)
+{
+    SpriteRenderer* sprite = b.Add<SpriteRenderer>(beam);
+    sprite->spritePath = image;
+    sprite->isFlip[0] = flip;
+    if (b.art.Has(image))
+        for (const SheetState& state : b.art.Get(image).states)
+            if (state.name == "Fire") {
+                AnimationState& fire = sprite->animation.AddAnimationState(state.name, state.first, state.last);
+                fire.isLoop = true;
+                fire.secondsPerFrame = state.secondsPerFrame;
+                sprite->animation.playOnAwake = true;
+            }
+}
+
+} // namespace
+
+GameObject* TimedLaser(LevelBuilder& b, GameObject* parent, const std::string& name, Vector3 at, bool vertical,
+                       float length, float delay, float interval, float duration, unsigned damage)
+{
+    const std::string image = vertical ? "Assets/Book 02/Boss/Laser.png" : "Assets/Book 02/Boss/Wall Laser.png";
+    const Vector2 size = b.art.SizeOf(image, vertical ? Vector2(0.6f, 8.0f) : Vector2(8.0f, 0.5f));
+    GameObject* beam = b.Object(name, parent, at);
+    LitBeam(b, beam, image, !vertical && at.x > 0.0f);
+    const float scale = length / (vertical ? size.y : size.x);
+    b.SetScale(beam, vertical ? Vector3(1.0f, scale, 1.0f) : Vector3(scale, 1.0f, 1.0f));
+    // The box in the picture's own units (the scale stretches it with the picture).
+    SpriteCollider* box = b.Box(beam, vertical ? Vector2(0.35f, size.y) : Vector2(size.x, 0.3f), {}, true);
+    box->SetEnabled(interval == 0.0f ? false : true);
+    LaserHazard* laser = b.Add<LaserHazard>(beam);
+    laser->delay = delay;
+    laser->interval = interval;
+    laser->duration = duration;
+    laser->damage = damage;
+    return beam;
+}
+
+GameObject* Boss02Object(LevelBuilder& b, GameObject* parent)
+{
+    const std::string folder = "Assets/Book 02/Boss/";
+    GameObject* boss = b.Object("Boss02", parent, Boss02Start);
+    b.Sprite(boss, folder + "Boss02.png");
+    // Its head: the top of the armour, 2.2 above the floor once it has landed (within a
+    // jump); every box of the machine is a ghost.
+    b.Box(boss, Vector2(2.2f, 0.5f), Vector3(0.0f, 0.73f, 0.0f), true);
+    b.Body(boss, Rigidbody::Kinematic, false, 10.0f);
+    b.Audio(boss, "", 1.0f);
+    Boss02* machine = b.Add<Boss02>(boss);
+    const Boss02Layout& at = Boss02Arena;
+    machine->leftPositionX = at.left;
+    machine->middlePositionX = at.middle;
+    machine->rightPositionX = at.right;
+    machine->aboveBorderPositionY = at.aboveBorder;
+    machine->topPositionY = at.top;
+    machine->bottomPositionY = at.bottom;
+    machine->belowBorderPositionY = at.belowBorder;
+
+    BossShield(b, boss);
+    GameObject* panel = b.Object("Panel", boss, Vector3(0.0f, -0.66f, -0.02f));
+    b.Sprite(panel, folder + "Panel.png", White, true);
+    panel->SetActive(false);
+    // Two turrets under it, half a column's width to each side: from between two columns
+    // their lasers come down on both.
+    const float half = (at.middle - at.left) / 2.0f;
+    GameObject* turrets = b.Object("Turrets", boss);
+    GameObject* lasers = b.Object("Lasers", boss);
+    b.Audio(lasers, "", 1.0f);
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject* turret = b.Object("Turret", turrets, Vector3(side * half, -1.2f, -0.01f));
+        b.Sprite(turret, folder + "Turret.png");
+        turret->SetActive(false);
+        // Its beam, from the turret down to the floor from the top height.
+        const float length = (at.top - 1.5f) - (at.bottom - 1.3f);
+        GameObject* beam = b.Object("Laser", lasers, Vector3(side * half, -1.5f - length / 2.0f, -0.01f));
+        b.Sprite(beam, folder + "Laser.png");
+        b.SetScale(beam, Vector3(1.0f, length / 8.0f, 1.0f));
+        SpriteCollider* box = b.Box(beam, Vector2(0.35f, 8.0f), {}, true);
+        box->SetEnabled(false);
+        LaserHazard* hurt = b.Add<LaserHazard>(beam);
+        hurt->damage = 2;
+        beam->SetActive(false);
+    }
+    // The spikes it crushes with, under its foot plate.
+    GameObject* spikes = b.Object("Spikes", boss);
+    GameObject* spike = b.Object("Spike", spikes, Vector3(0.0f, -1.55f, -0.01f));
+    b.Sprite(spike, folder + "Spikes.png");
+    b.SetScale(spike, Vector3(1.8f, 1.0f, 1.0f));
+    SpriteCollider* points = b.Box(spike, Vector2(1.1f, 0.5f), {}, true);
+    points->SetEnabled(false);
+    b.Add<LaserHazard>(spike)->damage = 2;
+    spike->SetActive(false);
     return boss;
 }
 
@@ -203,6 +319,23 @@ void WritePrefabs(const Art& art)
             return thing;
         });
     }
+    // The second boss, its regrowing shield and its effects.
+    Write(art, folder + "Boss02.prefab", [](LevelBuilder& b) { return Boss02Object(b, nullptr); });
+    Write(art, folder + "Shield.prefab", [](LevelBuilder& b) { return BossShield(b, nullptr); });
+    Write(art, folder + "SquareShieldRecover.prefab", [](LevelBuilder& b) {
+        GameObject* glow = b.Object("SquareShieldRecover");
+        b.Sprite(glow, "Assets/Book 02/Boss/Shield Recover.png");
+        b.Add<ProjectileFeedback>(glow);
+        return glow;
+    });
+    Write(art, folder + "BossFeedback.prefab", [](LevelBuilder& b) {
+        return Splash(b, "BossFeedback", "Assets/Book 02/Boss/Boss Feedback.png",
+                      "Assets/Book 02/book02_bulletsCollideEachOther_Laser.wav", 0.7f);
+    });
+    Write(art, folder + "BossExplosion.prefab", [](LevelBuilder& b) {
+        return Splash(b, "BossExplosion", "Assets/Book 02/Boss/Boss Explosion.png",
+                      "Assets/Book 02/book02_smallRocketsExplode.ogg", 1.0f);
+    });
     Write(art, folder + "Speedlines.prefab", [](LevelBuilder& b) {
         GameObject* lines = b.Object("Speedlines");
         b.Sprite(lines, "Assets/Book 01/Boss/Speedlines.png");
