@@ -112,7 +112,7 @@ TEST(Playthrough, BookTwoFromTheMainMenuToItsEndAndBack)
     // The story so far, the ink turret following the player, the game-over menu after the
     // spikes, the lift under way after the shot, the generator's arrows, the buckets'
     // shadows, the clockmaker talking, the lever pulled and the gate down, the beast
-    // charged into it, the lifts, a shield cracking under ink, the laser gallery; the
+    // charged into it, the lifts, a shield cracking under ink, the shaft, the laser gallery; the
     // machine firing its lasers, stunned after a crush, undone with its gate open; the
     // closing pictures and the end.
     Replay("book02", "tests/game/book02.input",
@@ -128,13 +128,14 @@ TEST(Playthrough, BookTwoFromTheMainMenuToItsEndAndBack)
             {9120, "book02_gate.png"},
             {10600, "book02_lifts.png"},
             {12570, "book02_shield.png"},
-            {15980, "book02_laser_gallery.png"},
-            {17450, "book02_boss_lasers.png"},
-            {19900, "book02_boss_stunned.png"},
-            {21950, "book02_boss_defeated.png"},
-            {22480, "book02_outro1.png"},
-            {22640, "book02_outro2.png"},
-            {22900, "book02_end_spread.png"}});
+            {16200, "book02_shaft.png"},
+            {16850, "book02_laser_gallery.png"},
+            {18550, "book02_boss_lasers.png"},
+            {21000, "book02_boss_stunned.png"},
+            {23040, "book02_boss_defeated.png"},
+            {23570, "book02_outro1.png"},
+            {23730, "book02_outro2.png"},
+            {23990, "book02_end_spread.png"}});
 }
 
 } // namespace

@@ -552,7 +552,14 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     }
     WaitFor([&] { return Find("Done")->GetIsActive(); }, 600, "the objective");
     Portal();
-    // Page 9: through the laser gallery, each beam passed while it is dark.
+    // Page 9: up the shaft over the spikes, the health on the way.
+    Leap(-6.6f, -5.2f);
+    Leap(-4.8f, -2.8f);
+    Leap(-0.4f, 1.8f);
+    Go(4.6f);
+    WaitFor([&] { return Grounded(); }, 200, "the block");
+    Portal();
+    // Page 10: through the laser gallery, each beam passed while it is dark.
     auto beamAt = [&](float x) {
         for (GameObject* beam : GameObject::FindAll("Laser"))
             if (OnThisPage(beam) && std::fabs(PageX(beam) - x) < 0.3f) return beam->GetComponent<LaserHazard>();
@@ -575,7 +582,11 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     pass(3.0f);
     pass(6.0f);
     Portal();
-    // Page 10: the machine, its shield cracked from below, stomped while stunned.
+    // Page 11: over the two stones.
+    Leap(-3.6f, -2.0f);
+    Leap(-1.5f, 1.8f);
+    Portal();
+    // Page 12: the machine, its shield cracked from below, stomped while stunned.
     FightTheMachine();
     Portal();
     ReadPictures();

@@ -729,9 +729,10 @@ void BookBuilder::LaserGates(GameObject* page, bool back, const std::vector<floa
         const float length = PageHeight / 2.0f - 0.6f - Floor;
         GameObject* emitter = Child(page, "Laser Emitter", Vector3(x, PageHeight / 2.0f - 0.45f, -0.01f), back);
         b.Sprite(emitter, "Assets/Book 02/Boss/Turret.png", White, true);
-        TimedLaser(b, page, "Laser", Vector3(back ? -x : x, Floor + length / 2.0f, 0.0f), true, length, delay,
-                   interval, duration, 1);
-        delay += (interval + duration + 1.0f) / static_cast<float>(xs.size());
+        GameObject* mount = Child(page, "Laser Mount", Vector3(x, Floor + length / 2.0f, -0.01f), back);
+        TimedLaser(b, mount, "Laser", Vector3(), true, length, delay, interval, duration, 1);
+        // Staggered within one dark spell, so that they light in turn.
+        delay += interval / static_cast<float>(xs.size());
     }
 }
 
@@ -1412,27 +1413,55 @@ void BuildBook02(const Art& art)
     };
     plans.push_back(p8);
 
-    // Spread 5: the laser gallery, then the machine at the heart of the clock.
+    // Spread 5: up the shaft's stair, then the laser gallery.
     PagePlan p9;
     p9.name = "Page 9";
     p9.background = pages + "Page 5 - Left.png";
     p9.start = -9.5f;
-    p9.blocks = {{-1.0f, 1.0f, -4.75f}};
-    p9.hints = {{-12.0f, 0.0f, "Lasers light in turn: pass while they are dark"}, {0.0f, 12.0f, "", true}};
-    p9.decorations = {{0, -10.5f}, {2, 10.5f}};
+    p9.blocks = {{-6.0f, -4.5f, -4.25f}, {4.5f, 12.0f, -2.25f}};
+    p9.ledges = {{-3.5f, 0.0f, -2.75f}, {1.0f, 4.0f, -1.25f}};
+    p9.hints = {{-12.0f, 0.0f, "Up the shaft"}, {0.0f, 12.0f, "", true}};
+    p9.decorations = {{0, -10.5f}, {2, 8.0f, -2.25f}};
+    p9.portalTop = -2.25f;
     p9.furnish = [](BookBuilder& k, GameObject* page, bool back) {
-        k.LaserGates(page, back, {-6.0f, -3.0f, 3.0f, 6.0f}, 1.6f, 1.2f);
+        k.KillZone(page, back, -4.5f, 4.5f);
+        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(2.5f, -1.25f + 0.7f, 0.0f), "Assets/Pickups/Health.png");
     };
     plans.push_back(p9);
 
     PagePlan p10;
     p10.name = "Page 10";
-    p10.background = pages + "Page 6 - Right.png";
+    p10.background = pages + "Page 5 - Right.png";
     p10.start = -9.5f;
-    p10.portalX = 11.0f;
-    p10.hints = {{-12.0f, 12.0f, ""}};
-    p10.furnish = [](BookBuilder& k, GameObject* page, bool back) { k.SecondBossArena(page, back); };
+    p10.blocks = {{-1.0f, 1.0f, -4.75f}};
+    p10.hints = {{-12.0f, 0.0f, "Lasers light in turn: pass while they are dark"}, {0.0f, 12.0f, "", true}};
+    p10.decorations = {{0, -10.5f}, {2, 10.5f}};
+    p10.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        k.LaserGates(page, back, {-6.0f, -3.0f, 3.0f, 6.0f}, 1.6f, 1.2f);
+    };
     plans.push_back(p10);
+
+    // Spread 6: the heart of the clock, and the machine that guards it.
+    PagePlan p11;
+    p11.name = "Page 11";
+    p11.background = pages + "Page 6 - Left.png";
+    p11.start = -9.5f;
+    p11.blocks = {{-3.0f, -1.0f, -4.75f}, {1.0f, 3.0f, -3.75f}};
+    p11.hints = {{-12.0f, 12.0f, "Something hums behind the clock face...", true}};
+    p11.decorations = {{1, -10.5f}, {0, 8.0f}};
+    p11.furnish = [](BookBuilder& k, GameObject* page, bool back) {
+        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(2.0f, -3.75f + 0.7f, 0.0f), "Assets/Pickups/Health.png");
+    };
+    plans.push_back(p11);
+
+    PagePlan p12;
+    p12.name = "Page 12";
+    p12.background = pages + "Page 6 - Right.png";
+    p12.start = -9.5f;
+    p12.portalX = 11.0f;
+    p12.hints = {{-12.0f, 12.0f, ""}};
+    p12.furnish = [](BookBuilder& k, GameObject* page, bool back) { k.SecondBossArena(page, back); };
+    plans.push_back(p12);
 
     for (const char* name : {"Outro 1", "Outro 2"}) {
         PagePlan outro = Picture(std::string(name) + " Page", std::string("Assets/Book 02/Cutscenes/") + name + ".png");
