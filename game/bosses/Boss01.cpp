@@ -93,6 +93,7 @@ namespace BossLeaf {
 using EnemyLeaf::Finished;
 using EnemyLeaf::SetAnimation;
 using EnemyLeaf::Stop;
+using EnemyLeaf::StandInState;
 
 BT_Node::State ShakeCamera(BlackBoard* b)
 {
@@ -191,14 +192,8 @@ BT_Node::State PostPunch(BlackBoard* b)
 BT_Node::State PostCharge(BlackBoard* b)
 {
     if (b->dead) return BT_Node::Failure;
-    SetAnimation(b, "PostCharge");
-    Stop(b);
-    if (b->backObject && b->waitForBackFade) {
-        // Waits until the platform on its back has faded out.
-        const SpriteRenderer* backSprite = b->backObject->GetComponent<SpriteRenderer>();
-        return !backSprite || backSprite->color.a == 0 ? BT_Node::Success : BT_Node::Running;
-    }
-    return Finished(b, "PostCharge") ? BT_Node::Success : BT_Node::Running;
+    // Waits until the platform on its back has faded out.
+    return StandInState(b, "PostCharge", b->waitForBackFade);
 }
 
 BT_Node::State Confuse(BlackBoard* b)

@@ -346,14 +346,19 @@ BT_Node::State RaiseBackPlatform(BlackBoard* b)
 BT_Node::State PrepareCharge(BlackBoard* b)
 {
     if (b->blocked || b->dead) return BT_Node::Failure;
-    SetAnimation(b, "PreCharge");
+    // Charges once the platform on its back has faded out.
+    return StandInState(b, "PreCharge", b->usesBackPlatform);
+}
+
+BT_Node::State StandInState(BlackBoard* b, const std::string& state, bool waitForBack)
+{
+    SetAnimation(b, state);
     Stop(b);
-    if (b->backObject && b->usesBackPlatform) {
-        // Charges once the platform on its back has faded out.
+    if (b->backObject && waitForBack) {
         const SpriteRenderer* backSprite = b->backObject->GetComponent<SpriteRenderer>();
         return !backSprite || backSprite->color.a == 0 ? BT_Node::Success : BT_Node::Running;
     }
-    return Finished(b, "PreCharge") ? BT_Node::Success : BT_Node::Running;
+    return Finished(b, state) ? BT_Node::Success : BT_Node::Running;
 }
 
 BT_Node::State Charge(BlackBoard* b)

@@ -104,6 +104,9 @@ bool SetAnimation(BlackBoard* b, const std::string& state);
 bool Finished(const BlackBoard* b, const std::string& state);
 // Sets the body's velocity to zero.
 void Stop(BlackBoard* b);
+// Shows `state` and stands still; Success once the back object's sprite has faded out
+// (when `waitForBack` and there is a back object), else once the state has played.
+BT_Node::State StandInState(BlackBoard* b, const std::string& state, bool waitForBack);
 // An object's world position plus the offset of its box.
 Vector3 Centre(const GameObject* object, const SpriteCollider* box);
 

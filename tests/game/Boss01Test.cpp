@@ -45,13 +45,6 @@ constexpr const char* BossMusic = "Assets/Book 01/Boss/BGM - Boss01.wav";
 constexpr const char* PageMusic = "Assets/Book 01/BGM - Book 01 Page 3.ogg";
 constexpr const char* SwingClip = "Assets/Book 01/Boss/boss01_swing.wav";
 
-void AddState(SpriteRenderer* sprite, const char* name, unsigned first, unsigned last, bool loop = false)
-{
-    AnimationState& state = sprite->animation.AddAnimationState(name, first, last);
-    state.isLoop = loop;
-    state.secondsPerFrame = 0.05f;
-}
-
 // The boss on the test sheet (its "Idle" and "Die" come with the sheet and "Idle"
 // plays from the start): the ghost head box first (offset to the back-left), a middle
 // ghost body box, the charge hit box last (its width sets the punch reach to 0.6 +

@@ -43,13 +43,6 @@ constexpr const char* PageMusic = "Assets/Book 02/BGM - Book 02.ogg";
 constexpr float Left = -3.0f, Middle = 0.0f, Right = 3.0f;
 constexpr float Above = 6.0f, Top = 2.5f, Bottom = -0.5f, Below = -6.0f;
 
-void AddState(SpriteRenderer* sprite, const char* name, unsigned first, unsigned last, bool loop = false)
-{
-    AnimationState& state = sprite->animation.AddAnimationState(name, first, last);
-    state.isLoop = loop;
-    state.secondsPerFrame = 0.05f;
-}
-
 // A child with a sprite (the test sheet's states and `states`), inactive unless told.
 GameObject* Part(Content::LevelBuilder& b, const std::string& name, GameObject* parent, Vector3 at,
                  std::initializer_list<std::pair<const char*, std::pair<unsigned, unsigned>>> states,

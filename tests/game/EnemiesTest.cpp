@@ -32,13 +32,6 @@ constexpr const char* SplatterPrefab = "Assets/Prefabs/InkSplatterDual.prefab";
 constexpr const char* BucketPrefab = "Assets/Prefabs/FallingBucket.prefab";
 constexpr const char* ExplosionPrefab = "Assets/Prefabs/Shield Explosion.prefab";
 
-void AddState(SpriteRenderer* sprite, const char* name, unsigned first, unsigned last, bool loop = false)
-{
-    AnimationState& state = sprite->animation.AddAnimationState(name, first, last);
-    state.isLoop = loop;
-    state.secondsPerFrame = 0.05f;
-}
-
 struct MonsterSpec {
     Vector3 at{};
     bool lookRight = true;

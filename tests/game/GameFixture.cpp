@@ -107,6 +107,13 @@ bool GameTest::StepUntil(const std::function<bool()>& done, int limit)
     return done();
 }
 
+void AddState(SpriteRenderer* sprite, const char* name, unsigned first, unsigned last, bool loop)
+{
+    AnimationState& state = sprite->animation.AddAnimationState(name, first, last);
+    state.isLoop = loop;
+    state.secondsPerFrame = 0.05f;
+}
+
 void WriteSilence(const std::string& path)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

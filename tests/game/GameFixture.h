@@ -41,6 +41,8 @@ public:
 };
 
 // The pieces of the game's scenes, shared by the tests.
+// Adds an animation state of 0.05 s frames to `sprite`.
+void AddState(SpriteRenderer* sprite, const char* name, unsigned first, unsigned last, bool loop = false);
 // Writes a short silent wave file (a sound or music the audio system can load) at `path`.
 void WriteSilence(const std::string& path);
 

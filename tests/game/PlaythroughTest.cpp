@@ -98,12 +98,6 @@ protected:
         auto boss = [&] { return Find("Boss01"); };
         auto alive = [&] { return boss() != nullptr && !Get<Boss01>("Boss01")->dead; };
         auto state = [&] { return Game::CurrentState(boss()->GetComponent<SpriteRenderer>()); };
-        auto hold = [&](int direction) {
-            if (direction >= 0) Let(Input::Left);
-            if (direction <= 0) Let(Input::Right);
-            if (direction > 0) Hold(Input::Right);
-            if (direction < 0) Hold(Input::Left);
-        };
         int frames = 0;
         std::string lastState;
         while (alive() && frames < 40000) {
@@ -119,23 +113,15 @@ protected:
             if (now == "Confuse") {
                 // Down from the ledge to its open side (away from the wall it ran into),
                 // up beside its head, over the head's middle at the top of the jump, down.
-                hold(0);
+                Steer(0);
                 if (onLedge) DropDown();
                 const float head = PageX(boss());
                 const float open = head < 0.0f ? 1.0f : -1.0f;
-                Go(head + open * 1.6f);
-                Stop();
-                if (state() != "Confuse") continue;
                 const int before = beast->health;
-                Push(Input::Space);
-                StepUntil([&] { return Hero()->rigidbody->velocity.y <= 0.0f; }, 90);
-                for (int f = 0; f < 120 && alive() && beast->health == before && !Grounded(); ++f) {
-                    const float dx = PageX(boss()) - At().x;
-                    hold(std::fabs(dx) > 0.25f ? (dx > 0.0f ? 1 : -1) : 0);
-                    Step();
-                }
-                hold(0);
-                StepUntil([&] { return Grounded(); }, 300);
+                if (!StompFromBeside(
+                        boss(), open, [&] { return state() == "Confuse"; },
+                        [&] { return !alive() || beast->health < before; }))
+                    continue;
                 // Back to the open side, so that its roar pushes the player into the open.
                 if (alive() && (At().x - head) * open < 1.0f) {
                     Go(head + open * 1.6f);
@@ -149,24 +135,52 @@ protected:
                 // Out of its reach, or through it to its back when a wall is too near.
                 const int away = d > 0.0f ? 1 : -1;
                 const bool room = std::fabs(At().x + static_cast<float>(away) * 3.0f) < 11.0f;
-                hold(room ? away : -away);
+                Steer(room ? away : -away);
             } else if (!onLedge && Grounded()) {
                 const float to = ledge - At().x;
                 if (std::fabs(to) > 0.2f) {
-                    hold(to > 0.0f ? 1 : -1);
+                    Steer(to > 0.0f ? 1 : -1);
                 } else {
-                    hold(0);
+                    Steer(0);
                     Push(Input::Space); // up through the ledge
                 }
             } else if (onLedge) {
-                hold(0);
+                Steer(0);
             }
             Step();
             ++frames;
         }
-        hold(0);
+        Steer(0);
         ASSERT_TRUE(StepUntil([&] { return boss() == nullptr; }, 1200)) << Where("the beast's end");
         WaitFor([&] { return Grounded(); }, 300, "the floor");
+    }
+    // Holds the arrow toward `direction` (1 right, -1 left, 0 neither).
+    void Steer(int direction)
+    {
+        if (direction >= 0) Let(Input::Left);
+        if (direction <= 0) Let(Input::Right);
+        if (direction > 0) Hold(Input::Right);
+        if (direction < 0) Hold(Input::Left);
+    }
+    // From `side` of `target`, 1.6 away, jumps straight up and from the top of the jump
+    // steers over its middle to come down on it, until `scored`; returns once landed.
+    // False (no jump) when `still` no longer holds once there.
+    bool StompFromBeside(GameObject* target, float side, const std::function<bool()>& still,
+                         const std::function<bool()>& scored)
+    {
+        Go(PageX(target) + side * 1.6f);
+        Stop();
+        if (!still()) return false;
+        Push(Input::Space);
+        StepUntil([&] { return Hero()->rigidbody->velocity.y <= 0.0f; }, 90);
+        for (int f = 0; f < 120 && !scored() && !Grounded(); ++f) {
+            const float dx = PageX(target) - At().x;
+            Steer(std::fabs(dx) > 0.25f ? (dx > 0.0f ? 1 : -1) : 0);
+            Step();
+        }
+        Steer(0);
+        StepUntil([&] { return Grounded(); }, 300);
+        return true;
     }
     bool OnThisPage(GameObject* object) const
     {
@@ -186,12 +200,6 @@ protected:
         auto boss = [&] { return Find("Boss02"); };
         auto alive = [&] { return boss() != nullptr && !Get<Boss02>("Boss02")->dead; };
         auto state = [&] { return Game::CurrentState(boss()->GetComponent<SpriteRenderer>()); };
-        auto hold = [&](int direction) {
-            if (direction >= 0) Let(Input::Left);
-            if (direction <= 0) Let(Input::Right);
-            if (direction > 0) Hold(Input::Right);
-            if (direction < 0) Hold(Input::Left);
-        };
         auto height = [&] { return Game::WorldPosition(boss()).y - Game::WorldPosition(Book()->pages[Book()->currentPage].page).y; };
         // The turret straight up.
         Hold(Input::Up);
@@ -240,20 +248,12 @@ protected:
             };
             if (now == "Confuse" && !shielded) {
                 const float side = bx < px ? 1.0f : -1.0f;
-                hold(0);
-                Go(bx + side * 1.6f);
-                Stop();
-                if (state() != "Confuse") continue;
+                Steer(0);
                 const int before = machine->health;
-                Push(Input::Space);
-                StepUntil([&] { return Hero()->rigidbody->velocity.y <= 0.0f; }, 90);
-                for (int f = 0; f < 120 && alive() && machine->health == before && !Grounded(); ++f) {
-                    const float dx = PageX(boss()) - At().x;
-                    hold(std::fabs(dx) > 0.25f ? (dx > 0.0f ? 1 : -1) : 0);
-                    Step();
-                }
-                hold(0);
-                StepUntil([&] { return Grounded(); }, 300);
+                if (!StompFromBeside(
+                        boss(), side, [&] { return state() == "Confuse"; },
+                        [&] { return !alive() || machine->health < before; }))
+                    continue;
                 if (std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
                     std::cerr << Where("stomp try, machine health " + std::to_string(machine->health)) << "\n";
                 continue;
@@ -267,25 +267,25 @@ protected:
                         best = x;
                         distance = std::fabs(x - px);
                     }
-                hold(best > px ? 1 : -1);
+                Steer(best > px ? 1 : -1);
             } else if (shielded && !spikes && std::fabs(by - at.top) < 0.3f && safe(bx)) {
                 // Under it, shooting up through its shield.
-                if (std::fabs(bx - px) > 0.3f) hold(bx > px ? 1 : -1);
+                if (std::fabs(bx - px) > 0.3f) Steer(bx > px ? 1 : -1);
                 else {
-                    hold(0);
+                    Steer(0);
                     if (cooldown <= 0 && Grounded()) {
                         Push(Input::Z);
                         cooldown = 15;
                     }
                 }
             } else {
-                hold(0);
+                Steer(0);
             }
             Step();
             --cooldown;
             ++frames;
         }
-        hold(0);
+        Steer(0);
         ASSERT_TRUE(StepUntil([&] { return boss() == nullptr; }, 1200)) << Where("the machine's end");
         WaitFor([&] { return Grounded(); }, 300, "the floor");
     }
