@@ -7,15 +7,15 @@
 // drawing itself (Mesa's software rasteriser here) is finished between frames, untimed.
 // Then the busiest page of the second book: buckets dropping, three turrets firing and
 // the player's own turret shooting back, the player running to and fro through it all.
-// Last the first book's boss fight at its busiest: the beast's shots (with extra shots
-// launched from its feet as it launches its own) and the ink monsters they leave, its
-// charge, the rain of falling objects while it stands stunned, the speed lines and the
-// ink splatters, with the player luring its charge from the ledge and jumping about
-// (and on its head) during the stun.
+// On its own, the first book's boss fight at its busiest: the beast's shots (with extra
+// shots launched from its feet as it launches its own) and the ink monsters they leave,
+// its charges, the rain of falling objects while it stands stunned, the speed lines
+// (shown again as each stun begins) and the ink splatters, with the player luring its
+// charge from the ledge and jumping about (and on its head) during the stun.
 //
-//   bench_game_frames               all of it
+//   bench_game_frames               the first book's pages, then the busiest page
 //   bench_game_frames --busy-page   only the second book's busiest page
-//   bench_game_frames --boss-fight  only the boss fight
+//   bench_game_frames --boss-fight  only the boss fight (about two minutes)
 
 #include <GL/glew.h>
 
@@ -114,7 +114,7 @@ public:
     static constexpr float kLedge = -4.6f;
     static constexpr int kKeepHealth = 3;
 
-    void Frame(Input& input, Player* hero, GameObject* player, Boss01* beast)
+    void Frame(InputEngine& input, Player* hero, GameObject* player, Boss01* beast)
     {
         Decide(input, hero, player, beast);
         // Space is pushed, never held: a held key jumps once.
@@ -124,7 +124,7 @@ public:
     }
 
 private:
-    void Decide(Input& input, Player* hero, GameObject* player, Boss01* beast)
+    void Decide(InputEngine& input, Player* hero, GameObject* player, Boss01* beast)
     {
         for (Input::Key key : {Input::Left, Input::Right, Input::Space, Input::Down}) input.currentKeys[key] = false;
         GameObject* page = PageOf(player);
@@ -186,7 +186,9 @@ int main(int argc, char** argv)
     }
     const bool tour = mode.empty();
     const bool busyPage = mode.empty() || mode == "--busy-page";
-    const bool bossFight = mode.empty() || mode == "--boss-fight";
+    // The fight is left out of the default run: turning to it and playing it takes about
+    // two minutes by itself.
+    const bool bossFight = mode == "--boss-fight";
     std::filesystem::current_path(LUMORA_RUNTIME_DIR);
     std::string error;
     if (!Host::Initialise(true, error)) {
@@ -292,7 +294,7 @@ int main(int argc, char** argv)
     // player walked onto the ledge to wake the beast, then twenty seconds of the fight
     // timed once its intro is over.
     FightPeak peak;
-    int stuns = 0, extraShots = 0, bossHealth = 0;
+    int stuns = 0, extraShots = 0, extraLines = 0, bossHealth = 0;
     bool fightReached = false;
     if (bossFight) {
         constexpr unsigned kBossPage = 14;
@@ -322,23 +324,17 @@ int main(int argc, char** argv)
         fightReached = book->currentPage == kBossPage && beast && hero->canControl;
         if (fightReached) {
             FightBot bot;
-            // Onto the ledge: the beast sees the player, wakes and roars its intro.
-            for (int i = 0; i < 1800 && !(beast->introDone && Game::CurrentState(beast->spriteRenderer) != "Intro");
-                 ++i) {
+            const auto state = [&] { return Game::CurrentState(beast->spriteRenderer); };
+            // An extra shot every half second, launched from the beast's feet as its own
+            // are, to and fro: the arena stays full of shots and of the monsters and
+            // splatters they leave where they burst.
+            int tick = 0;
+            const auto play = [&] {
                 bot.Frame(engine.input, hero, player, beast);
-                frame(false);
-            }
-            into = &stats.boss;
-            bool stunned = false;
-            for (int i = 0; i < 1200 && !beast->dead; ++i) {
-                bot.Frame(engine.input, hero, player, beast);
-                // An extra shot every half second, launched from the beast's feet as its
-                // own are, to and fro: the arena stays full of shots and of the monsters
-                // and splatters they leave where they burst.
-                if (i % 30 == 15) {
+                if (tick++ % 30 == 15) {
                     if (GameObject* shot = Prefab::Instantiate("Assets/Prefabs/Projectile.prefab")) {
                         ++extraShots;
-                        const float d = (i / 30) % 2 == 0 ? 1.0f : -1.0f;
+                        const float d = (tick / 30) % 2 == 0 ? 1.0f : -1.0f;
                         if (GameObject* parent = beastObject->GetParent()) shot->SetParent(parent);
                         const Vector2 size = beast->collider ? beast->collider->size : Vector2(0.0f, 0.0f);
                         Game::SetWorldPosition(shot, Game::WorldPosition(beastObject) +
@@ -348,8 +344,38 @@ int main(int argc, char** argv)
                             body->velocity = Vector3(d * 8.0f, 0.0f, 0.0f);
                     }
                 }
+                const bool wasStunned = state() == "Confuse";
                 frame(false);
-                const bool now = Game::CurrentState(beast->spriteRenderer) == "Confuse";
+                // The speed lines of its intro again as each stun begins.
+                if (!wasStunned && state() == "Confuse" && beast->uiManager) {
+                    if (GameObject* lines = Prefab::Instantiate("Assets/Prefabs/Speedlines.prefab")) {
+                        ++extraLines;
+                        lines->SetParent(beast->uiManager->GetGameObject());
+                        Game::SetLocalPosition(lines, Vector3(0.0f, 0.0f, 1.0f));
+                    }
+                }
+                if (std::getenv("LUMORA_TRACE_FIGHT")) {
+                    static std::string last;
+                    const std::string now = state();
+                    if (now != last) {
+                        GameObject* page = PageOf(player);
+                        std::fprintf(stderr, "frame %d: beast %s at %.2f, health %d; player at %.2f, %.2f\n", tick,
+                                     now.c_str(), PageX(beastObject, page), beast->health, PageX(player, page),
+                                     Game::WorldPosition(player).y - Game::WorldPosition(page).y);
+                        last = now;
+                    }
+                }
+            };
+            // Onto the ledge: the beast sees the player, wakes, roars its intro, fights a
+            // round of shots and punches and sets off on its first charge.
+            for (int i = 0; i < 3600 && state() != "PreCharge" && state() != "Charge"; ++i) play();
+            // From the charge on: the stun, its rain and the stomps, the roar, the next
+            // round and the next charge.
+            into = &stats.boss;
+            bool stunned = false;
+            for (int i = 0; i < 1200 && !beast->dead; ++i) {
+                play();
+                const bool now = state() == "Confuse";
                 if (now && !stunned) ++stuns;
                 stunned = now;
                 peak.Count();
@@ -362,9 +388,10 @@ int main(int argc, char** argv)
         if (!fightReached) std::fprintf(stderr, "the boss fight was not reached (page %u)\n", book->currentPage.load());
         else
             std::printf(
-                "boss fight: %d stuns, beast health %d of 10, %d extra shots spawned (one every 0.5 s); at most "
-                "%zu shots, %zu ink monsters, %zu falling objects, %zu splatters, %zu speed lines at once\n",
-                stuns, bossHealth, extraShots, peak.shots, peak.monsters, peak.falling, peak.splatters,
+                "boss fight: %d stuns, beast health %d of 10; extras: %d shots (one every 0.5 s, from its feet), %d "
+                "speed lines (one as each stun begins); at most %zu shots, %zu ink monsters, %zu falling objects, %zu "
+                "splatters, %zu speed lines at once\n",
+                stuns, bossHealth, extraShots, extraLines, peak.shots, peak.monsters, peak.falling, peak.splatters,
                 peak.speedlines);
     }
 

@@ -63,8 +63,7 @@ TEST(DialogFile, MissingOrDamagedFileIsSkippedWithItsPathInTheLog)
     } cases[] = {
         {"dialog_missing", "", notFound},
         {"dialog_cut_short", whole.substr(0, whole.size() / 2), damaged},
-        {"dialog_garbled", "<Serialiser>\n<Item type=\"Dialog\">\n<Name type=\"std::string\">Owl</Name>\n</Serialiser>",
-         damaged},
+        {"dialog_head_lost", whole.substr(whole.size() / 2), damaged},
         // The whole file reads without a word in the log.
         {"dialog_whole", whole, ""},
     };
@@ -75,7 +74,7 @@ TEST(DialogFile, MissingOrDamagedFileIsSkippedWithItsPathInTheLog)
         WriteText(data / kLevel, DialogLevel());
         if (!c.file.empty()) WriteText(data / kDialog, c.file);
         // Up pressed twice beside the owl: asks for its first lines.
-        TestSupport::WriteFile(data / "input.txt", "10 key 38 down\n12 key 38 up\n30 key 38 down\n32 key 38 up\n");
+        TestSupport::WriteFile(data / "input.txt", "10 key Up down\n12 key Up up\n30 key Up down\n32 key Up up\n");
         const auto result = TestSupport::RunGame({"--data", data.string(), "--deterministic", "--level", kLevel,
                                                   "--input", (data / "input.txt").string(), "--frames", "48"});
         ASSERT_EQ(result.status, 0) << result.output;
