@@ -35,6 +35,7 @@
 #include "scene/GameObject.h"
 #include "scene/LevelManager.h"
 #include "scene/Prefab.h"
+#include "ui/UIManager.h"
 
 #include <algorithm>
 #include <chrono>
