@@ -108,7 +108,7 @@ struct FightPeak {
 // (inside the span that lures the charge, beyond the reach of the punches from its
 // walk), steps away from a punch being wound up, and while the beast stands stunned
 // drops from the ledge to its open side and jumps there again and again, steering onto
-// its head on the way down while the beast has more than `keepHealth` left (so that it
+// its head on the way down while the beast has more than kKeepHealth left (so that it
 // is not defeated within the run) and straight up beside it after that.
 class FightBot {
 public:
