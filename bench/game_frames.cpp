@@ -16,12 +16,15 @@
 //   bench_game_frames               the first book's pages, then the busiest page
 //   bench_game_frames --busy-page   only the second book's busiest page
 //   bench_game_frames --boss-fight  only the boss fight (about two minutes)
+//   bench_game_frames --machine-fight  only the second book's boss fight, every wall laser lit
 
 #include <GL/glew.h>
 
 #include "GameTypes.h"
 #include "books/BookManager.h"
 #include "bosses/Boss01.h"
+#include "bosses/Boss02.h"
+#include "hazards/LaserHazard.h"
 #include "common/GameCommon.h"
 #include "core/Clock.h"
 #include "core/Input.h"
@@ -52,7 +55,7 @@ constexpr int kWidth = 1280, kHeight = 720;
 constexpr float kFrame = 1.0f / 60.0f;
 
 struct Stats {
-    std::vector<double> play, flip, busy, boss;
+    std::vector<double> play, flip, busy, boss, machine;
 };
 
 double Percentile(std::vector<double> values, double p)
@@ -181,8 +184,8 @@ int main(int argc, char** argv)
 {
     // --busy-page: only the second book's busiest page; --boss-fight: only the boss fight.
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!mode.empty() && mode != "--busy-page" && mode != "--boss-fight") {
-        std::fprintf(stderr, "usage: %s [--busy-page | --boss-fight]\n", argv[0]);
+    if (!mode.empty() && mode != "--busy-page" && mode != "--boss-fight" && mode != "--machine-fight") {
+        std::fprintf(stderr, "usage: %s [--busy-page | --boss-fight | --machine-fight]\n", argv[0]);
         return 2;
     }
     const bool tour = mode.empty();
@@ -190,6 +193,7 @@ int main(int argc, char** argv)
     // The fight is left out of the default run: turning to it and playing it takes about
     // two minutes by itself.
     const bool bossFight = mode == "--boss-fight";
+    const bool machineFight = mode == "--machine-fight";
     std::filesystem::current_path(LUMORA_RUNTIME_DIR);
     std::string error;
     if (!Host::Initialise(true, error)) {
@@ -396,6 +400,72 @@ int main(int argc, char** argv)
                 peak.speedlines);
     }
 
+    // Book 02's machine (its page index 14): turned to without play, every one of the six
+    // wall lasers lit from the start (the machine lights three at a time), then twenty
+    // seconds timed while it runs its laser and crush attacks and the player runs to and
+    // fro firing its turret upward.
+    bool machineReached = false;
+    int litWalls = 0;
+    std::size_t beamsAtOnce = 0;
+    if (machineFight) {
+        constexpr unsigned kMachinePage = 14;
+        std::srand(1);
+        into = &untimed;
+        LevelManager::LoadLevel("Assets/Levels/Book 02.lumora");
+        frame(false);
+        book = GameObject::Find("Game Logic")->GetComponent<BookManager>();
+        for (int i = 0; i < 600 && (book->turning || book->currentPage < 1); ++i) frame(false);
+        for (int turns = 0; book->currentPage < kMachinePage && turns < 20; ++turns) {
+            const unsigned from = book->currentPage;
+            book->TurnPage();
+            for (int i = 0; i < 1200 && (book->turning || book->currentPage != from + 1); ++i) frame(false);
+            GameObject* turnedTo = book->pages[book->currentPage].page;
+            const bool picture = turnedTo && turnedTo->FindInChildren("Cut Scene", false);
+            Player* walker = GameObject::Find("Player")->GetComponent<Player>();
+            for (int i = 0; i < 600 && !picture && !walker->canControl; ++i) frame(false);
+        }
+        Player* hero = GameObject::Find("Player")->GetComponent<Player>();
+        hero->godMode = true;
+        Prefab::Instantiate("Assets/Prefabs/Player Turret.prefab");
+        Boss02* machine = GameObject::Find("Boss02") ? GameObject::Find("Boss02")->GetComponent<Boss02>() : nullptr;
+        machineReached = book->currentPage == kMachinePage && machine && hero->canControl;
+        if (machineReached) {
+            for (const char* wall : {"LeftBossLasers", "RightBossLasers"})
+                if (GameObject* group = GameObject::Find(wall))
+                    for (GameObject* column : group->GetChildrens())
+                        for (GameObject* beam : column->GetChildrens())
+                            if (LaserHazard* laser = beam->GetComponent<LaserHazard>()) {
+                                beam->SetActive(true);
+                                laser->interval = laser->duration = 1000.0f;
+                                laser->timer = 1001.0f;
+                                ++litWalls;
+                            }
+            // Aim the turret upward, then play.
+            engine.input.currentKeys[Input::Up] = true;
+            for (int i = 0; i < 30; ++i) frame(false);
+            engine.input.currentKeys[Input::Up] = false;
+            into = &stats.machine;
+            for (int i = 0; i < 1200 && !machine->dead; ++i) {
+                const bool right = (i / 150) % 2 == 0;
+                engine.input.currentKeys[Input::Right] = right;
+                engine.input.currentKeys[Input::Left] = !right;
+                engine.input.currentKeys[Input::Z] = i % 16 == 0;
+                frame(false);
+                std::size_t beams = 0;
+                for (GameObject* beam : GameObject::FindAll("Laser"))
+                    if (beam->GetIsActive()) ++beams;
+                beamsAtOnce = std::max(beamsAtOnce, beams);
+            }
+            into = nullptr;
+            for (Input::Key key : {Input::Left, Input::Right, Input::Z}) engine.input.currentKeys[key] = false;
+            std::printf("machine fight: %d wall lasers lit from the start; at most %zu beams at once; machine health %d "
+                        "of 3\n",
+                        litWalls, beamsAtOnce, machine->health);
+        } else {
+            std::fprintf(stderr, "the machine's page was not reached (page %u)\n", book->currentPage.load());
+        }
+    }
+
     std::printf("Talvenne, Book 01 at %d x %d: main-thread work per frame (engine frame, no swap, no pacing)\n", kWidth,
                 kHeight);
     std::printf("%-22s %8s %10s %10s %10s\n", "frames", "count", "mean ms", "p99 ms", "worst ms");
@@ -408,12 +478,13 @@ int main(int argc, char** argv)
     row("during a leaf turn", stats.flip);
     row("Book 02 p.4 (busiest)", stats.busy);
     row("Book 01 boss fight", stats.boss);
+    row("Book 02 machine fight", stats.machine);
     std::printf(
-        "goals: p99 of play, busy page and boss fight < %.2f ms (a quarter frame); no turn frame over %.2f ms\n",
+        "goals: p99 of play, busy page and both boss fights < %.2f ms (a quarter frame); no turn frame over %.2f ms\n",
         1000.0 / 60.0 / 4.0, 1000.0 / 60.0);
 
     delete SystemEngine::system;
     SystemEngine::system = nullptr;
     Host::Shutdown();
-    return bossFight && !fightReached ? 1 : 0;
+    return (bossFight && !fightReached) || (machineFight && !machineReached) ? 1 : 0;
 }
