@@ -295,6 +295,26 @@ int main(int argc, char** argv)
                     GameObject::FindAll("FallingBucket").size());
     }
 
+    // Loads a book and turns page by page (untimed) until `page` is in play; the player
+    // walks in on play pages (picture pages have no walk and give no control).
+    const auto openAt = [&](const std::string& level, unsigned page) {
+        into = &untimed;
+        LevelManager::LoadLevel(level);
+        frame(false);
+        BookManager* opened = GameObject::Find("Game Logic")->GetComponent<BookManager>();
+        for (int i = 0; i < 600 && (opened->turning || opened->currentPage < 1); ++i) frame(false);
+        for (int turns = 0; opened->currentPage < page && turns < 20; ++turns) {
+            const unsigned from = opened->currentPage;
+            opened->TurnPage();
+            for (int i = 0; i < 1200 && (opened->turning || opened->currentPage != from + 1); ++i) frame(false);
+            GameObject* turnedTo = opened->pages[opened->currentPage].page;
+            const bool picture = turnedTo && turnedTo->FindInChildren("Cut Scene", false);
+            Player* walker = GameObject::Find("Player")->GetComponent<Player>();
+            for (int i = 0; i < 600 && !picture && !walker->canControl; ++i) frame(false);
+        }
+        return opened;
+    };
+
     // Book 01's boss fight (its page index 14): turned to without play (not timed), the
     // player walked onto the ledge to wake the beast, then twenty seconds of the fight
     // timed once its intro is over.
@@ -306,21 +326,7 @@ int main(int argc, char** argv)
         // The C library's first random sequence, as the game program starts with: the
         // beast's choices and its rain are the same in every run.
         std::srand(1);
-        into = &untimed;
-        LevelManager::LoadLevel("Assets/Levels/Book 01.lumora");
-        frame(false);
-        book = GameObject::Find("Game Logic")->GetComponent<BookManager>();
-        for (int i = 0; i < 600 && (book->turning || book->currentPage < 1); ++i) frame(false);
-        for (int turns = 0; book->currentPage < kBossPage && turns < 20; ++turns) {
-            const unsigned from = book->currentPage;
-            book->TurnPage();
-            for (int i = 0; i < 1200 && (book->turning || book->currentPage != from + 1); ++i) frame(false);
-            // The player walks in (picture pages have no walk and give no control).
-            GameObject* turnedTo = book->pages[book->currentPage].page;
-            const bool picture = turnedTo && turnedTo->FindInChildren("Cut Scene", false);
-            Player* walker = GameObject::Find("Player")->GetComponent<Player>();
-            for (int i = 0; i < 600 && !picture && !walker->canControl; ++i) frame(false);
-        }
+        book = openAt("Assets/Levels/Book 01.lumora", kBossPage);
         GameObject* player = GameObject::Find("Player");
         Player* hero = player->GetComponent<Player>();
         hero->godMode = true;
@@ -410,20 +416,7 @@ int main(int argc, char** argv)
     if (machineFight) {
         constexpr unsigned kMachinePage = 14;
         std::srand(1);
-        into = &untimed;
-        LevelManager::LoadLevel("Assets/Levels/Book 02.lumora");
-        frame(false);
-        book = GameObject::Find("Game Logic")->GetComponent<BookManager>();
-        for (int i = 0; i < 600 && (book->turning || book->currentPage < 1); ++i) frame(false);
-        for (int turns = 0; book->currentPage < kMachinePage && turns < 20; ++turns) {
-            const unsigned from = book->currentPage;
-            book->TurnPage();
-            for (int i = 0; i < 1200 && (book->turning || book->currentPage != from + 1); ++i) frame(false);
-            GameObject* turnedTo = book->pages[book->currentPage].page;
-            const bool picture = turnedTo && turnedTo->FindInChildren("Cut Scene", false);
-            Player* walker = GameObject::Find("Player")->GetComponent<Player>();
-            for (int i = 0; i < 600 && !picture && !walker->canControl; ++i) frame(false);
-        }
+        book = openAt("Assets/Levels/Book 02.lumora", kMachinePage);
         Player* hero = GameObject::Find("Player")->GetComponent<Player>();
         hero->godMode = true;
         Prefab::Instantiate("Assets/Prefabs/Player Turret.prefab");

@@ -147,16 +147,6 @@ protected:
         WritePrefab(SpeedlinesPrefab, [](Content::LevelBuilder& b) { return b.Object("Speedlines"); });
     }
 
-    void WritePrefab(const std::string& path, const std::function<GameObject*(Content::LevelBuilder&)>& build)
-    {
-        Content::LevelBuilder builder(art, "Scratch");
-        GameObject* root = build(builder);
-        Serialisation::Serialiser writer;
-        writer.Element("Serialiser", *root);
-        std::filesystem::create_directories("Assets/Prefabs");
-        std::ofstream(path, std::ios::binary) << writer.GetText();
-    }
-
     void LoadArena(const Arena& arena = Arena{}, const std::function<void(Content::LevelBuilder&)>& extra = {})
     {
         Load([&](Content::LevelBuilder& b) {

@@ -144,17 +144,6 @@ protected:
         });
     }
 
-    // Writes a prefab whose root `build` makes in a scratch level.
-    void WritePrefab(const std::string& path, const std::function<GameObject*(Content::LevelBuilder&)>& build)
-    {
-        Content::LevelBuilder builder(art, "Scratch");
-        GameObject* root = build(builder);
-        Serialisation::Serialiser writer;
-        writer.Element("Serialiser", *root);
-        std::filesystem::create_directories("Assets/Prefabs");
-        std::ofstream(path, std::ios::binary) << writer.GetText();
-    }
-
     // The arena: music source, camera, HUD with the boss bars, floor, page with the
     // boss at (0, Bottom), gate, warning panels, wall lasers (three columns a side,
     // each with a "Laser" and a decoy) and the player, whose body is frozen in place.

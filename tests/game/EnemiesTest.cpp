@@ -91,16 +91,6 @@ protected:
         player = Get<Player>("Player");
         ASSERT_NE(player, nullptr);
     }
-    // Writes a prefab whose root `build` makes in a scratch level.
-    void WritePrefab(const std::string& path, const std::function<GameObject*(Content::LevelBuilder&)>& build)
-    {
-        Content::LevelBuilder builder(art, "Scratch");
-        GameObject* root = build(builder);
-        Serialisation::Serialiser writer;
-        writer.Element("Serialiser", *root);
-        std::filesystem::create_directories("Assets/Prefabs");
-        std::ofstream(path, std::ios::binary) << writer.GetText();
-    }
     void WriteSplatter()
     {
         WritePrefab(SplatterPrefab, [](Content::LevelBuilder& b) { return b.Object("Ink Splatter"); });

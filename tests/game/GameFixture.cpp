@@ -15,6 +15,7 @@
 #include "physics/Collider.h"
 #include "physics/Rigidbody.h"
 #include "player/Player.h"
+#include "reflection/Serialiser.h"
 #include "scene/LevelManager.h"
 #include "scene/Transform.h"
 #include "ui/DirectionGuide.h"
@@ -72,6 +73,17 @@ void GameTest::Write(const std::string& path, const std::function<void(Content::
         document = builder.Document();
     }
     std::ofstream(path, std::ios::binary) << document;
+}
+
+void GameTest::WritePrefab(const std::string& path,
+                           const std::function<GameObject*(Content::LevelBuilder&)>& build)
+{
+    Content::LevelBuilder builder(art, "Prefab");
+    GameObject* root = build(builder);
+    Serialisation::Serialiser writer;
+    writer.Element("Serialiser", *root);
+    std::filesystem::create_directories("Assets/Prefabs");
+    std::ofstream(path, std::ios::binary) << writer.GetText();
 }
 
 void GameTest::Load(const std::function<void(Content::LevelBuilder&)>& build)

@@ -20,6 +20,8 @@ protected:
 
     // Builds a level with `build` and writes it to `path` (not loaded).
     void Write(const std::string& path, const std::function<void(Content::LevelBuilder&)>& build);
+    // Writes a prefab of the object `build` makes (in a scratch level of its own).
+    void WritePrefab(const std::string& path, const std::function<GameObject*(Content::LevelBuilder&)>& build);
     // Builds a level with `build` and runs the frame that loads it.
     void Load(const std::function<void(Content::LevelBuilder&)>& build);
     // Runs frames of 1/60 s; keys pressed since the last frame count as going down in

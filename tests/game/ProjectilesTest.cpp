@@ -25,16 +25,6 @@ namespace {
 
 class ProjectilesTest : public GameTest {
 protected:
-    // Writes a prefab of the object `build` makes (in a scratch level of its own).
-    void WritePrefab(const std::string& path, const std::function<GameObject*(Content::LevelBuilder&)>& build)
-    {
-        Content::LevelBuilder b(art, "Prefab");
-        GameObject* object = build(b);
-        Serialisation::Serialiser writer;
-        writer.Element("Serialiser", *object);
-        std::filesystem::create_directories("Assets/Prefabs");
-        std::ofstream(path, std::ios::binary) << writer.GetText();
-    }
     // "Projectile": a moving ghost with the bullet behaviour.
     void WriteBulletPrefab()
     {
