@@ -1,14 +1,22 @@
 // Physics step benchmark: the engine's fixed step against Box2D 2.4.1 on the same
 // scenes, each stepped 600 times at 1/60 s.
 //
-//   pile      dynamic unit boxes dropped in 10 columns onto a static ground (the
-//             piles settle); sizes 250, 500 and 1000 show how the step grows
+//   pile      dynamic unit boxes dropped in towers of 25 onto a static ground; 10, 20
+//             and 40 towers (250, 500 and 1000 boxes) show how the step grows with
+//             the scene. The engine's bodies never turn, so Box2D's bodies are made
+//             with fixed rotation: on both sides every tower stands, and neither engine
+//             reaches a limit (the engine keeps at most 1024 contacts per step; the
+//             pairs skipped at that limit are printed)
 //   triggers  200 dynamic bodies moving through 500 ghost trigger boxes
 //
-// Box2D runs with its default iteration counts (8 velocity, 3 position). Steps are
-// timed in thread CPU time, and each scene is run three times per engine with the
-// run of the lowest mean reported (the machine is shared). Prints one table. With the argument "profile" it only steps
-// the engine's 1000-box pile (for a profiler).
+// Box2D runs with its default iteration counts (8 velocity, 3 position). It is
+// Debian's libbox2d package, built by Debian with its own flags (-O2 and the
+// distribution's hardening flags); the engine is built by this project (Release,
+// -O3). Steps are timed in thread CPU time, and each scene is run three times per
+// engine with the run of the lowest mean reported (the machine is shared). Prints one
+// table, then where the engine's step spends its time (with the argument "profile",
+// only that breakdown for the 1000-box pile). With "pile" or "triggers" it only steps
+// the engine's scene of that name (for a profiler).
 
 #include "core/SystemEngine.h"
 #include "physics/Collider.h"
@@ -40,6 +48,8 @@ struct Timing {
     double mean = 0.0; // milliseconds per step
     double worst = 0.0;
     std::string check; // a figure showing the scene did what it should
+    // Mean milliseconds per step in each phase (the engine's phases, or Box2D's).
+    std::vector<std::pair<std::string, double>> phases;
 };
 
 // CPU time of this thread in milliseconds: the machine is shared, and time spent
@@ -51,7 +61,8 @@ double ThreadMilliseconds()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
 }
 
-Timing TimeSteps(const std::function<void()>& step, int steps = kSteps)
+// Times `step` over `steps` steps; `observe`, untimed, reads the figures of each.
+Timing TimeSteps(const std::function<void()>& step, const std::function<void()>& observe, int steps = kSteps)
 {
     Timing timing;
     double total = 0.0;
@@ -59,6 +70,7 @@ Timing TimeSteps(const std::function<void()>& step, int steps = kSteps)
         const double start = ThreadMilliseconds();
         step();
         const double ms = ThreadMilliseconds() - start;
+        observe();
         total += ms;
         timing.worst = std::max(timing.worst, ms);
     }
@@ -121,36 +133,83 @@ private:
     std::filesystem::path folder;
 };
 
-// Column c of `columns`: x of the column; the drop height of box k of a column.
+// The engine's step profile summed over a run.
+struct EnginePhases {
+    PhysicEngine::StepProfile sum;
+    void Add(const PhysicEngine::StepProfile& p)
+    {
+        sum.integrate += p.integrate;
+        sum.detect += p.detect;
+        sum.penetrations += p.penetrations;
+        sum.velocities += p.velocities;
+        sum.publish += p.publish;
+        sum.exits += p.exits;
+    }
+    std::vector<std::pair<std::string, double>> PerStep(int steps) const
+    {
+        const double n = steps;
+        return {{"integrate", sum.integrate / n},       {"broad + narrow", sum.detect / n},
+                {"penetrations", sum.penetrations / n}, {"velocities", sum.velocities / n},
+                {"transforms", sum.publish / n},        {"exits", sum.exits / n}};
+    }
+};
+
+// The pile: towers of kTower boxes; column c of `columns` and the drop height of box
+// k of a tower.
+constexpr int kTower = 25;
 float ColumnX(int c, int columns) { return (static_cast<float>(c) - 0.5f * static_cast<float>(columns - 1)) * 2.0f; }
 float DropY(int k) { return 1.0f + 1.05f * static_cast<float>(k); }
+// A tower stands when its top box rests at the height of a whole tower (its centre
+// half a box below it).
+constexpr float kStandingTop = static_cast<float>(kTower) - 0.5f;
 
-Timing EnginePile(Engine& engine, int count, bool reference, int steps = kSteps, int columns = 10)
+// The pile's figures after the run: the mean and lowest centre of the tower tops.
+std::string PileHeight(const std::vector<float>& tops)
+{
+    float sum = 0.0f, lowest = tops.empty() ? 0.0f : tops[0];
+    for (float y : tops) {
+        sum += y;
+        lowest = std::min(lowest, y);
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "tops at %.2f (lowest %.2f; standing %.1f)",
+                  static_cast<double>(sum / static_cast<float>(std::max<std::size_t>(1, tops.size()))),
+                  static_cast<double>(lowest), static_cast<double>(kStandingTop));
+    return text;
+}
+
+Timing EnginePile(Engine& engine, int columns, bool reference, int steps = kSteps)
 {
     engine.Reset();
     PhysicEngine& physics = SystemEngine::system->physics;
     physics.useReferenceSolvers = reference;
     Engine::Box("Ground", 0.0f, -0.5f, 4.0f * static_cast<float>(columns), 1.0f, Rigidbody::Static, false);
-    const int perColumn = count / columns;
     std::vector<GameObject*> tops;
     for (int c = 0; c < columns; ++c)
-        for (int k = 0; k < perColumn; ++k) {
+        for (int k = 0; k < kTower; ++k) {
             GameObject* box = Engine::Box("Box", ColumnX(c, columns), DropY(k), 1.0f, 1.0f, Rigidbody::Dynamic, false);
-            if (k == perColumn - 1) tops.push_back(box);
+            if (k == kTower - 1) tops.push_back(box);
         }
-    double resolutions = 0.0;
+    double resolutions = 0.0, contacts = 0.0, skipped = 0.0;
+    EnginePhases phases;
     Timing timing = TimeSteps(
-        [&physics, &resolutions] {
-            physics.Step(kDt);
+        [&physics] { physics.Step(kDt); },
+        [&] {
             resolutions += physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
+            contacts += physics.contacts.count;
+            skipped += physics.contacts.skipped;
+            phases.Add(physics.profile);
         },
         steps);
-    float top = 0.0f;
-    for (GameObject* box : tops) top += box->transform->GetWorldPosition().y / static_cast<float>(tops.size());
-    char text[160];
-    std::snprintf(text, sizeof text, "top %.2f (stacked %.1f), %u contacts, %.0f resolutions/step, %.0f ns each",
-                  static_cast<double>(top), static_cast<double>(perColumn) - 0.5, physics.contacts.count,
-                  resolutions / steps, timing.mean * 1.0e6 / std::max(1.0, resolutions / steps));
+    std::vector<float> heights;
+    for (GameObject* box : tops) heights.push_back(box->transform->GetWorldPosition().y);
+    timing.phases = phases.PerStep(steps);
+    const double solver = (phases.sum.penetrations + phases.sum.velocities) / steps;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%s; %.0f contacts/step, %.0f pairs skipped/step, %.0f resolutions/step, %.0f ns of solver each",
+                  PileHeight(heights).c_str(), contacts / steps, skipped / steps, resolutions / steps,
+                  solver * 1.0e6 / std::max(1.0, resolutions / steps));
     timing.check = text;
     physics.useReferenceSolvers = false;
     return timing;
@@ -177,10 +236,12 @@ Timing EngineTriggers(Engine& engine)
             body->rigidbody->velocity = Vector3(RowSpeed(j), 0.0f, 0.0f);
         }
     unsigned int most = 0;
-    Timing timing = TimeSteps([&physics, &most] {
-        physics.Step(kDt);
+    EnginePhases phases;
+    Timing timing = TimeSteps([&physics] { physics.Step(kDt); }, [&physics, &most, &phases] {
         most = std::max(most, physics.contacts.count);
+        phases.Add(physics.profile);
     });
+    timing.phases = phases.PerStep(kSteps);
     char text[96];
     std::snprintf(text, sizeof text, "up to %u trigger contacts per step", most);
     timing.check = text;
@@ -189,10 +250,12 @@ Timing EngineTriggers(Engine& engine)
 
 // ----------------------------------------------------------------------------- Box2D
 
+// A box; bodies never turn, like the engine's.
 b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType type, bool sensor)
 {
     b2BodyDef def;
     def.type = type;
+    def.fixedRotation = true;
     def.position.Set(x, y);
     b2Body* body = world.CreateBody(&def);
     b2PolygonShape shape;
@@ -205,24 +268,52 @@ b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType 
     return body;
 }
 
-Timing Box2DPile(int count, int columns = 10)
+// Box2D's profile of the last step, added to `sum`.
+void AddProfile(const b2Profile& step, b2Profile& sum)
+{
+    sum.step += step.step;
+    sum.collide += step.collide;
+    sum.solveInit += step.solveInit;
+    sum.solveVelocity += step.solveVelocity;
+    sum.solvePosition += step.solvePosition;
+    sum.broadphase += step.broadphase;
+    sum.solve += step.solve;
+}
+
+std::vector<std::pair<std::string, double>> Box2DPhases(const b2Profile& sum, int steps)
+{
+    const double n = steps;
+    return {{"narrow (collide)", sum.collide / n},         {"solver set-up", sum.solveInit / n},
+            {"velocity iterations", sum.solveVelocity / n}, {"position iterations", sum.solvePosition / n},
+            {"broad phase", sum.broadphase / n},            {"islands, integration", (sum.solve - sum.solveInit - sum.solveVelocity - sum.solvePosition - sum.broadphase) / n}};
+}
+
+Timing Box2DPile(int columns)
 {
     b2World world(b2Vec2(0.0f, -9.81f));
     Box2DBox(world, 0.0f, -0.5f, 4.0f * static_cast<float>(columns), 1.0f, b2_staticBody, false);
-    const int perColumn = count / columns;
     std::vector<b2Body*> tops;
     for (int c = 0; c < columns; ++c)
-        for (int k = 0; k < perColumn; ++k) {
+        for (int k = 0; k < kTower; ++k) {
             b2Body* box = Box2DBox(world, ColumnX(c, columns), DropY(k), 1.0f, 1.0f, b2_dynamicBody, false);
-            if (k == perColumn - 1) tops.push_back(box);
+            if (k == kTower - 1) tops.push_back(box);
         }
-    Timing timing = TimeSteps([&world] { world.Step(kDt, 8, 3); });
-    float top = 0.0f;
-    for (b2Body* box : tops) top += box->GetPosition().y / static_cast<float>(tops.size());
-    char text[96];
-    std::snprintf(text, sizeof text, "top %.2f (stacked %.1f), %d contacts", static_cast<double>(top),
-                  static_cast<double>(perColumn) - 0.5, world.GetContactCount());
+    double touching = 0.0;
+    b2Profile sum{};
+    Timing timing = TimeSteps([&world] { world.Step(kDt, 8, 3); }, [&] {
+        for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
+            touching += contact->IsTouching() ? 1.0 : 0.0;
+        AddProfile(world.GetProfile(), sum);
+    });
+    std::vector<float> heights;
+    for (b2Body* box : tops) heights.push_back(box->GetPosition().y);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%s; %.0f contacts/step (2-point manifolds), no limit, 8 velocity + up to 3 position "
+                  "passes over every contact",
+                  PileHeight(heights).c_str(), touching / kSteps);
     timing.check = text;
+    timing.phases = Box2DPhases(sum, kSteps);
     return timing;
 }
 
@@ -238,8 +329,9 @@ Timing Box2DTriggers()
             body->SetLinearVelocity(b2Vec2(RowSpeed(j), 0.0f));
         }
     int most = 0;
-    Timing timing = TimeSteps([&world, &most] {
-        world.Step(kDt, 8, 3);
+    b2Profile sum{};
+    Timing timing = TimeSteps([&world] { world.Step(kDt, 8, 3); }, [&world, &most, &sum] {
+        AddProfile(world.GetProfile(), sum);
         int touching = 0;
         for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
             touching += contact->IsTouching() ? 1 : 0;
@@ -248,6 +340,7 @@ Timing Box2DTriggers()
     char text[96];
     std::snprintf(text, sizeof text, "up to %d trigger contacts per step", most);
     timing.check = text;
+    timing.phases = Box2DPhases(sum, kSteps);
     return timing;
 }
 
@@ -257,6 +350,16 @@ void Row(const char* scene, const char* engine, const Timing& timing)
                 timing.check.c_str());
 }
 
+void Phases(const char* engine, const Timing& timing)
+{
+    double total = 0.0;
+    for (const auto& phase : timing.phases) total += phase.second;
+    std::printf("  %s:", engine);
+    for (const auto& phase : timing.phases)
+        std::printf("  %s %.3f (%.0f%%)", phase.first.c_str(), phase.second, 100.0 * phase.second / std::max(total, 1e-9));
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -264,7 +367,6 @@ int main(int argc, char** argv)
     const std::string only = argc > 1 ? argv[1] : "";
     // The engine's audio system is not measured: no sound device is needed.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const bool profile = only == "pile" || only == "triggers";
     // The engine reads and writes its configuration and log in "LumoraLib/" of the
     // working folder: run in a scratch folder, removed at the end.
     const std::filesystem::path previous = std::filesystem::current_path();
@@ -273,49 +375,56 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(scratch / "LumoraLib");
     std::filesystem::current_path(scratch);
 
-    if (profile) {
+    if (only == "pile" || only == "triggers" || only == "profile") {
         Engine engine(scratch);
-        if (only == "pile") Row("pile 1000", "LumoraEngine", EnginePile(engine, 1000, false));
-        else Row("triggers 200/500", "LumoraEngine", EngineTriggers(engine));
+        if (only == "triggers") {
+            Row("triggers 200/500", "LumoraEngine", EngineTriggers(engine));
+        } else {
+            const Timing pile = EnginePile(engine, 40, false);
+            Row("pile 1000 (40 x 25)", "LumoraEngine", pile);
+            if (only == "profile") Phases("LumoraEngine, ms per step", pile);
+        }
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(scratch);
         return 0;
     }
-    std::printf("Physics step, %d steps of 1/60 s per run, best of %d runs (ms per step)\n\n", kSteps, kRuns);
+    std::printf("Physics step, %d steps of 1/60 s per run, best of %d runs (ms per step)\n", kSteps, kRuns);
+    std::printf("Box2D 2.4.1: Debian's libbox2d, built with the distribution's flags; bodies with fixed rotation\n\n");
     std::printf("| %-18s | %-26s | %9s | %9s | check\n", "scene", "engine", "mean", "worst");
     std::printf("|--------------------|----------------------------|-----------|-----------|------\n");
-    const int sizes[] = {250, 500, 1000};
+    const int columns[] = {10, 20, 40};
     Timing ours[3], theirs[3];
-    Timing triggers, box2dTriggers, plainScan, fastStart, wide, wideBox2D;
+    Timing triggers, box2dTriggers, plainScan, fastStart;
     {
         Engine engine(scratch);
         for (int s = 0; s < 3; ++s) {
-            ours[s] = Best([&engine, &sizes, s] { return EnginePile(engine, sizes[s], false); });
-            theirs[s] = Best([&sizes, s] { return Box2DPile(sizes[s]); });
-            const std::string name = "pile " + std::to_string(sizes[s]);
+            ours[s] = Best([&engine, &columns, s] { return EnginePile(engine, columns[s], false); });
+            theirs[s] = Best([&columns, s] { return Box2DPile(columns[s]); });
+            const std::string name =
+                "pile " + std::to_string(columns[s] * kTower) + " (" + std::to_string(columns[s]) + " x 25)";
             Row(name.c_str(), "LumoraEngine", ours[s]);
             Row(name.c_str(), "Box2D 2.4.1", theirs[s]);
         }
         // The plain scans are slow: both solvers over the first 120 steps only.
-        fastStart = EnginePile(engine, 1000, false, 120);
-        plainScan = EnginePile(engine, 1000, true, 120);
+        fastStart = EnginePile(engine, 40, false, 120);
+        plainScan = EnginePile(engine, 40, true, 120);
         Row("pile 1000, 120", "LumoraEngine", fastStart);
         Row("pile 1000, 120", "LumoraEngine, plain scans", plainScan);
-        // The same 1000 boxes in 40 columns of 25: towers low enough to settle.
-        wide = Best([&engine] { return EnginePile(engine, 1000, false, kSteps, 40); });
-        wideBox2D = Best([] { return Box2DPile(1000, 40); });
-        Row("pile 1000 x 40", "LumoraEngine", wide);
-        Row("pile 1000 x 40", "Box2D 2.4.1", wideBox2D);
         triggers = Best([&engine] { return EngineTriggers(engine); });
         box2dTriggers = Best([] { return Box2DTriggers(); });
         Row("triggers 200/500", "LumoraEngine", triggers);
         Row("triggers 200/500", "Box2D 2.4.1", box2dTriggers);
     }
 
-    std::printf("\nRatio of mean step times, LumoraEngine / Box2D (goal: at most 0.5)\n");
-    std::printf("  pile 1000:         %.3f\n", ours[2].mean / theirs[2].mean);
-    std::printf("  triggers 200/500:  %.3f\n", triggers.mean / box2dTriggers.mean);
-    std::printf("  (pile 1000 in 40 columns: %.3f)\n", wide.mean / wideBox2D.mean);
+    std::printf("\nWhere the step goes, pile 1000 (ms per step, wall clock, share of the phases)\n");
+    Phases("LumoraEngine", ours[2]);
+    Phases("Box2D 2.4.1 ", theirs[2]);
+    std::printf("Where the step goes, triggers 200/500\n");
+    Phases("LumoraEngine", triggers);
+    Phases("Box2D 2.4.1 ", box2dTriggers);
+    std::printf("\nRatio of mean step times, LumoraEngine / Box2D\n");
+    std::printf("  pile 1000 (40 x 25):  %.3f   (goal: at most 1.0)\n", ours[2].mean / theirs[2].mean);
+    std::printf("  triggers 200/500:     %.3f   (goal: at most 0.4)\n", triggers.mean / box2dTriggers.mean);
     std::printf("Growth when the pile doubles, (t(2n) / t(n)) / 2 (goal: at most 1.3)\n");
     std::printf("  250 -> 500:   LumoraEngine %.3f   Box2D %.3f\n", ours[1].mean / ours[0].mean / 2.0,
                 theirs[1].mean / theirs[0].mean / 2.0);

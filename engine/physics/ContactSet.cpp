@@ -5,7 +5,9 @@
 #include "scene/GameObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -176,11 +178,20 @@ struct SolverScratch {
     std::vector<float> separating;
     std::vector<ResolvedPenetration> penetrationLog;
     std::vector<ResolvedVelocity> velocityLog;
-    // The selection: per record its rank (its key when it may be chosen, else a
-    // value that never wins), in blocks that each keep their best record.
+    // The order of the records during a run (see OrderSlots): the record in each
+    // slot and the slot of each record. The dense records, the adjacency and the
+    // ranks are kept by slot.
+    std::vector<std::int16_t> recordAt, slotOf;
+    std::vector<int> island, islandFirst, bucket;
+    // The selection: per slot its rank (its key when it may be chosen, else a value
+    // that never wins), in blocks that each keep their best slot and its key.
     std::vector<float> rank;
-    std::vector<float> blockRank;
     std::vector<int> blockBest;
+    // The block keys in a tournament: leaves at [kBlocks + block], each inner node
+    // [i] the better of [2i] and [2i + 1] with the block it comes from; the root is
+    // [1].
+    std::vector<double> treeKey;
+    std::vector<std::uint8_t> treeBlock;
 };
 
 static_assert(2 * ContactSet::Capacity + 1 <= 32767, "object and record numbers fit 16 bits");
@@ -205,8 +216,74 @@ int ObjectId(SolverScratch& s, const GameObject* object, int& next)
     }
 }
 
-// Numbers the objects of the live records, finds their Dynamic bodies and lists the
-// contacts of each object. Returns the number of objects.
+// The selection scans blocks of 32 slots and a resolution changes the ranks of the
+// contacts of the bodies it moved: the records that share Dynamic bodies (an island;
+// immovable objects join nothing) are placed side by side, so that a resolution
+// usually changes one block. Islands come in the order of their first record; the
+// slots are cut into blocks of 32, and inside a block the records keep their record
+// order, so the first best of a block is its earliest best record.
+int Root(std::vector<int>& parent, int at)
+{
+    while (parent[static_cast<std::size_t>(at)] != at) {
+        parent[static_cast<std::size_t>(at)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(at)])];
+        at = parent[static_cast<std::size_t>(at)];
+    }
+    return at;
+}
+
+constexpr std::size_t kBlock = 32;
+
+void OrderSlots(SolverScratch& s, unsigned int n, int objects)
+{
+    std::vector<int>& parent = s.island;
+    parent.resize(static_cast<std::size_t>(objects));
+    for (int o = 0; o < objects; ++o) parent[static_cast<std::size_t>(o)] = o;
+    for (unsigned int i = 0; i < n; ++i) {
+        if (s.idA[i] < 0 || !s.objectBody[static_cast<std::size_t>(s.idA[i])] ||
+            !s.objectBody[static_cast<std::size_t>(s.idB[i])])
+            continue;
+        const int a = Root(parent, s.idA[i]), b = Root(parent, s.idB[i]);
+        if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+    }
+    // The key of each record: the first record of its island (its own number when it
+    // moves no body).
+    std::vector<int>& first = s.islandFirst;
+    first.assign(static_cast<std::size_t>(objects), -1);
+    std::vector<int>& key = s.bucket;
+    key.resize(n);
+    for (unsigned int i = 0; i < n; ++i) {
+        int object = -1;
+        if (s.idA[i] >= 0) {
+            if (s.objectBody[static_cast<std::size_t>(s.idA[i])]) object = s.idA[i];
+            else if (s.objectBody[static_cast<std::size_t>(s.idB[i])]) object = s.idB[i];
+        }
+        if (object < 0) {
+            key[i] = static_cast<int>(i);
+            continue;
+        }
+        int& islandFirst = first[static_cast<std::size_t>(Root(parent, object))];
+        if (islandFirst < 0) islandFirst = static_cast<int>(i);
+        key[i] = islandFirst;
+    }
+    // A counting sort by key, records in order within a key.
+    s.slotOf.assign(n + 1, 0);
+    for (unsigned int i = 0; i < n; ++i) ++s.slotOf[static_cast<std::size_t>(key[i]) + 1];
+    for (unsigned int k = 0; k < n; ++k) s.slotOf[k + 1] = static_cast<std::int16_t>(s.slotOf[k + 1] + s.slotOf[k]);
+    s.recordAt.resize(n);
+    for (unsigned int i = 0; i < n; ++i)
+        s.recordAt[static_cast<std::size_t>(s.slotOf[static_cast<std::size_t>(key[i])]++)] =
+            static_cast<std::int16_t>(i);
+    for (std::size_t block = 0; block < n; block += kBlock)
+        std::sort(s.recordAt.begin() + static_cast<std::ptrdiff_t>(block),
+                  s.recordAt.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(n, block + kBlock)));
+    s.slotOf.resize(n);
+    for (unsigned int slot = 0; slot < n; ++slot)
+        s.slotOf[static_cast<std::size_t>(s.recordAt[slot])] = static_cast<std::int16_t>(slot);
+}
+
+// Numbers the objects of the live records, finds their Dynamic bodies, orders the
+// records in slots and lists the contacts (as slots) of each object. Returns the
+// number of objects.
 int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
 {
     std::size_t size = 16;
@@ -224,6 +301,7 @@ int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
         s.idA[i] = ObjectId(s, records[i].objectA, objects);
         s.idB[i] = ObjectId(s, records[i].objectB, objects);
     }
+    OrderSlots(s, n, objects);
     s.rowStart.assign(static_cast<std::size_t>(objects) + 2, 0);
     // Counts at [id + 2], starts at [id + 1] after the sum, then filled to the end
     // of each row, which leaves [id] at the row's start.
@@ -237,9 +315,9 @@ int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
     s.adjacency.resize(static_cast<std::size_t>(s.rowStart[objects + 1]));
     for (unsigned int i = 0; i < n; ++i) {
         if (s.idA[i] < 0) continue;
-        s.adjacency[static_cast<std::size_t>(s.rowStart[s.idA[i] + 1]++)] = static_cast<std::int16_t>(i);
-        if (s.idB[i] != s.idA[i])
-            s.adjacency[static_cast<std::size_t>(s.rowStart[s.idB[i] + 1]++)] = static_cast<std::int16_t>(i);
+        const std::int16_t slot = s.slotOf[i];
+        s.adjacency[static_cast<std::size_t>(s.rowStart[s.idA[i] + 1]++)] = slot;
+        if (s.idB[i] != s.idA[i]) s.adjacency[static_cast<std::size_t>(s.rowStart[s.idB[i] + 1]++)] = slot;
     }
     s.rowStart.pop_back();
     return objects;
@@ -263,18 +341,40 @@ template <class Visit> inline void ForEachNeighbour(const SolverScratch& s, cons
         }
 }
 
-// The selection of the most severe record: the records are ranked in 32 blocks of
-// 32; each block keeps its first best record, found again when one of its ranks
-// changed, and the choice is the first best of the block bests. Ties go to the
-// earliest record, exactly like a scan in record order that only replaces its choice
-// on a strictly better key.
-constexpr std::size_t kBlock = 32;
+// The selection of the most severe record: the slots are ranked in 32 blocks of 32;
+// each block keeps its first best slot, found again when one of its ranks changed,
+// with a key that also holds the record number, and the choice is the best of the
+// block keys. Ties go to the earliest record, exactly like a scan in record order
+// that only replaces its choice on a strictly better rank.
 constexpr std::size_t kBlocks = 32;
 static_assert(ContactSet::Capacity <= kBlock * kBlocks, "one bit of the dirty mask per block");
 
 template <bool Largest> constexpr float NeverChosen()
 {
     return Largest ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+}
+
+// The key of a block whose best rank is `value`, from record `record`: the rank as a
+// double (every float is exact in it, with 29 low bits of its fraction at zero), the
+// record number in those low bits so that among equal ranks the earliest record has
+// the best key. Infinite ranks become 2^1000 (beyond every float) with its sign, and
+// zeros of either sign +0, so that they too can carry the number. A block with
+// nothing to choose keeps the never-chosen infinity.
+static_assert(ContactSet::Capacity <= 1024, "record numbers fit the low 10 bits of a key");
+template <bool Largest> inline double BlockKey(float value, int record)
+{
+    if (value == NeverChosen<Largest>()) return static_cast<double>(value);
+    double x = value == 0.0f ? 0.0 : static_cast<double>(value);
+    if (std::isinf(value)) x = std::copysign(0x1p1000, x);
+    const bool negative = std::signbit(x);
+    // Away from zero is better for the largest of positive or the smallest of
+    // negative keys: the earliest record is furthest from zero there.
+    const std::uint64_t low = static_cast<std::uint64_t>(Largest != negative ? 1023 - record : record);
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits |= low;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
 }
 
 template <bool Largest> inline bool Better(float candidate, float best)
@@ -323,40 +423,68 @@ inline void StoreInGroup(float* values, std::size_t at, float value)
 #endif
 }
 
+// Block `block` has the key `key` from now on: the matches on its way to the root are
+// played again. Keys are all different except the never-chosen ones, which never
+// win.
+template <bool Largest> inline void SetBlockKey(SolverScratch& s, std::size_t block, double key)
+{
+    double* tree = s.treeKey.data();
+    std::uint8_t* from = s.treeBlock.data();
+    std::size_t at = kBlocks + block;
+    tree[at] = key;
+    double winner = key;
+    std::uint8_t winnerBlock = static_cast<std::uint8_t>(block);
+    for (; at > 1; at >>= 1) {
+        const double other = tree[at ^ 1];
+        if (Largest ? other > winner : other < winner) {
+            winner = other;
+            winnerBlock = from[at ^ 1];
+        }
+        tree[at >> 1] = winner;
+        from[at >> 1] = winnerBlock;
+    }
+}
+
 template <bool Largest> inline void ScanBlock(SolverScratch& s, std::size_t block)
 {
     float value;
     const int at = FirstBest32<Largest>(s.rank.data() + block * kBlock, value);
-    StoreInGroup(s.blockRank.data(), block, value);
-    s.blockBest[block] = static_cast<int>(block * kBlock) + at;
+    const std::size_t slot = block * kBlock + static_cast<std::size_t>(at);
+    s.blockBest[block] = static_cast<int>(slot);
+    SetBlockKey<Largest>(s, block, BlockKey<Largest>(value, slot < s.recordAt.size() ? s.recordAt[slot] : 0));
 }
 
-// Starts the selection; s.rank holds the ranks of the n records.
+// Starts the selection; s.rank holds the ranks of the n slots.
 template <bool Largest> void BuildSelection(SolverScratch& s, unsigned int n)
 {
     s.rank.resize(kBlocks * kBlock, NeverChosen<Largest>());
     std::fill(s.rank.begin() + n, s.rank.end(), NeverChosen<Largest>());
-    s.blockRank.assign(kBlocks, NeverChosen<Largest>());
     s.blockBest.assign(kBlocks, 0);
+    s.treeKey.assign(2 * kBlocks, static_cast<double>(NeverChosen<Largest>()));
+    s.treeBlock.resize(2 * kBlocks);
+    for (std::size_t at = 0; at < kBlocks; ++at) s.treeBlock[kBlocks + at] = static_cast<std::uint8_t>(at);
+    for (std::size_t at = 1; at < kBlocks; ++at) s.treeBlock[at] = 0;
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
     for (std::size_t b = 0; b < blocks; ++b) ScanBlock<Largest>(s, b);
 }
 
-// Record `index` has the rank `value` from now on; returns the bit of its block for
-// the mask of blocks to search again.
-inline std::uint32_t Rerank(SolverScratch& s, int index, float value)
+// Slot `slot` has the rank `value` from now on; returns the bit of its block for the
+// mask of blocks to search again.
+inline std::uint32_t Rerank(SolverScratch& s, int slot, float value)
 {
-    StoreInGroup(s.rank.data(), static_cast<std::size_t>(index), value);
-    return 1u << (static_cast<unsigned int>(index) / kBlock);
+    StoreInGroup(s.rank.data(), static_cast<std::size_t>(slot), value);
+    return 1u << (static_cast<unsigned int>(slot) / kBlock);
 }
 
-// The record to resolve next, or -1; `key` is its rank. The blocks of `dirty` are
+// The slot to resolve next, or -1; `key` is its rank. The blocks of `dirty` are
 // searched again first; the mask is emptied.
 template <bool Largest> inline int Choose(SolverScratch& s, float& key, std::uint32_t& dirty)
 {
     for (; dirty; dirty &= dirty - 1) ScanBlock<Largest>(s, static_cast<std::size_t>(__builtin_ctz(dirty)));
-    const int block = FirstBest32<Largest>(s.blockRank.data(), key);
-    return key == NeverChosen<Largest>() ? -1 : s.blockBest[static_cast<std::size_t>(block)];
+    if (s.treeKey[1] == static_cast<double>(NeverChosen<Largest>())) return -1;
+    const int slot = s.blockBest[s.treeBlock[1]];
+    key = s.rank[static_cast<std::size_t>(slot)];
+    return slot;
 }
 
 } // namespace
@@ -459,9 +587,10 @@ template <bool Positions> void PrepareRun(SolverScratch& s, Contact* records, un
         s.bodies[o] = {v.x, v.y, v.z, body ? body->inverseMass : 0.0f};
     }
     s.dense.resize(n);
-    for (unsigned int i = 0; i < n; ++i) {
+    for (unsigned int slot = 0; slot < n; ++slot) {
+        const unsigned int i = static_cast<unsigned int>(s.recordAt[slot]);
         const Contact& c = records[i];
-        DenseRecord& d = s.dense[i];
+        DenseRecord& d = s.dense[slot];
         d = {c.normal.x, c.normal.y, c.normal.z, Positions ? c.penetration : c.restitution, c.friction, 0.0f, 0, 0, 0};
         if (s.idA[i] < 0) continue;
         const Rigidbody* a = s.objectBody[static_cast<std::size_t>(s.idA[i])];
@@ -526,7 +655,7 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
             body[b].y += movementB.y;
             body[b].z += movementB.z;
         }
-        log.push_back({best, movementA, movementB});
+        log.push_back({s.recordAt[static_cast<std::size_t>(best)], movementA, movementB});
         // Only the contacts of the bodies that moved can change (an immovable
         // object's movement is zero); as FollowMovement, with the objects compared
         // by their numbers.
@@ -545,7 +674,7 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
     }
     for (std::size_t o = 0; o < s.bodies.size(); ++o)
         if (Rigidbody* moved = s.objectBody[o]) moved->position = Vector3(body[o].x, body[o].y, body[o].z);
-    for (unsigned int i = 0; i < n; ++i) records[i].penetration = dense[i].value;
+    for (unsigned int slot = 0; slot < n; ++slot) records[s.recordAt[slot]].penetration = dense[slot].value;
     for (const ResolvedPenetration& entry : log) {
         records[entry.record].movementA = entry.movementA;
         records[entry.record].movementB = entry.movementB;
@@ -577,7 +706,7 @@ void ContactSet::ResolveVelocities(float dt)
     separating.resize(n);
     s.rank.resize(n);
     for (unsigned int i = 0; i < n; ++i) {
-        separating[i] = records[i].separatingVelocity;
+        separating[i] = records[s.recordAt[i]].separatingVelocity;
         s.rank[i] = (dense[i].flags & kMovable) && separating[i] < 0.0f ? separating[i] : NeverChosen<false>();
     }
     BuildSelection<false>(s, n);
@@ -605,7 +734,7 @@ void ContactSet::ResolveVelocities(float dt)
         const float delta = target - sv;
         const float massA = moveA ? bodyA.inverseMass : 0.0f, massB = moveB ? bodyB.inverseMass : 0.0f;
         const float impulse = delta / c.inverseMassSum;
-        log.push_back({best, impulse});
+        log.push_back({s.recordAt[static_cast<std::size_t>(best)], impulse});
         const Vector3 p(c.nx * impulse, c.ny * impulse, c.nz * impulse);
         if (moveA) {
             bodyA.x += p.x * massA;
@@ -646,7 +775,7 @@ void ContactSet::ResolveVelocities(float dt)
     }
     for (std::size_t o = 0; o < s.bodies.size(); ++o)
         if (Rigidbody* moved = s.objectBody[o]) moved->velocity = Vector3(body[o].x, body[o].y, body[o].z);
-    for (unsigned int i = 0; i < n; ++i)
-        if (dense[i].flags & kSolid) records[i].separatingVelocity = separating[i];
+    for (unsigned int slot = 0; slot < n; ++slot)
+        if (dense[slot].flags & kSolid) records[s.recordAt[slot]].separatingVelocity = separating[slot];
     for (const ResolvedVelocity& entry : log) records[entry.record].impulse = entry.impulse;
 }

@@ -10,6 +10,7 @@
 #include "scene/Transform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <cmath>
@@ -282,12 +283,23 @@ void PhysicEngine::Step(float dt)
     // A callback that asks for another step inside this one gets none.
     if (stepRunning) return;
     StepScope scope(contacts);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mark = Clock::now();
+    // Milliseconds since the previous mark.
+    auto lap = [&mark] {
+        const Clock::time_point now = Clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+        mark = now;
+        return ms;
+    };
 
     for (Rigidbody* body : rigidbodies) body->Integrate(dt, gravity);
+    profile.integrate = lap();
 
     contacts.count = 0;
     contacts.skipped = 0;
     DetectCollisions();
+    profile.detect = lap();
     if (contacts.skipped > 0 && !overflowLogged) {
         overflowLogged = true;
         Debug::LogWarning("Max contacts. Too many colliding objects. Only the first " +
@@ -295,15 +307,16 @@ void PhysicEngine::Step(float dt)
                           " contacts of a step are kept; the other pairs are skipped in that step.");
     }
 
-    if (useReferenceSolvers) {
-        contacts.ResolvePenetrationsReference(penetrationEpsilon, positionCorrection);
-        contacts.ResolveVelocitiesReference(dt);
-    } else {
-        contacts.ResolvePenetrations(penetrationEpsilon, positionCorrection);
-        contacts.ResolveVelocities(dt);
-    }
+    if (useReferenceSolvers) contacts.ResolvePenetrationsReference(penetrationEpsilon, positionCorrection);
+    else contacts.ResolvePenetrations(penetrationEpsilon, positionCorrection);
+    profile.penetrations = lap();
+    if (useReferenceSolvers) contacts.ResolveVelocitiesReference(dt);
+    else contacts.ResolveVelocities(dt);
+    profile.velocities = lap();
     PublishPositions();
+    profile.publish = lap();
     ExitPass();
+    profile.exits = lap();
 }
 
 bool PhysicEngine::CheckLayer(Collider& collider)

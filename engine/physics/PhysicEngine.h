@@ -65,6 +65,18 @@ public:
     std::vector<std::vector<bool>> collisionMatrix;
     std::map<unsigned int, std::string> layerNames;
 
+    // Where the last step spent its time, in milliseconds of wall-clock time per
+    // phase (collision callbacks are counted in the phase that raised them).
+    struct StepProfile {
+        double integrate = 0.0;    // bodies integrated
+        double detect = 0.0;       // broad and narrow phase, enter and persist events
+        double penetrations = 0.0; // penetration solver
+        double velocities = 0.0;   // velocity solver
+        double publish = 0.0;      // positions written to the transforms
+        double exits = 0.0;        // exit events
+    };
+    StepProfile profile;
+
     // Resolve with the plain scans of the contact set (the test oracle of the fast
     // solvers; both give the same results).
     bool useReferenceSolvers = false;

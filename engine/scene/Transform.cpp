@@ -5,6 +5,7 @@
 #include "scene/GameObject.h"
 
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <mutex>
 #include <stdexcept>
@@ -206,7 +207,16 @@ void Transform::FollowScale()
 
 void Transform::ComputeMatrix()
 {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(worldPosition.x, worldPosition.y, worldPosition.z));
+    const glm::mat4 moved = glm::translate(glm::mat4(1.0f), glm::vec3(worldPosition.x, worldPosition.y, worldPosition.z));
+    // Turning and scaling leave the translation column as it is, and the other
+    // columns do not depend on the position: while rotation and scale are those the
+    // matrix was made with (bit for bit), a move only writes the translation.
+    if (matrixMade && std::memcmp(&matrixRotation, &worldRotation, sizeof matrixRotation) == 0 &&
+        std::memcmp(&matrixScale, &worldScale, sizeof matrixScale) == 0) {
+        modelMatrix[3] = Vector4(moved[3]);
+        return;
+    }
+    glm::mat4 m = moved;
     m = glm::rotate(m, worldRotation.x * kDegreesToRadians, glm::vec3(1.0f, 0.0f, 0.0f));
     m = glm::rotate(m, worldRotation.y * kDegreesToRadians, glm::vec3(0.0f, 1.0f, 0.0f));
     m = glm::rotate(m, worldRotation.z * kDegreesToRadians, glm::vec3(0.0f, 0.0f, 1.0f));
@@ -215,4 +225,7 @@ void Transform::ComputeMatrix()
     axisX = Vector3(m[0][0], m[0][1], m[0][2]);
     axisY = Vector3(m[1][0], m[1][1], m[1][2]);
     axisZ = Vector3(m[2][0], m[2][1], m[2][2]);
+    matrixRotation = worldRotation;
+    matrixScale = worldScale;
+    matrixMade = true;
 }

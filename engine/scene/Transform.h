@@ -76,6 +76,10 @@ private:
     Vector3 axisX{0.0f, 0.0f, 0.0f};
     Vector3 axisY{0.0f, 0.0f, 0.0f};
     Vector3 axisZ{0.0f, 0.0f, 0.0f};
+    // The rotation and scale the model matrix was last made with.
+    Vector3 matrixRotation{0.0f, 0.0f, 0.0f};
+    Vector3 matrixScale{1.0f, 1.0f, 1.0f};
+    bool matrixMade = false;
 
     friend class GameObject;
     friend class Level;
