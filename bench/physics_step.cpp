@@ -16,7 +16,8 @@
 // engine with the run of the lowest mean reported (the machine is shared). Prints one
 // table, then where the engine's step spends its time (with the argument "profile",
 // only that breakdown for the 1000-box pile). With "pile" or "triggers" it only steps
-// the engine's scene of that name (for a profiler).
+// the engine's scene of that name, as many times as a second argument asks (for a
+// profiler).
 
 #include "core/SystemEngine.h"
 #include "physics/Collider.h"
@@ -377,12 +378,12 @@ int main(int argc, char** argv)
 
     if (only == "pile" || only == "triggers" || only == "profile") {
         Engine engine(scratch);
-        if (only == "triggers") {
-            Row("triggers 200/500", "LumoraEngine", EngineTriggers(engine));
-        } else {
-            const Timing pile = EnginePile(engine, 40, false);
-            Row("pile 1000 (40 x 25)", "LumoraEngine", pile);
-            if (only == "profile") Phases("LumoraEngine, ms per step", pile);
+        // A profiler wants longer runs: the scene as many times as asked.
+        const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+        for (int r = 0; r < repeats; ++r) {
+            const Timing timing = only == "triggers" ? EngineTriggers(engine) : EnginePile(engine, 40, false);
+            Row(only == "triggers" ? "triggers 200/500" : "pile 1000 (40 x 25)", "LumoraEngine", timing);
+            if (only != "pile") Phases("LumoraEngine, ms per step", timing);
         }
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(scratch);

@@ -54,9 +54,13 @@ void EraseFrom(std::vector<Collider*>& list, const Collider* collider)
     list.erase(std::remove(list.begin(), list.end(), collider), list.end());
 }
 unsigned long long callbackCount = 0;
+unsigned long long registryVersion = 0;
 } // namespace
 
 unsigned long long CallbackCount() { return callbackCount; }
+
+void RegistryChanged() { ++registryVersion; }
+unsigned long long RegistryVersion() { return registryVersion; }
 
 void NoteHalfSeparated(Collider* holder, Collider* listed) { HalfSeparated().emplace_back(holder, listed); }
 
@@ -294,6 +298,7 @@ void Collider::ComponentAwake()
     registered = false;
     if (!RegistrationState()) return;
     SystemEngine::system->physics.colliders.push_back(this);
+    PhysicsInternal::RegistryChanged();
     registered = true;
 }
 
@@ -314,6 +319,7 @@ void Collider::Unlink()
     touchedThisStep.clear();
     PhysicsInternal::ForgetHalfSeparated(this);
     if (registered && SystemEngine::system) SystemEngine::system->physics.colliders.remove(this);
+    PhysicsInternal::RegistryChanged();
     registered = false;
     PhysicsInternal::ColliderGone(this);
 }

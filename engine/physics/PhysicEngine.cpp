@@ -15,6 +15,7 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <typeinfo>
 
 #if defined(__SSE2__)
@@ -89,7 +90,12 @@ struct StepScratch {
     // Narrow phase shapes by candidate position, and which are taken.
     std::vector<PhysicsInternal::SpriteShape> shapes;
     std::vector<unsigned char> shaped;
+    // Copies of the registries (see Registry).
     std::vector<Collider*> registry;
+    std::vector<Rigidbody*> bodies;
+    unsigned long long registryVersion = 0, bodiesVersion = 0;
+    const PhysicEngine* registryOwner = nullptr;
+    const PhysicEngine* bodiesOwner = nullptr;
 };
 
 StepScratch& Scratch()
@@ -99,6 +105,21 @@ StepScratch& Scratch()
 }
 
 bool stepRunning = false;
+
+// A registry as a vector, for the passes of a step (walking a list is slow): the copy
+// made earlier, in this step or an earlier one, while no body or collider has been
+// added or removed since (nor the registries emptied); a new copy otherwise.
+template <class T>
+std::vector<T*>& Registry(const PhysicEngine* engine, const std::list<T*>& list, std::vector<T*>& copy,
+                          unsigned long long& version, const PhysicEngine*& owner)
+{
+    if (owner != engine || version != PhysicsInternal::RegistryVersion() || copy.size() != list.size()) {
+        copy.assign(list.begin(), list.end());
+        version = PhysicsInternal::RegistryVersion();
+        owner = engine;
+    }
+    return copy;
+}
 
 // Marks a step as running for its whole extent, exceptions included.
 struct StepScope {
@@ -260,6 +281,7 @@ void PhysicEngine::ClearRegistries()
 {
     rigidbodies.clear();
     colliders.clear();
+    PhysicsInternal::RegistryChanged();
     overflowLogged = false;
 }
 
@@ -293,7 +315,9 @@ void PhysicEngine::Step(float dt)
         return ms;
     };
 
-    for (Rigidbody* body : rigidbodies) body->Integrate(dt, gravity);
+    StepScratch& scratch = Scratch();
+    for (Rigidbody* body : Registry(this, rigidbodies, scratch.bodies, scratch.bodiesVersion, scratch.bodiesOwner))
+        body->Integrate(dt, gravity);
     profile.integrate = lap();
 
     contacts.count = 0;
@@ -348,13 +372,15 @@ void PhysicEngine::DetectCollisions()
             for (unsigned int b = 0; b < layerCount; ++b)
                 if (LayersCollide(a, b)) meets[a] |= 1u << b;
     unsigned int order = 0;
-    for (Collider* collider : colliders) {
+    for (Collider* collider :
+         Registry(this, colliders, scratch.registry, scratch.registryVersion, scratch.registryOwner)) {
         GameObject* object = collider->GetGameObject();
         if (!collider->isEnabled || !object || !object->GetActiveInHierachy()) continue;
         if (!CheckLayer(*collider)) continue;
         const Transform* transform = object->transform;
         const Vector3 world = transform ? transform->GetWorldPosition() : Vector3(0.0f, 0.0f, 0.0f);
-        const Vector3 reference = HasMovingBody(object) ? object->rigidbody->position : world;
+        const bool moving = HasMovingBody(object);
+        const Vector3 reference = moving ? object->rigidbody->position : world;
         const Vector3 scale = transform ? transform->GetWorldScale() : Vector3(1.0f, 1.0f, 1.0f);
         const Vector3 centre = reference + scale * collider->offset;
         const Vector3 size = collider->GetBoundingBoxSize();
@@ -371,7 +397,7 @@ void PhysicEngine::DetectCollisions()
         candidate.order = order++;
         candidate.layer = collider->layer;
         candidate.meets = masks ? meets[collider->layer] : 0u;
-        candidate.moving = HasMovingBody(object);
+        candidate.moving = moving;
         candidates.push_back(candidate);
     }
 
@@ -548,19 +574,25 @@ void PhysicEngine::Sweep(const std::vector<Candidate>& candidates, bool masks, b
 
 void PhysicEngine::PublishPositions()
 {
-    for (Rigidbody* body : rigidbodies) {
+    // As Rigidbody::PublishResults for every body, with the transforms' lock taken
+    // once for all of them.
+    StepScratch& scratch = Scratch();
+    std::vector<Rigidbody*>& bodies =
+        Registry(this, rigidbodies, scratch.bodies, scratch.bodiesVersion, scratch.bodiesOwner);
+    std::lock_guard<std::mutex> lock(SystemEngine::mutex);
+    for (Rigidbody* body : bodies) {
         GameObject* object = body->GetGameObject();
         if (!object || !object->GetActiveInHierachy() || !body->isEnabled) continue;
         if (body->IsStatic() || body->mass == 0.0f) continue;
-        body->PublishResults();
+        if (object->transform) object->transform->SetWorldPositionHeld(body->position);
     }
 }
 
 void PhysicEngine::ExitPass()
 {
     StepScratch& scratch = Scratch();
-    std::vector<Collider*>& registry = scratch.registry;
-    registry.assign(colliders.begin(), colliders.end());
+    std::vector<Collider*>& registry =
+        Registry(this, colliders, scratch.registry, scratch.registryVersion, scratch.registryOwner);
     PhysicsInternal::WatchedColliders watchRegistry(registry.data(), registry.size());
     for (std::size_t i = 0; i < registry.size(); ++i) {
         Collider* collider = registry[i];

@@ -57,6 +57,8 @@ public:
     float penetrationEpsilon = 0.005f;
     float positionCorrection = 0.995f;
     ContactSet contacts;
+    // The registries, kept by the bodies and colliders themselves as they start and
+    // go away (read them; change them only through the components).
     std::list<Rigidbody*> rigidbodies;
     std::list<Collider*> colliders;
     unsigned int layerCount = 4;

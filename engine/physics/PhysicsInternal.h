@@ -46,6 +46,12 @@ void ForgetHalfSeparated(Collider* collider);
 
 enum class Event { Enter, Persist, Exit };
 
+// Counts every change of the registries of colliders and rigid bodies (a body or
+// collider added or removed, the registries emptied): a copy taken earlier in a step
+// is still the registry while the count is the same.
+void RegistryChanged();
+unsigned long long RegistryVersion();
+
 // Number of behaviour callbacks made by the physics so far (callbacks may change any
 // body or collider).
 unsigned long long CallbackCount();

@@ -1,6 +1,7 @@
 #include "physics/Rigidbody.h"
 
 #include "core/SystemEngine.h"
+#include "physics/PhysicsInternal.h"
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
@@ -35,6 +36,7 @@ Rigidbody::~Rigidbody()
     // Destroyed without its ComponentDestroy (with an object that is deleted
     // outright): the registry must not keep it.
     if (registered && SystemEngine::system) SystemEngine::system->physics.rigidbodies.remove(this);
+    PhysicsInternal::RegistryChanged();
     if (gameObject && gameObject->rigidbody == this) gameObject->rigidbody = nullptr;
 }
 
@@ -71,6 +73,7 @@ void Rigidbody::ComponentAwake()
     if (!RegistrationState()) return;
     position = gameObject->transform ? gameObject->transform->GetWorldPosition() : Vector3(0.0f, 0.0f, 0.0f);
     SystemEngine::system->physics.rigidbodies.push_back(this);
+    PhysicsInternal::RegistryChanged();
     registered = true;
 }
 
@@ -78,6 +81,7 @@ void Rigidbody::ComponentDestroy()
 {
     if (gameObject && gameObject->rigidbody == this) gameObject->rigidbody = nullptr;
     if (registered && SystemEngine::system) SystemEngine::system->physics.rigidbodies.remove(this);
+    PhysicsInternal::RegistryChanged();
     registered = false;
 }
 

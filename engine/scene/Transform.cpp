@@ -87,8 +87,13 @@ void Transform::SetWorldPosition(const Vector3& position)
 {
     const Vector3 value(position);
     std::lock_guard<std::mutex> lock(SystemEngine::mutex);
+    SetWorldPositionHeld(value);
+}
+
+void Transform::SetWorldPositionHeld(const Vector3& position)
+{
     const Transform* parent = ParentTransform();
-    ApplyWorldPosition(value, parent ? parent->worldPosition : kOrigin);
+    ApplyWorldPosition(position, parent ? parent->worldPosition : kOrigin);
 }
 
 void Transform::SetLocalPosition(const Vector3& position)

@@ -62,6 +62,8 @@ private:
     void ApplyWorldPosition(const Vector3& position, const Vector3& parentPosition);
     void ApplyWorldRotation(const Vector3& rotation, const Vector3& parentRotation);
     void ApplyWorldScale(const Vector3& scale, const Vector3& parentScale);
+    // SetWorldPosition for a caller that already holds SystemEngine::mutex.
+    void SetWorldPositionHeld(const Vector3& position);
     void FollowPosition();
     void FollowRotation();
     void FollowScale();
@@ -83,4 +85,5 @@ private:
 
     friend class GameObject;
     friend class Level;
+    friend class PhysicEngine;
 };
