@@ -122,9 +122,9 @@ void FollowMovement(Contact& other, const GameObject* a, const GameObject* b, co
 
 // The fast solvers work on dense copies: the objects of the live contacts are
 // numbered, and for the length of a run the solver reads and writes the values it
-// needs in small arrays indexed by those numbers and by record (positions or
-// velocities with inverse masses; normals, penetrations, material); the results are
-// written back at the end. The arithmetic is the same, operation for operation, as
+// needs in small arrays indexed by those numbers and by slot, the place of a record
+// in the solver's order (positions or velocities with inverse masses; normals,
+// penetrations, material); the results are written back at the end. The arithmetic is the same, operation for operation, as
 // the functions above.
 
 // A Dynamic body during a run: its position (penetrations) or velocity

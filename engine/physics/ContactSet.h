@@ -32,13 +32,14 @@ struct LUMORA_API Contact {
 // most 10 x count times. Only contacts between two solid colliders take part, and
 // only Dynamic bodies are moved.
 //
-// The solvers pick the most severe contact from ranks kept in blocks of 32 records,
-// each block holding its best; only the ranks of the contacts whose bodies moved are
-// updated after a resolution, and only their blocks are searched again. A step costs
-// about iterations x (contacts per body + a few blocks) instead of iterations x count.
-// The plain scans (the Reference functions) pick the same contacts in the same order
-// with the same arithmetic; they stay as the oracle the fast solvers are tested
-// against.
+// The solvers pick the most severe contact from ranks kept in blocks of 32: the
+// records that share Dynamic bodies (an island) sit side by side, so a resolution
+// changes the ranks of one block or two; only those ranks are updated and only those
+// blocks searched again, and a tournament over the block bests gives the choice. A
+// step costs about iterations x (contacts per body + one block + the tournament)
+// instead of iterations x count. The plain scans (the Reference functions) pick the
+// same contacts in the same order with the same arithmetic; they stay as the oracle
+// the fast solvers are tested against.
 class LUMORA_API ContactSet {
 public:
     static constexpr unsigned int Capacity = 1024;

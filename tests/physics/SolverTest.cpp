@@ -396,3 +396,77 @@ TEST_F(PhysicsTest, TheFastSolversMatchThePlainScansOnEveryRecordOfACrowdedSet)
             EXPECT_TRUE(SameRecord(fast->records[i], plain->records[i])) << "seed " << seed << " record " << i;
     }
 }
+
+// Identical towers side by side: equal penetrations and velocities in many islands
+// whose records interleave (as a sweep by height lists them), over several blocks of
+// the selection, with penetrations of zero and of infinity chosen too (an epsilon
+// below zero). Every tie must go to the earliest record, as in the plain scan.
+TEST_F(PhysicsTest, TiesAcrossIslandsGoToTheEarliestRecordLikeThePlainScan)
+{
+    constexpr int kTowers = 12, kHeight = 6;
+    for (float epsilon : {0.005f, -0.01f}) {
+        Load(folder / "empty.lumora");
+        GameObject* ground = Box("Ground", Vector3(0.0f, -1.0f, 0.0f), Body::Static);
+        std::vector<std::vector<GameObject*>> towers(kTowers);
+        std::vector<GameObject*> dynamic;
+        for (int t = 0; t < kTowers; ++t)
+            for (int k = 0; k < kHeight; ++k) {
+                std::string name = "T";
+                name += std::to_string(t * kHeight + k);
+                GameObject* box = Box(name, Vector3(3.0f * static_cast<float>(t), static_cast<float>(k), 0.0f), Body::Dynamic);
+                box->rigidbody->inverseMass = 1.0f;
+                box->rigidbody->velocity = Vector3(0.0f, -1.0f - 0.25f * static_cast<float>(k), 0.0f);
+                towers[static_cast<std::size_t>(t)].push_back(box);
+                dynamic.push_back(box);
+            }
+        ContactSet set;
+        auto add = [&](GameObject* a, GameObject* b, float penetration) {
+            Contact contact;
+            contact.objectA = a;
+            contact.objectB = b;
+            contact.colliderA = ColliderOf(a);
+            contact.colliderB = ColliderOf(b);
+            contact.normal = Vector3(0.0f, 1.0f, 0.0f);
+            contact.penetration = penetration;
+            contact.restitution = 0.2f;
+            contact.friction = 3.0f;
+            ASSERT_TRUE(set.Append(contact));
+        };
+        // Level by level across the towers; two contacts are infinitely deep (the
+        // earlier one in the last tower, whose records come last in the solver's
+        // order) and one level has no penetration at all.
+        for (int k = 0; k < kHeight; ++k)
+            for (int t = 0; t < kTowers; ++t) {
+                const std::vector<GameObject*>& tower = towers[static_cast<std::size_t>(t)];
+                const bool infinite = (t == kTowers - 1 && k == kHeight - 2) || (t == 0 && k == kHeight - 1);
+                const float depth = k == 2 ? 0.0f : (infinite ? INFINITY : 0.05f);
+                add(tower[static_cast<std::size_t>(k)], k == 0 ? ground : tower[static_cast<std::size_t>(k - 1)], depth);
+            }
+        ASSERT_GT(set.count, 64u); // more than two blocks
+
+        std::vector<BodyState> start;
+        for (GameObject* object : dynamic) start.push_back({object->rigidbody->position, object->rigidbody->velocity});
+        auto fast = std::make_unique<ContactSet>(set);
+        fast->ResolvePenetrations(epsilon);
+        fast->ResolveVelocities(PhysicEngine::StepTime);
+        std::vector<BodyState> fastBodies;
+        for (GameObject* object : dynamic) fastBodies.push_back({object->rigidbody->position, object->rigidbody->velocity});
+        for (std::size_t i = 0; i < dynamic.size(); ++i) {
+            dynamic[i]->rigidbody->position = start[i].position;
+            dynamic[i]->rigidbody->velocity = start[i].velocity;
+        }
+        auto plain = std::make_unique<ContactSet>(set);
+        plain->ResolvePenetrationsReference(epsilon);
+        plain->ResolveVelocitiesReference(PhysicEngine::StepTime);
+
+        EXPECT_GT(plain->penetrationIterations, 0u) << "epsilon " << epsilon;
+        EXPECT_EQ(fast->penetrationIterations, plain->penetrationIterations) << "epsilon " << epsilon;
+        EXPECT_EQ(fast->velocityIterations, plain->velocityIterations) << "epsilon " << epsilon;
+        for (std::size_t i = 0; i < dynamic.size(); ++i) {
+            EXPECT_TRUE(SameBits(fastBodies[i].position, dynamic[i]->rigidbody->position)) << "body " << i;
+            EXPECT_TRUE(SameBits(fastBodies[i].velocity, dynamic[i]->rigidbody->velocity)) << "body " << i;
+        }
+        for (unsigned int i = 0; i < set.count; ++i)
+            EXPECT_TRUE(SameRecord(fast->records[i], plain->records[i])) << "epsilon " << epsilon << " record " << i;
+    }
+}
