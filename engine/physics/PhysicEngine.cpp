@@ -83,6 +83,7 @@ struct StepScratch {
     // sorted order, the starting point of the next sort.
     std::vector<const Collider*> previousColliders;
     std::vector<std::uint32_t> previousOrder;
+    bool sameColliders = false; // this step's candidates are the previous step's
     // Pairs as candidate positions in twos (A, B), in the order the sweep makes them.
     std::vector<unsigned int> pairs, allPairs;
     // The collider of each candidate position; null once a callback removed it.
@@ -158,23 +159,25 @@ std::uint32_t OrderedBits(float value)
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
-// Sorts the candidates by (sort key, registry order). Between steps the order changes
-// little: when the candidates are the same colliders as in the previous step, the
-// previous order is the starting point of an insertion sort (a handful of moves);
-// otherwise, or when too much moved, a full sort. The key is a total order, so both
-// give the same result.
+// Sorts the candidates by (sort key, registry order); scratch.keys holds the key of
+// each candidate (SortKey) and scratch.sameColliders whether they are the colliders
+// of the previous step, in the same order. Between steps the order changes little:
+// then the previous order is the starting point of an insertion sort (a handful of
+// moves); otherwise, or when too much moved, a full sort. The key is a total order,
+// so both give the same result. Also fills scratch.colliderAt.
+std::uint64_t SortKey(float sortKey, std::size_t index)
+{
+    return static_cast<std::uint64_t>(OrderedBits(sortKey)) << 32 | static_cast<std::uint32_t>(index);
+}
+
 void SortByBottom(std::vector<Candidate>& candidates)
 {
     StepScratch& scratch = Scratch();
     std::vector<std::uint64_t>& keys = scratch.keys;
     std::vector<std::uint64_t>& sortedKeys = scratch.spare;
     const std::size_t n = candidates.size();
-    keys.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        keys[i] = static_cast<std::uint64_t>(OrderedBits(candidates[i].sortKey)) << 32 | static_cast<std::uint32_t>(i);
 
-    bool same = scratch.previousColliders.size() == n && scratch.previousOrder.size() == n;
-    for (std::size_t i = 0; same && i < n; ++i) same = scratch.previousColliders[i] == candidates[i].collider;
+    const bool same = scratch.sameColliders && scratch.previousOrder.size() == n;
     bool sorted = false;
     if (same) {
         sortedKeys.resize(n);
@@ -201,15 +204,16 @@ void SortByBottom(std::vector<Candidate>& candidates)
         std::sort(sortedKeys.begin(), sortedKeys.end());
     }
 
-    scratch.previousColliders.resize(n);
     scratch.previousOrder.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        scratch.previousColliders[i] = candidates[i].collider;
-        scratch.previousOrder[i] = static_cast<std::uint32_t>(sortedKeys[i] & 0xFFFFFFFFu);
-    }
+    scratch.colliderAt.resize(n);
     std::vector<Candidate>& result = scratch.sorted;
     result.resize(n);
-    for (std::size_t i = 0; i < n; ++i) result[i] = candidates[scratch.previousOrder[i]];
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t from = static_cast<std::uint32_t>(sortedKeys[i] & 0xFFFFFFFFu);
+        scratch.previousOrder[i] = from;
+        result[i] = candidates[from];
+        scratch.colliderAt[i] = result[i].collider;
+    }
     candidates.swap(result);
 }
 
@@ -364,6 +368,9 @@ void PhysicEngine::DetectCollisions()
     // Candidates: enabled colliders of active objects, in registry order.
     std::vector<Candidate>& candidates = scratch.candidates;
     candidates.clear();
+    scratch.keys.clear();
+    std::vector<const Collider*>& previous = scratch.previousColliders;
+    bool same = true;
     // The collision matrix as one bit mask per layer (when every layer fits in one).
     const bool masks = layerCount <= 32;
     std::uint32_t meets[32] = {};
@@ -398,14 +405,25 @@ void PhysicEngine::DetectCollisions()
         candidate.layer = collider->layer;
         candidate.meets = masks ? meets[collider->layer] : 0u;
         candidate.moving = moving;
+        // The sort key and whether the candidates are still those of the previous
+        // step (the list of which is rewritten on the way).
+        const std::size_t at = candidates.size();
+        scratch.keys.push_back(SortKey(candidate.sortKey, at));
+        if (at < previous.size()) {
+            same = same && previous[at] == collider;
+            previous[at] = collider;
+        } else {
+            same = false;
+            previous.push_back(collider);
+        }
         candidates.push_back(candidate);
     }
+    same = same && previous.size() == candidates.size();
+    previous.resize(candidates.size());
+    scratch.sameColliders = same;
 
     // Ascending bottom; equal bottoms keep registry order.
     SortByBottom(candidates);
-
-    scratch.colliderAt.resize(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) scratch.colliderAt[i] = candidates[i].collider;
 
     // Narrow phase: the collider of a moving body is the mover; pairs without one
     // produce nothing. Until a callback has run no body can have changed, so the pairs
