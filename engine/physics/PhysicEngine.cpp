@@ -182,8 +182,11 @@ void SortByBottom(std::vector<Candidate>& candidates)
     if (same) {
         sortedKeys.resize(n);
         for (std::size_t k = 0; k < n; ++k) sortedKeys[k] = keys[scratch.previousOrder[k]];
+        // A settled pile of a thousand boxes in 40 towers needs between 8 and 16
+        // moves per candidate (boxes at one height swap places step after step);
+        // beyond that the full sort is cheaper.
         std::size_t moves = 0;
-        const std::size_t budget = 8 * n + 64;
+        const std::size_t budget = 16 * n + 64;
         sorted = true;
         for (std::size_t k = 1; k < n && sorted; ++k) {
             const std::uint64_t value = sortedKeys[k];
