@@ -202,7 +202,7 @@ SolverScratch& Scratch()
     return scratch;
 }
 
-int ObjectId(SolverScratch& s, const GameObject* object, int& next)
+[[gnu::always_inline]] inline int ObjectId(SolverScratch& s, const GameObject* object, int& next)
 {
     const std::size_t mask = s.table.size() - 1;
     std::size_t h = (reinterpret_cast<std::uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull;
