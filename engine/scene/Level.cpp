@@ -76,7 +76,7 @@ void Level::Load()
     Serialisation::Serialiser writer;
     Level* self = this;
     writer.Element("Serialiser", self);
-    Serialisation::Serialiser reader(writer.GetText());
+    Serialisation::Serialiser reader(std::move(writer).GetText());
     Level* copy = nullptr;
     reader.Element("Serialiser", copy);
     if (!copy) throw std::runtime_error("Level: the live copy of " + path + " could not be made");
