@@ -158,6 +158,7 @@ Result Measure(int requested, int repeats)
         start = Clock::now();
         std::string text = Serialisation::ReadDocumentText(path);
         fileRead.push_back(Seconds(start));
+        const std::size_t size = text.size();
         Level* level = nullptr;
         start = Clock::now();
         {
@@ -167,9 +168,10 @@ Result Measure(int requested, int repeats)
         parseOnly.push_back(Seconds(start));
         engine.currentLevel = level;
         start = Clock::now();
-        Serialisation::Serialiser writer;
+        Serialisation::Serialiser writer; // as Level::Load writes the live copy
+        writer.Reserve(size + size / 16);
         writer.Element("Serialiser", level);
-        std::string copyText = writer.GetText();
+        std::string copyText = std::move(writer).GetText();
         write.push_back(Seconds(start));
         Level* copy = nullptr;
         start = Clock::now();

@@ -1,5 +1,7 @@
 #include "reflection/Document.h"
 
+#include "reflection/DocumentBuffer.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,7 @@ std::string ReadDocumentText(const std::string& path)
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(native, error);
     if (!error && size > 0) {
+        text = TakeDocumentBuffer(static_cast<std::size_t>(size));
         text.resize(static_cast<std::size_t>(size));
         in.read(text.data(), static_cast<std::streamsize>(size));
         text.resize(static_cast<std::size_t>(in.gcount()));

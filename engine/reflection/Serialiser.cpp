@@ -1,10 +1,12 @@
 #include "reflection/Serialiser.h"
 
 #include "core/Debug.h"
+#include "reflection/DocumentBuffer.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <system_error>
 
 namespace Serialisation {
@@ -14,9 +16,67 @@ constexpr std::string_view kTypeAttribute = " type=\"";
 constexpr std::string_view kIdAttribute = " id=\"";
 } // namespace
 
-Serialiser::Serialiser(const std::string& document) : text(document), serialising(document.empty()) {}
+Serialiser::Serialiser(const std::string& document)
+    : text(TakeDocumentBuffer(document.size())), serialising(document.empty())
+{
+    text.assign(document);
+}
 
 Serialiser::Serialiser(std::string&& document) : text(std::move(document)), serialising(text.empty()) {}
+
+Serialiser::~Serialiser() { RecycleDocumentBuffer(std::move(text)); }
+
+void Serialiser::Reserve(std::size_t characters)
+{
+    if (!serialising) return;
+    if (text.empty()) text = TakeDocumentBuffer(characters);
+    else text.reserve(characters);
+}
+
+// --------------------------------------------------------------------------- buffers
+
+namespace {
+constexpr std::size_t kSmallestRecycled = std::size_t(1) << 20;
+constexpr std::size_t kLargestRecycled = std::size_t(256) << 20;
+
+struct Spare {
+    std::mutex mutex;
+    std::string buffer;
+};
+
+// Never destroyed: serialisers may still be destroyed while the program exits.
+Spare& TheSpare()
+{
+    static Spare* spare = new Spare();
+    return *spare;
+}
+} // namespace
+
+std::string TakeDocumentBuffer(std::size_t capacity)
+{
+    std::string buffer;
+    if (capacity >= kSmallestRecycled) {
+        Spare& spare = TheSpare();
+        std::lock_guard<std::mutex> lock(spare.mutex);
+        if (spare.buffer.capacity() >= capacity) buffer.swap(spare.buffer);
+    }
+    buffer.clear();
+    buffer.reserve(capacity);
+    return buffer;
+}
+
+void RecycleDocumentBuffer(std::string&& buffer)
+{
+    const std::size_t capacity = buffer.capacity();
+    if (capacity < kSmallestRecycled || capacity > kLargestRecycled) return;
+    std::string dropped; // freed outside the lock
+    Spare& spare = TheSpare();
+    std::lock_guard<std::mutex> lock(spare.mutex);
+    if (capacity <= spare.buffer.capacity()) return;
+    dropped.swap(spare.buffer);
+    spare.buffer.swap(buffer);
+    spare.buffer.clear();
+}
 
 // --------------------------------------------------------------------------- writing
 

@@ -27,8 +27,12 @@ public:
     Serialiser(Serialiser&&) noexcept = default;
     Serialiser& operator=(const Serialiser&) = default;
     Serialiser& operator=(Serialiser&&) noexcept = default;
+    // The text's buffer is offered for reuse (see DocumentBuffer.h).
+    ~Serialiser();
 
     bool IsSerialising() const { return serialising; }
+    // Room for a written document of that many characters (nothing when reading).
+    void Reserve(std::size_t characters);
     // The document: the finished text when writing, the unread rest when reading.
     std::string GetText() const& { return serialising ? text : text.substr(cursor); }
     // The same, from a serialiser that is done with: a finished text is moved out.
