@@ -1,10 +1,21 @@
 // Document reading and writing against pugixml.
 //
-// A synthetic level of N game objects (each with a transform and a few reflected
-// components, in trees of depth 4) is generated as document text, read into live
-// objects (parse and object creation through the registry), written back, and the
-// same text is parsed by pugixml. Prints a table with the ratio of our reading to
-// pugixml's parsing and the time per byte at each size.
+// A synthetic level of N game objects (each with a transform and two behaviours, in
+// trees of depth 4) is generated as document text and read into live objects. Timed
+// regions (best of 7 runs, wall clock):
+//   read      the reader's construction (it copies the text, as pugixml's load_buffer
+//             does), Element("Serialiser", level) and the reader's destruction:
+//             parsing, object creation through the registry, back-references
+//             (resolved as they are read) and the ownership pass of each game object.
+//   creation  the registry part of reading alone: the same objects created through
+//             the registered kinds' New with no text, so parse + fix-up = read -
+//             creation (an estimate: the two interleave in the reader).
+//   delete    deleting the level read (its objects and components); not part of read.
+//   write     writing the level back to text (the generated text is the writer's).
+//   pugixml   pugi::xml_document::load_buffer of the same text, the document's own
+//             destruction included.
+// Prints the breakdown per object at each size and the ratio of reading to pugixml's
+// parsing.
 
 #include "core/SystemEngine.h"
 #include "reflection/Serialiser.h"
@@ -77,13 +88,11 @@ std::string MakeLevel(int objects)
     return out;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+// The best of several runs: the machine is shared, and the other programs' load only
+// ever adds time.
+double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
-// Median of `runs` timings of `work` in milliseconds.
+// Best of `runs` timings of `work` in milliseconds.
 double TimeIt(int runs, const std::function<void()>& work)
 {
     std::vector<double> samples;
@@ -92,28 +101,67 @@ double TimeIt(int runs, const std::function<void()>& work)
         work();
         samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    return Median(samples);
+    return Best(samples);
+}
+
+double Milliseconds(Clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
 struct Row {
     int objects;
-    double megabytes, readMs, writeMs, pugiMs;
+    double megabytes, readMs, creationMs, deleteMs, writeMs, pugiMs;
 };
+
+// The objects of one level made through the registry with no text: a game object, a
+// transform and two behaviours per object, as in the generated level.
+double TimeCreation(int objects)
+{
+    Reflection::Type::Value* kinds[] = {Reflection::typeTable.at("GameObject").GetValue(),
+                                        Reflection::typeTable.at("Transform").GetValue(),
+                                        Reflection::typeTable.at("Behaviour").GetValue(),
+                                        Reflection::typeTable.at("Behaviour").GetValue()};
+    std::vector<void*> made;
+    made.reserve(static_cast<std::size_t>(objects) * 4);
+    auto start = Clock::now();
+    for (int i = 0; i < objects; ++i)
+        for (Reflection::Type::Value* kind : kinds) made.push_back(kind->New());
+    double ms = Milliseconds(start);
+    for (std::size_t i = made.size(); i-- > 0;) kinds[i % 4]->Delete(made[i]);
+    return ms;
+}
 
 Row Measure(int objects)
 {
     const std::string text = MakeLevel(objects);
-    Row row{objects, text.size() / 1e6, 0, 0, 0};
-    const int runs = objects <= 10000 ? 7 : 3;
+    Row row{objects, text.size() / 1e6, 0, 0, 0, 0, 0};
+    const int runs = 7;
+
+    std::vector<double> reads, deletes;
+    for (int i = 0; i < runs; ++i) {
+        Level* level = nullptr;
+        auto start = Clock::now();
+        {
+            Serialisation::Serialiser reader(text);
+            reader.Element("Serialiser", level);
+        }
+        reads.push_back(Milliseconds(start));
+        start = Clock::now();
+        delete level;
+        deletes.push_back(Milliseconds(start));
+    }
+    row.readMs = Best(reads);
+    row.deleteMs = Best(deletes);
+    std::vector<double> creations;
+    for (int i = 0; i < runs; ++i) creations.push_back(TimeCreation(objects));
+    row.creationMs = Best(creations);
 
     Level* kept = nullptr;
-    row.readMs = TimeIt(runs, [&] {
-        Level* level = nullptr;
+    {
         Serialisation::Serialiser reader(text);
-        reader.Element("Serialiser", level);
-        if (kept) delete kept;
-        kept = level;
-    });
+        reader.Element("Serialiser", kept);
+    }
     // The generated text is in the writer's exact form: writing reproduces it.
     std::string written;
     row.writeMs = TimeIt(runs, [&] {
@@ -142,16 +190,28 @@ int main()
     std::vector<Row> rows;
     for (int objects : {10000, 40000}) rows.push_back(Measure(objects));
 
-    std::printf("\nDocument reading (parse + object creation) against pugixml parsing\n\n");
-    std::printf("| objects | MB | read ms | write ms | pugixml ms | read / pugixml | read ns/byte |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("\nDocument reading (parse + object creation) against pugixml parsing; best of 7 runs"
+                " (wall clock)\n\n");
+    std::printf("| objects | MB | read ms | creation ms | parse + fix-up ms | delete ms | write ms | pugixml ms |"
+                " read / pugixml | (read + delete) / pugixml | read ns/byte |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Row& row : rows)
-        std::printf("| %d | %.1f | %.1f | %.1f | %.1f | %.2fx | %.2f |\n", row.objects, row.megabytes, row.readMs,
-                    row.writeMs, row.pugiMs, row.readMs / row.pugiMs, row.readMs * 1e6 / (row.megabytes * 1e6));
+        std::printf("| %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.2fx | %.2fx | %.2f |\n", row.objects,
+                    row.megabytes, row.readMs, row.creationMs, row.readMs - row.creationMs, row.deleteMs, row.writeMs,
+                    row.pugiMs, row.readMs / row.pugiMs, (row.readMs + row.deleteMs) / row.pugiMs,
+                    row.readMs * 1e6 / (row.megabytes * 1e6));
+    std::printf("\nPer object (us): read = creation + parse and fix-up; delete separate\n");
+    for (const Row& row : rows) {
+        const double scale = 1e3 / row.objects;
+        std::printf("  %6d objects: read %.2f = creation %.2f + parse and fix-up %.2f; delete %.2f; pugixml %.2f\n",
+                    row.objects, row.readMs * scale, row.creationMs * scale, (row.readMs - row.creationMs) * scale,
+                    row.deleteMs * scale, row.pugiMs * scale);
+    }
     double perByte10 = rows[0].readMs / rows[0].megabytes;
     double perByte40 = rows[1].readMs / rows[1].megabytes;
     std::printf("\nTime per byte at 40,000 objects / at 10,000: %.2fx (goal <= 1.3x)\n", perByte40 / perByte10);
-    std::printf("Reading / pugixml at 10,000 objects: %.2fx (goal <= 3x)\n", rows[0].readMs / rows[0].pugiMs);
+    for (const Row& row : rows)
+        std::printf("Reading / pugixml at %d objects: %.2fx (goal <= 2.0x)\n", row.objects, row.readMs / row.pugiMs);
 
     delete SystemEngine::system;
     SystemEngine::system = nullptr;

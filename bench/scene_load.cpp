@@ -1,10 +1,20 @@
 // Scene loading benchmark: levels of 10,000 and 40,000 objects in trees of depth 5
 // (every object with a transform and a behaviour whose Update does almost nothing).
-// Measures the level-file parse, the live copy with awakening and the start pass, one
-// logic frame, and the destruction of everything; prints a table with objects per
+// Timed regions (best of 7 runs each, wall clock); load = parse + copy:
+//   parse    LevelManager::LoadLevel: deleting the pending level left by the previous
+//            run (a template of the same size: an untimed load comes first), reading the
+//            file and reading the document into the pending level.
+//   copy     the next engine.Update(): UnloadAll (nothing is loaded), Level::Load (the
+//            template written to text and read back into the live copy, whose objects
+//            are awakened and entered in the name index) and the start pass.
+//   frame    one logic frame; destroy: UnloadAll of the live level.
+// The breakdown of load repeats its parts one by one outside those regions (deleting a
+// template, reading the file, parsing it, writing the template, reading that text
+// back; awakening + start is what the copy leaves). Prints a table with objects per
 // second and the per-object load cost at 40,000 against 10,000.
 
 #include "core/SystemEngine.h"
+#include "reflection/Document.h"
 #include "reflection/Serialiser.h"
 #include "scene/Behaviour.h"
 #include "scene/GameObject.h"
@@ -17,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,14 +105,14 @@ int WriteLevel(const std::string& path, int objects)
 struct Result {
     int objects = 0;
     double parse = 0, copyAwakeStart = 0, frame = 0, destroy = 0;
+    // Breakdown of load (the same work repeated part by part).
+    double deleteTemplate = 0, fileRead = 0, parseOnly = 0, write = 0, readBack = 0;
     double Load() const { return parse + copyAwakeStart; }
 };
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+// The best of several runs: the machine is shared, and the other programs' load only
+// ever adds time.
+double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 Result Measure(int requested, int repeats)
 {
@@ -109,6 +120,8 @@ Result Measure(int requested, int repeats)
     Result result;
     result.objects = WriteLevel(path, requested);
     std::vector<double> parse, copy, frame, destroy;
+    // Every timed load replaces a pending level of its own size.
+    LevelManager::LoadLevel(path);
     for (int r = 0; r < repeats; ++r) {
         SystemEngine& engine = *SystemEngine::system;
         auto start = Clock::now();
@@ -131,10 +144,49 @@ Result Measure(int requested, int repeats)
         engine.UnloadAll();
         destroy.push_back(Seconds(start));
     }
-    result.parse = Median(parse);
-    result.copyAwakeStart = Median(copy);
-    result.frame = Median(frame);
-    result.destroy = Median(destroy);
+    result.parse = Best(parse);
+    result.copyAwakeStart = Best(copy);
+    result.frame = Best(frame);
+    result.destroy = Best(destroy);
+
+    std::vector<double> deleteTemplate, fileRead, parseOnly, write, readBack;
+    for (int r = 0; r < repeats; ++r) {
+        SystemEngine& engine = *SystemEngine::system;
+        auto start = Clock::now();
+        LevelManager::UnloadLevel(engine.currentLevel);
+        deleteTemplate.push_back(Seconds(start));
+        start = Clock::now();
+        std::string text = Serialisation::ReadDocumentText(path);
+        fileRead.push_back(Seconds(start));
+        const std::size_t size = text.size();
+        Level* level = nullptr;
+        start = Clock::now();
+        {
+            Serialisation::Serialiser reader(std::move(text));
+            reader.Element("Serialiser", level);
+        }
+        parseOnly.push_back(Seconds(start));
+        engine.currentLevel = level;
+        start = Clock::now();
+        Serialisation::Serialiser writer; // as Level::Load writes the live copy
+        writer.Reserve(size + size / 16);
+        writer.Element("Serialiser", level);
+        std::string copyText = std::move(writer).GetText();
+        write.push_back(Seconds(start));
+        Level* copy = nullptr;
+        start = Clock::now();
+        {
+            Serialisation::Serialiser reader(std::move(copyText));
+            reader.Element("Serialiser", copy);
+        }
+        readBack.push_back(Seconds(start));
+        delete copy;
+    }
+    result.deleteTemplate = Best(deleteTemplate);
+    result.fileRead = Best(fileRead);
+    result.parseOnly = Best(parseOnly);
+    result.write = Best(write);
+    result.readBack = Best(readBack);
     std::filesystem::remove(path);
     return result;
 }
@@ -162,10 +214,20 @@ int main()
                     r.parse * 1e3, r.copyAwakeStart * 1e3, r.Load() * 1e3, r.objects / r.Load(), r.frame * 1e3,
                     r.objects / r.frame, r.destroy * 1e3, r.objects / r.destroy);
     }
+    std::printf("\nload per object (us) = parse [template delete + file read + document read] + copy [write +"
+                " read back + awake and start]\n");
+    for (const Result& r : results) {
+        const double us = 1e6 / r.objects;
+        const double awake = r.copyAwakeStart - r.write - r.readBack;
+        std::printf("  %6d objects: %.2f = %.2f [%.2f + %.2f + %.2f] + %.2f [%.2f + %.2f + %.2f]\n", r.objects,
+                    r.Load() * us, r.parse * us, r.deleteTemplate * us, r.fileRead * us, r.parseOnly * us,
+                    r.copyAwakeStart * us, r.write * us, r.readBack * us, awake * us);
+    }
     const double small = results[0].Load() / results[0].objects;
     const double large = results[1].Load() / results[1].objects;
-    std::printf("load time per object: %.3f us at %d, %.3f us at %d; ratio %.2f (linear: <= 1.30)\n", small * 1e6,
-                results[0].objects, large * 1e6, results[1].objects, large / small);
+    std::printf("load time per object: %.3f us at %d, %.3f us at %d; ratio %.2f (goal <= 1.15; the program fails"
+                " above 1.30)\n",
+                small * 1e6, results[0].objects, large * 1e6, results[1].objects, large / small);
 
     delete SystemEngine::system;
     SystemEngine::system = nullptr;

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class GameObject;
@@ -78,8 +79,10 @@ public:
     GraphicEngine graphics;
     AudioEngine audio;
     Time time;
-    // Name index: FNV-1a hash of the name -> objects in registration order.
-    std::map<std::uint32_t, std::list<GameObject*>> objectsByName;
+    // Name index: FNV-1a hash of the name -> objects in registration order. A hash
+    // table: every object of a level is entered while the level is awakened, and its
+    // buckets are kept from one level to the next.
+    std::unordered_map<std::uint32_t, std::list<GameObject*>> objectsByName;
     std::vector<GameObject*> destroyQueue;
     // Guards objectsByName and destroyQueue, which tasks reach through Find,
     // Instantiate and Destroy.

@@ -1,9 +1,12 @@
 #include "reflection/Document.h"
 
+#include "reflection/DocumentBuffer.h"
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
+#include <system_error>
 
 namespace Serialisation {
 
@@ -17,11 +20,24 @@ std::string NativePath(const std::string& path)
 
 std::string ReadDocumentText(const std::string& path)
 {
-    std::ifstream in(NativePath(path), std::ios::binary);
+    const std::string native = NativePath(path);
+    std::ifstream in(native, std::ios::binary);
     if (!in) throw std::runtime_error("Serialisation File Not Found: " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    // A regular file is read straight into a string of its size; whatever the size
+    // did not tell (a file that grew meanwhile, or no size at all) is read in blocks.
+    std::string text;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(native, error);
+    if (!error && size > 0) {
+        text = TakeDocumentBuffer(static_cast<std::size_t>(size));
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        in.clear();
+    }
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<std::size_t>(in.gcount()));
+    return text;
 }
 
 void WriteDocumentText(const std::string& path, const std::string& text)

@@ -11,9 +11,11 @@ void* TrackedAllocate(std::size_t size, const char* typeName)
     void* block = std::malloc(size ? size : 1);
     if (!block) throw std::bad_alloc();
     try {
+        std::pair<std::string, void*> entry(typeName, block);
         std::lock_guard<std::mutex> lock(MemoryMutex());
-        memoryTables.insert_or_assign(reinterpret_cast<std::uintptr_t>(block),
-                                      std::pair<std::string, void*>(typeName, block));
+        // Fresh blocks often come at rising addresses: the end is tried first, which
+        // costs nothing when it is the right place.
+        memoryTables.insert_or_assign(memoryTables.end(), reinterpret_cast<std::uintptr_t>(block), std::move(entry));
     } catch (...) {
         std::free(block);
         throw;

@@ -1,6 +1,13 @@
 #include "reflection/Serialiser.h"
 
 #include "core/Debug.h"
+#include "reflection/DocumentBuffer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
 
 namespace Serialisation {
 
@@ -9,7 +16,67 @@ constexpr std::string_view kTypeAttribute = " type=\"";
 constexpr std::string_view kIdAttribute = " id=\"";
 } // namespace
 
-Serialiser::Serialiser(const std::string& document) : text(document), serialising(document.empty()) {}
+Serialiser::Serialiser(const std::string& document)
+    : text(TakeDocumentBuffer(document.size())), serialising(document.empty())
+{
+    text.assign(document);
+}
+
+Serialiser::Serialiser(std::string&& document) : text(std::move(document)), serialising(text.empty()) {}
+
+Serialiser::~Serialiser() { RecycleDocumentBuffer(std::move(text)); }
+
+void Serialiser::Reserve(std::size_t characters)
+{
+    if (!serialising) return;
+    if (text.empty()) text = TakeDocumentBuffer(characters);
+    else text.reserve(characters);
+}
+
+// --------------------------------------------------------------------------- buffers
+
+namespace {
+constexpr std::size_t kSmallestRecycled = std::size_t(1) << 20;
+constexpr std::size_t kLargestRecycled = std::size_t(256) << 20;
+
+struct Spare {
+    std::mutex mutex;
+    std::string buffer;
+};
+
+// Never destroyed: serialisers may still be destroyed while the program exits.
+Spare& TheSpare()
+{
+    static Spare* spare = new Spare();
+    return *spare;
+}
+} // namespace
+
+std::string TakeDocumentBuffer(std::size_t capacity)
+{
+    std::string buffer;
+    if (capacity >= kSmallestRecycled) {
+        Spare& spare = TheSpare();
+        std::lock_guard<std::mutex> lock(spare.mutex);
+        if (spare.buffer.capacity() >= capacity) buffer.swap(spare.buffer);
+    }
+    buffer.clear();
+    buffer.reserve(capacity);
+    return buffer;
+}
+
+void RecycleDocumentBuffer(std::string&& buffer)
+{
+    const std::size_t capacity = buffer.capacity();
+    if (capacity < kSmallestRecycled || capacity > kLargestRecycled) return;
+    std::string dropped; // freed outside the lock
+    Spare& spare = TheSpare();
+    std::lock_guard<std::mutex> lock(spare.mutex);
+    if (capacity <= spare.buffer.capacity()) return;
+    dropped.swap(spare.buffer);
+    spare.buffer.swap(buffer);
+    spare.buffer.clear();
+}
 
 // --------------------------------------------------------------------------- writing
 
@@ -40,6 +107,15 @@ void Serialiser::WritePrimitive(float value) { WritePrimitive(static_cast<double
 void Serialiser::WritePrimitive(double value)
 {
     char buffer[512];
+    if (std::isfinite(value)) {
+        // Fixed notation with six decimals, as printf's "%f" (the longest double takes
+        // 316 characters).
+        std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+        if (result.ec == std::errc()) {
+            text.append(buffer, result.ptr);
+            return;
+        }
+    }
     int length = std::snprintf(buffer, sizeof buffer, "%f", value);
     if (length > 0) text.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof buffer - 1));
 }
@@ -50,20 +126,39 @@ void Serialiser::WritePrimitive(const std::string& value) { text += value; }
 
 int Serialiser::WriteReference(const void* object, bool& isNew)
 {
-    auto [entry, inserted] = written.try_emplace(object, static_cast<int>(written.size()));
+    // Objects are numbered in the order they are first met, null included.
+    if (!object) {
+        isNew = nullNumber < 0;
+        if (isNew) nullNumber = writtenCount++;
+        return nullNumber;
+    }
+    auto [number, inserted] = written.Insert(object, writtenCount);
     isNew = inserted;
-    return entry->second;
+    if (inserted) ++writtenCount;
+    return *number;
 }
 
 // --------------------------------------------------------------------------- reading
+
+// The first '>' at or after `from` (npos: none). The element tests and the reading
+// steps of one element look for the same '>' several times; the last answer is kept.
+std::size_t Serialiser::FindTagEnd(std::size_t from) const
+{
+    if (from != tagFrom || text.size() != tagTextSize) {
+        tagFrom = from;
+        tagTextSize = text.size();
+        tagEnd = from < text.size() ? text.find('>', from) : std::string::npos;
+    }
+    return tagEnd;
+}
 
 // The text from the cursor up to (not including) the first '>'.
 std::string_view Serialiser::OpeningTag() const
 {
     std::string_view rest(text);
     rest.remove_prefix(std::min(cursor, rest.size()));
-    std::size_t end = rest.find('>');
-    return end == std::string_view::npos ? rest : rest.substr(0, end);
+    std::size_t end = FindTagEnd(cursor);
+    return end == std::string::npos ? rest : rest.substr(0, end - cursor);
 }
 
 bool Serialiser::ValidateElement(std::string_view name, std::string_view type) const
@@ -132,6 +227,47 @@ bool Serialiser::ReadNumberText(const char*& begin)
     return true;
 }
 
+const char* Serialiser::TextEnd(const char* begin) const
+{
+    // ReadNumberText points into the text, or at an empty literal.
+    const char* data = text.data();
+    return begin >= data && begin <= data + text.size() ? data + text.size() : begin;
+}
+
+namespace {
+
+// strtof / strtod of a plain decimal number (digits, a point, an exponent; a minus
+// sign) ending at the element's closing '<' is the correctly rounded value, which is
+// what from_chars gives, much faster. Anything else (spaces, '+', hexadecimal,
+// infinities, NaN, out-of-range values, a number not followed by '<') goes to the C
+// library as before.
+template <class F> bool FastDecimal(const char* begin, const char* end, F& value)
+{
+    const char* digits = begin < end && *begin == '-' ? begin + 1 : begin;
+    if (digits >= end || !((*digits >= '0' && *digits <= '9') || *digits == '.')) return false;
+    F parsed{};
+    std::from_chars_result result = std::from_chars(begin, end, parsed, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr >= end || *result.ptr != '<') return false;
+    value = parsed;
+    return true;
+}
+
+} // namespace
+
+float Serialiser::ParseFloat(const char* begin, const char* end)
+{
+    float value = 0.0f;
+    if (FastDecimal(begin, end, value)) return value;
+    return std::strtof(begin, nullptr);
+}
+
+double Serialiser::ParseDouble(const char* begin, const char* end)
+{
+    double value = 0.0;
+    if (FastDecimal(begin, end, value)) return value;
+    return std::strtod(begin, nullptr);
+}
+
 bool Serialiser::IsElementExist(std::string_view name) const
 {
     std::string_view rest(text);
@@ -143,13 +279,13 @@ bool Serialiser::IsElementExist(std::string_view name) const
 
 void Serialiser::TrimTill(char c)
 {
-    std::size_t at = text.find(c, cursor);
+    std::size_t at = c == '>' ? FindTagEnd(cursor) : text.find(c, cursor);
     if (at != std::string::npos) cursor = at + 1;
 }
 
 bool Serialiser::EnterElement()
 {
-    std::size_t at = text.find('>', cursor);
+    std::size_t at = FindTagEnd(cursor);
     if (at == std::string::npos) {
         cursor = text.size();
         return false;

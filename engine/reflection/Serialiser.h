@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reflection/PointerTable.h"
 #include "reflection/Reflection.h"
 
 #include <cstdlib>
@@ -20,14 +21,26 @@ namespace Serialisation {
 class LUMORA_API Serialiser {
 public:
     explicit Serialiser(const std::string& text = "");
+    // Takes the document over instead of copying it.
+    explicit Serialiser(std::string&& text);
     Serialiser(const Serialiser&) = default;
     Serialiser(Serialiser&&) noexcept = default;
     Serialiser& operator=(const Serialiser&) = default;
     Serialiser& operator=(Serialiser&&) noexcept = default;
+    // The text's buffer is offered for reuse (see DocumentBuffer.h).
+    ~Serialiser();
 
     bool IsSerialising() const { return serialising; }
+    // Room for a written document of that many characters (nothing when reading).
+    void Reserve(std::size_t characters);
     // The document: the finished text when writing, the unread rest when reading.
-    std::string GetText() const { return serialising ? text : text.substr(cursor); }
+    std::string GetText() const& { return serialising ? text : text.substr(cursor); }
+    // The same, from a serialiser that is done with: a finished text is moved out.
+    std::string GetText() &&
+    {
+        if (serialising) return std::move(text);
+        return text.substr(cursor);
+    }
 
     template <class T> void Element(std::string_view name, T& value);
     // Constant values can be written; reading into one throws "Const".
@@ -51,7 +64,11 @@ public:
     // (through back-references), or name an object inside its own subtree; owners keep
     // an object only the first time it is adopted and never adopt an owner whose
     // content is still being read (an ancestor), so every object read has one owner.
-    bool Adopt(const void* object) { return adopted.insert(object).second; }
+    bool Adopt(const void* object)
+    {
+        if (!object) return !std::exchange(adoptedNull, true);
+        return adopted.Insert(object).second;
+    }
     void OpenOwner(const void* owner) { openOwners.push_back(owner); }
     void CloseOwner()
     {
@@ -92,6 +109,10 @@ private:
     // Reads the value of a primitive element; false (nothing consumed) when the
     // element has no type attribute.
     bool ReadNumberText(const char*& begin);
+    // The number at `begin` as strtof / strtod read it (`end` is the end of the text).
+    static float ParseFloat(const char* begin, const char* end);
+    static double ParseDouble(const char* begin, const char* end);
+    const char* TextEnd(const char* begin) const;
     std::string_view OpeningTag() const;
     bool HasTypeAttribute() const;
     int WriteReference(const void* object, bool& isNew);
@@ -110,10 +131,20 @@ private:
     bool serialising = true;
     std::string typeName;
     int id = -1;
-    std::unordered_map<const void*, int> written;
+    // Writing: the number of each object written (null has one too, when written).
+    Reflection::PointerTable<int> written;
+    int writtenCount = 0;
+    int nullNumber = -1;
     std::vector<ReadReference> read;
-    std::unordered_set<const void*> adopted;
+    Reflection::PointerTable<bool> adopted;
+    bool adoptedNull = false;
     std::vector<const void*> openOwners;
+    // The end of the opening tag found last: the '>' at or after tagFrom (npos: none),
+    // in a text of tagTextSize characters.
+    mutable std::size_t tagFrom = std::string::npos;
+    mutable std::size_t tagTextSize = 0;
+    mutable std::size_t tagEnd = std::string::npos;
+    std::size_t FindTagEnd(std::size_t from) const;
     // Nesting depth of the objects being read; documents nested deeper are skipped.
     int depth = 0;
     static constexpr int kMaxDepth = 200;
@@ -224,8 +255,8 @@ template <class T> void Serialiser::Read(T& value)
         if constexpr (std::is_same_v<T, bool>) {
             value = begin[0] == '1' && begin[1] == '<';
         } else if constexpr (std::is_floating_point_v<T>) {
-            if constexpr (std::is_same_v<T, float>) value = std::strtof(begin, nullptr);
-            else value = std::strtod(begin, nullptr);
+            if constexpr (std::is_same_v<T, float>) value = ParseFloat(begin, TextEnd(begin));
+            else value = ParseDouble(begin, TextEnd(begin));
         } else if constexpr (std::is_signed_v<T>) {
             value = static_cast<T>(std::strtol(begin, nullptr, 10));
         } else {

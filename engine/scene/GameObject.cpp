@@ -22,7 +22,7 @@ namespace {
 // Every game object that exists, so that Destroy can tell a live object from a
 // pointer to one already destroyed.
 std::mutex liveMutex;
-std::unordered_set<const GameObject*> liveObjects;
+Reflection::PointerTable<bool> liveObjects;
 
 // The objects being destroyed by the current end-of-frame pass (guarded by the
 // engine's objectsMutex). An entry is cleared when its object goes away early (with
@@ -59,7 +59,7 @@ template <class T> std::vector<T*> Snapshot(const std::list<T*>& list, bool lock
 GameObject::GameObject() : parent(this)
 {
     std::lock_guard<std::mutex> lock(liveMutex);
-    liveObjects.insert(this);
+    liveObjects.Insert(this);
 }
 
 // Shallow: the copy shares the source's components and children.
@@ -70,7 +70,7 @@ GameObject::GameObject(const GameObject& other)
       tag(other.tag)
 {
     std::lock_guard<std::mutex> lock(liveMutex);
-    liveObjects.insert(this);
+    liveObjects.Insert(this);
 }
 
 GameObject::~GameObject()
@@ -79,7 +79,7 @@ GameObject::~GameObject()
         std::lock_guard<std::recursive_mutex> lock(engine->objectsMutex);
         {
             std::lock_guard<std::mutex> live(liveMutex);
-            liveObjects.erase(this);
+            liveObjects.Erase(this);
         }
         if (queuedForDestroy) {
             auto& queue = engine->destroyQueue;
@@ -89,7 +89,7 @@ GameObject::~GameObject()
         Unregister();
     } else {
         std::lock_guard<std::mutex> live(liveMutex);
-        liveObjects.erase(this);
+        liveObjects.Erase(this);
     }
     // Whatever is left goes without destruction hooks, last first.
     while (!components.empty()) {
@@ -108,7 +108,7 @@ bool GameObject::IsAlive(const GameObject* object)
 {
     if (!object) return false;
     std::lock_guard<std::mutex> lock(liveMutex);
-    return liveObjects.count(object) != 0;
+    return liveObjects.Contains(object);
 }
 
 // ----------------------------------------------------------------------------- documents

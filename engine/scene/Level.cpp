@@ -39,11 +39,14 @@ Component* NewComponent(const std::string& typeName)
 }
 
 // Reads a level document; a document without a level (empty, or of another kind) is
-// an error like a missing file.
-Level* ReadLevel(const std::string& path)
+// an error like a missing file. `size` receives the document's length.
+Level* ReadLevel(const std::string& path, std::size_t& size)
 {
+    std::string text = Serialisation::ReadDocumentText(path);
+    size = text.size();
     Level* level = nullptr;
-    Serialisation::ReadDocumentFile(path, level);
+    Serialisation::Serialiser reader(std::move(text));
+    reader.Element("Serialiser", level);
     if (!level) throw std::runtime_error("Serialisation: no level in " + path);
     return level;
 }
@@ -60,7 +63,10 @@ void AppendLoaded(SystemEngine& engine, Level* level)
 
 Level::Level() { root.parent = &root; }
 
-Level::Level(const Level& other) : path(other.path), root(other.root) { root.parent = &root; }
+Level::Level(const Level& other) : path(other.path), root(other.root), documentSize(other.documentSize)
+{
+    root.parent = &root;
+}
 
 Level::~Level() = default;
 
@@ -74,9 +80,10 @@ void Level::Load()
     // The live copy goes through the document format, so this template is never
     // changed and can be loaded again.
     Serialisation::Serialiser writer;
+    writer.Reserve(documentSize + documentSize / 16);
     Level* self = this;
     writer.Element("Serialiser", self);
-    Serialisation::Serialiser reader(writer.GetText());
+    Serialisation::Serialiser reader(std::move(writer).GetText());
     Level* copy = nullptr;
     reader.Element("Serialiser", copy);
     if (!copy) throw std::runtime_error("Level: the live copy of " + path + " could not be made");
@@ -163,8 +170,10 @@ void LevelManager::LoadLevel(const std::string& path)
         delete engine->currentLevel;
         engine->currentLevel = nullptr;
     }
-    Level* level = ReadLevel(path);
+    std::size_t size = 0;
+    Level* level = ReadLevel(path, size);
     level->path = path;
+    level->documentSize = size;
     engine->currentLevel = level;
     SystemEngine::gameState = Unloading;
     LogPhaseTime("Level File Load Time: ");
@@ -184,8 +193,10 @@ Level* LevelManager::LoadLevelAdditive(const std::string& path)
         Debug::LogError("LevelManager::LoadLevelAdditive: the engine is not running");
         return nullptr;
     }
-    Level* level = ReadLevel(path);
+    std::size_t size = 0;
+    Level* level = ReadLevel(path, size);
     level->path = path;
+    level->documentSize = size;
     engine->lastLoadedLevel = level;
     // From a task the level is completed before the main thread can see it; on the
     // main thread it is listed first, so its own behaviours find it while they wake.

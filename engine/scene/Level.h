@@ -43,6 +43,9 @@ private:
 
     std::string path;
     GameObject root;
+    // Length of the document the level was read from (0: not read from a file); the
+    // live copy's text is written into a buffer of about that size.
+    std::size_t documentSize = 0;
 
     friend class SystemEngine;
     friend class LevelManager;

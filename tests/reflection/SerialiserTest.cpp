@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -318,6 +323,67 @@ TEST_F(SerialiserTest, FloatsKeepSixDecimals)
     writer.Element("A", tiny);
     writer.Element("B", big);
     EXPECT_EQ(writer.GetText(), "<A type=\"float\">0.000000</A>\n<B type=\"float\">123456.500000</B>");
+}
+
+// Numbers read exactly as the C library reads them (strtof / strtod), bit for bit,
+// whatever their spelling; and floating values are written as printf's "%f".
+TEST_F(SerialiserTest, FloatingNumbersReadAsStrtodAndWriteAsPrintf)
+{
+    auto readFloat = [](const std::string& digits) {
+        float value = -1.0f;
+        Serialisation::Serialiser reader("<V type=\"float\">" + digits + "</V>");
+        reader.Element("V", value);
+        return value;
+    };
+    auto readDouble = [](const std::string& digits) {
+        double value = -1.0;
+        Serialisation::Serialiser reader("<V type=\"double\">" + digits + "</V>");
+        reader.Element("V", value);
+        return value;
+    };
+    auto sameBits = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::vector<std::string> spellings = {
+        "0.000000", "-0.000000", "1.000000", "-12.500000", "123456.500000", "0.1", ".5", "5.", "-.25", "1e5",
+        "1E-3", "2.5e+2", "1e", "+3.5", " 4.5", "\n6", "0x1p3", "-0x1.8p1", "inf", "-INF", "nan", "-nan",
+        "1e39", "-1e39", "1e400", "1e-40", "1e-46", "1e-400", "3.4028235e38", "0.333333333333333333333333333333",
+        "16777217", "9007199254740993", "00012.0", "1.5x", "-", ".", "", "abc", "1,5", "12 34"};
+    std::mt19937 random(99);
+    for (int i = 0; i < 3000; ++i) {
+        std::uint32_t bits = random();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        char text[512];
+        std::snprintf(text, sizeof text, i % 2 ? "%f" : "%.9g", static_cast<double>(f));
+        spellings.push_back(text);
+        std::uint64_t wide = (static_cast<std::uint64_t>(random()) << 32) | random();
+        double d;
+        std::memcpy(&d, &wide, sizeof d);
+        std::snprintf(text, sizeof text, i % 2 ? "%.17g" : "%.6e", d);
+        spellings.push_back(text);
+    }
+    for (const std::string& digits : spellings) {
+        EXPECT_TRUE(sameBits(readFloat(digits), std::strtof(digits.c_str(), nullptr))) << digits;
+        EXPECT_TRUE(sameBits(readDouble(digits), std::strtod(digits.c_str(), nullptr))) << digits;
+    }
+
+    std::vector<double> values = {0.0, -0.0, 0.5, 2.5, -2.5, 0.0000005, 0.0000015, 0.0000025, 1e15, 1e300,
+                                  -std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+    for (int i = 0; i < 3000; ++i) {
+        std::uint32_t bits = random();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        values.push_back(static_cast<double>(f));
+        values.push_back(std::ldexp(static_cast<double>(random()) / 4294967296.0, static_cast<int>(random() % 80) - 40));
+    }
+    for (double value : values) {
+        Serialisation::Serialiser writer;
+        writer.Element("V", value);
+        char expected[512];
+        std::snprintf(expected, sizeof expected, "<V type=\"double\">%f</V>", value);
+        EXPECT_EQ(writer.GetText(), expected);
+    }
 }
 
 TEST_F(SerialiserTest, UnknownTypeInAListIsSkippedAndTheRestReads)
