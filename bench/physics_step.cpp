@@ -45,12 +45,15 @@ constexpr int kSteps = 600;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kRuns = 3;
 
+// Milliseconds per phase of a step, by name, in the order printed.
+using Phases = std::vector<std::pair<std::string, double>>;
+
 struct Timing {
     double mean = 0.0; // milliseconds per step
     double worst = 0.0;
     std::string check; // a figure showing the scene did what it should
     // Mean milliseconds per step in each phase (the engine's phases, or Box2D's).
-    std::vector<std::pair<std::string, double>> phases;
+    Phases phases;
 };
 
 // CPU time of this thread in milliseconds: the machine is shared, and time spent
@@ -134,26 +137,36 @@ private:
     std::filesystem::path folder;
 };
 
-// The engine's step profile summed over a run.
-struct EnginePhases {
-    PhysicEngine::StepProfile sum;
-    void Add(const PhysicEngine::StepProfile& p)
+// Phase times summed over a run; each step's are added in.
+struct PhaseSums {
+    Phases sum;
+    void Add(const Phases& step)
     {
-        sum.integrate += p.integrate;
-        sum.detect += p.detect;
-        sum.penetrations += p.penetrations;
-        sum.velocities += p.velocities;
-        sum.publish += p.publish;
-        sum.exits += p.exits;
+        if (sum.empty()) sum = Phases(step.size());
+        for (std::size_t i = 0; i < step.size(); ++i) {
+            sum[i].first = step[i].first;
+            sum[i].second += step[i].second;
+        }
     }
-    std::vector<std::pair<std::string, double>> PerStep(int steps) const
+    double Of(const std::string& name) const
     {
-        const double n = steps;
-        return {{"integrate", sum.integrate / n},       {"broad + narrow", sum.detect / n},
-                {"penetrations", sum.penetrations / n}, {"velocities", sum.velocities / n},
-                {"transforms", sum.publish / n},        {"exits", sum.exits / n}};
+        for (const auto& phase : sum)
+            if (phase.first == name) return phase.second;
+        return 0.0;
+    }
+    Phases PerStep(int steps) const
+    {
+        Phases mean = sum;
+        for (auto& phase : mean) phase.second /= steps;
+        return mean;
     }
 };
+
+Phases EngineStep(const PhysicEngine::StepProfile& p)
+{
+    return {{"integrate", p.integrate},       {"broad + narrow", p.detect}, {"penetrations", p.penetrations},
+            {"velocities", p.velocities},     {"transforms", p.publish},    {"exits", p.exits}};
+}
 
 // The pile: towers of kTower boxes; column c of `columns` and the drop height of box
 // k of a tower.
@@ -192,20 +205,20 @@ Timing EnginePile(Engine& engine, int columns, bool reference, int steps = kStep
             if (k == kTower - 1) tops.push_back(box);
         }
     double resolutions = 0.0, contacts = 0.0, skipped = 0.0;
-    EnginePhases phases;
+    PhaseSums phases;
     Timing timing = TimeSteps(
         [&physics] { physics.Step(kDt); },
         [&] {
             resolutions += physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
             contacts += physics.contacts.count;
             skipped += physics.contacts.skipped;
-            phases.Add(physics.profile);
+            phases.Add(EngineStep(physics.profile));
         },
         steps);
     std::vector<float> heights;
     for (GameObject* box : tops) heights.push_back(box->transform->GetWorldPosition().y);
     timing.phases = phases.PerStep(steps);
-    const double solver = (phases.sum.penetrations + phases.sum.velocities) / steps;
+    const double solver = (phases.Of("penetrations") + phases.Of("velocities")) / steps;
     char text[256];
     std::snprintf(text, sizeof text,
                   "%s; %.0f contacts/step, %.0f pairs skipped/step, %.0f resolutions/step, %.0f ns of solver each",
@@ -237,10 +250,10 @@ Timing EngineTriggers(Engine& engine)
             body->rigidbody->velocity = Vector3(RowSpeed(j), 0.0f, 0.0f);
         }
     unsigned int most = 0;
-    EnginePhases phases;
+    PhaseSums phases;
     Timing timing = TimeSteps([&physics] { physics.Step(kDt); }, [&physics, &most, &phases] {
         most = std::max(most, physics.contacts.count);
-        phases.Add(physics.profile);
+        phases.Add(EngineStep(physics.profile));
     });
     timing.phases = phases.PerStep(kSteps);
     char text[96];
@@ -269,24 +282,13 @@ b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType 
     return body;
 }
 
-// Box2D's profile of the last step, added to `sum`.
-void AddProfile(const b2Profile& step, b2Profile& sum)
+// Box2D's profile of one step, in its own phases.
+Phases Box2DStep(const b2Profile& p)
 {
-    sum.step += step.step;
-    sum.collide += step.collide;
-    sum.solveInit += step.solveInit;
-    sum.solveVelocity += step.solveVelocity;
-    sum.solvePosition += step.solvePosition;
-    sum.broadphase += step.broadphase;
-    sum.solve += step.solve;
-}
-
-std::vector<std::pair<std::string, double>> Box2DPhases(const b2Profile& sum, int steps)
-{
-    const double n = steps;
-    return {{"narrow (collide)", sum.collide / n},         {"solver set-up", sum.solveInit / n},
-            {"velocity iterations", sum.solveVelocity / n}, {"position iterations", sum.solvePosition / n},
-            {"broad phase", sum.broadphase / n},            {"islands, integration", (sum.solve - sum.solveInit - sum.solveVelocity - sum.solvePosition - sum.broadphase) / n}};
+    return {{"narrow (collide)", p.collide},         {"solver set-up", p.solveInit},
+            {"velocity iterations", p.solveVelocity}, {"position iterations", p.solvePosition},
+            {"broad phase", p.broadphase},
+            {"islands, integration", p.solve - p.solveInit - p.solveVelocity - p.solvePosition - p.broadphase}};
 }
 
 Timing Box2DPile(int columns)
@@ -300,11 +302,11 @@ Timing Box2DPile(int columns)
             if (k == kTower - 1) tops.push_back(box);
         }
     double touching = 0.0;
-    b2Profile sum{};
+    PhaseSums sum;
     Timing timing = TimeSteps([&world] { world.Step(kDt, 8, 3); }, [&] {
         for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
             touching += contact->IsTouching() ? 1.0 : 0.0;
-        AddProfile(world.GetProfile(), sum);
+        sum.Add(Box2DStep(world.GetProfile()));
     });
     std::vector<float> heights;
     for (b2Body* box : tops) heights.push_back(box->GetPosition().y);
@@ -314,7 +316,7 @@ Timing Box2DPile(int columns)
                   "passes over every contact",
                   PileHeight(heights).c_str(), touching / kSteps);
     timing.check = text;
-    timing.phases = Box2DPhases(sum, kSteps);
+    timing.phases = sum.PerStep(kSteps);
     return timing;
 }
 
@@ -330,9 +332,9 @@ Timing Box2DTriggers()
             body->SetLinearVelocity(b2Vec2(RowSpeed(j), 0.0f));
         }
     int most = 0;
-    b2Profile sum{};
+    PhaseSums sum;
     Timing timing = TimeSteps([&world] { world.Step(kDt, 8, 3); }, [&world, &most, &sum] {
-        AddProfile(world.GetProfile(), sum);
+        sum.Add(Box2DStep(world.GetProfile()));
         int touching = 0;
         for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
             touching += contact->IsTouching() ? 1 : 0;
@@ -341,7 +343,7 @@ Timing Box2DTriggers()
     char text[96];
     std::snprintf(text, sizeof text, "up to %d trigger contacts per step", most);
     timing.check = text;
-    timing.phases = Box2DPhases(sum, kSteps);
+    timing.phases = sum.PerStep(kSteps);
     return timing;
 }
 
@@ -351,7 +353,7 @@ void Row(const char* scene, const char* engine, const Timing& timing)
                 timing.check.c_str());
 }
 
-void Phases(const char* engine, const Timing& timing)
+void PrintPhases(const char* engine, const Timing& timing)
 {
     double total = 0.0;
     for (const auto& phase : timing.phases) total += phase.second;
@@ -383,7 +385,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < repeats; ++r) {
             const Timing timing = only == "triggers" ? EngineTriggers(engine) : EnginePile(engine, 40, false);
             Row(only == "triggers" ? "triggers 200/500" : "pile 1000 (40 x 25)", "LumoraEngine", timing);
-            if (only != "pile") Phases("LumoraEngine, ms per step", timing);
+            if (only != "pile") PrintPhases("LumoraEngine, ms per step", timing);
         }
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(scratch);
@@ -418,11 +420,11 @@ int main(int argc, char** argv)
     }
 
     std::printf("\nWhere the step goes, pile 1000 (ms per step, wall clock, share of the phases)\n");
-    Phases("LumoraEngine", ours[2]);
-    Phases("Box2D 2.4.1 ", theirs[2]);
+    PrintPhases("LumoraEngine", ours[2]);
+    PrintPhases("Box2D 2.4.1 ", theirs[2]);
     std::printf("Where the step goes, triggers 200/500\n");
-    Phases("LumoraEngine", triggers);
-    Phases("Box2D 2.4.1 ", box2dTriggers);
+    PrintPhases("LumoraEngine", triggers);
+    PrintPhases("Box2D 2.4.1 ", box2dTriggers);
     std::printf("\nRatio of mean step times, LumoraEngine / Box2D\n");
     std::printf("  pile 1000 (40 x 25):  %.3f   (goal: at most 1.0)\n", ours[2].mean / theirs[2].mean);
     std::printf("  triggers 200/500:     %.3f   (goal: at most 0.4)\n", triggers.mean / box2dTriggers.mean);
