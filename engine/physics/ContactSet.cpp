@@ -124,8 +124,8 @@ void FollowMovement(Contact& other, const GameObject* a, const GameObject* b, co
 // numbered, and for the length of a run the solver reads and writes the values it
 // needs in small arrays indexed by those numbers and by slot, the place of a record
 // in the solver's order (positions or velocities with inverse masses; normals,
-// penetrations, material); the results are written back at the end. The arithmetic is the same, operation for operation, as
-// the functions above.
+// penetrations, material); the results are written back at the end. The arithmetic
+// is the same, operation for operation, as the functions above.
 
 // A Dynamic body during a run: its position (penetrations) or velocity
 // (velocities), and its inverse mass.
@@ -184,16 +184,14 @@ struct SolverScratch {
     std::vector<std::int16_t> recordAt, slotOf;
     std::vector<int> island, islandFirst, bucket;
     // The selection: per slot its rank (its key when it may be chosen, else a value
-    // that never wins), in blocks that each keep their best slot and its key.
+    // that never wins), in blocks of 32.
     std::vector<float> rank;
-    std::vector<int> blockBest;
-    // The block keys in a tournament: leaves at [kBlocks + block], each inner node
-    // [i] the better of [2i] and [2i + 1] with the block it comes from; the root is
-    // [1].
+    // The best key of each block in a tournament: leaves at [kBlocks + block], each
+    // inner node [i] the better of [2i] and [2i + 1], with the slot it comes from;
+    // the root is [1].
     std::vector<double> treeKey;
-    std::vector<std::uint8_t> treeBlock;
+    std::vector<int> treeSlot;
 };
-
 static_assert(2 * ContactSet::Capacity + 1 <= 32767, "object and record numbers fit 16 bits");
 
 SolverScratch& Scratch()
@@ -423,25 +421,26 @@ inline void StoreInGroup(float* values, std::size_t at, float value)
 #endif
 }
 
-// Block `block` has the key `key` from now on: the matches on its way to the root are
-// played again. Keys are all different except the never-chosen ones, which never
-// win.
-template <bool Largest> inline void SetBlockKey(SolverScratch& s, std::size_t block, double key)
+// Block `block` has its best at `slot`, with the key `key`, from now on: the matches
+// on its way to the root are played again. Keys are all different except the
+// never-chosen ones, which never win.
+template <bool Largest> inline void SetBlockKey(SolverScratch& s, std::size_t block, int slot, double key)
 {
     double* tree = s.treeKey.data();
-    std::uint8_t* from = s.treeBlock.data();
+    int* from = s.treeSlot.data();
     std::size_t at = kBlocks + block;
     tree[at] = key;
+    from[at] = slot;
     double winner = key;
-    std::uint8_t winnerBlock = static_cast<std::uint8_t>(block);
+    int winnerSlot = slot;
     for (; at > 1; at >>= 1) {
         const double other = tree[at ^ 1];
         if (Largest ? other > winner : other < winner) {
             winner = other;
-            winnerBlock = from[at ^ 1];
+            winnerSlot = from[at ^ 1];
         }
         tree[at >> 1] = winner;
-        from[at >> 1] = winnerBlock;
+        from[at >> 1] = winnerSlot;
     }
 }
 
@@ -450,8 +449,8 @@ template <bool Largest> inline void ScanBlock(SolverScratch& s, std::size_t bloc
     float value;
     const int at = FirstBest32<Largest>(s.rank.data() + block * kBlock, value);
     const std::size_t slot = block * kBlock + static_cast<std::size_t>(at);
-    s.blockBest[block] = static_cast<int>(slot);
-    SetBlockKey<Largest>(s, block, BlockKey<Largest>(value, slot < s.recordAt.size() ? s.recordAt[slot] : 0));
+    SetBlockKey<Largest>(s, block, static_cast<int>(slot),
+                         BlockKey<Largest>(value, slot < s.recordAt.size() ? s.recordAt[slot] : 0));
 }
 
 // Starts the selection; s.rank holds the ranks of the n slots.
@@ -459,11 +458,8 @@ template <bool Largest> void BuildSelection(SolverScratch& s, unsigned int n)
 {
     s.rank.resize(kBlocks * kBlock, NeverChosen<Largest>());
     std::fill(s.rank.begin() + n, s.rank.end(), NeverChosen<Largest>());
-    s.blockBest.assign(kBlocks, 0);
     s.treeKey.assign(2 * kBlocks, static_cast<double>(NeverChosen<Largest>()));
-    s.treeBlock.resize(2 * kBlocks);
-    for (std::size_t at = 0; at < kBlocks; ++at) s.treeBlock[kBlocks + at] = static_cast<std::uint8_t>(at);
-    for (std::size_t at = 1; at < kBlocks; ++at) s.treeBlock[at] = 0;
+    s.treeSlot.assign(2 * kBlocks, 0);
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
     for (std::size_t b = 0; b < blocks; ++b) ScanBlock<Largest>(s, b);
 }
@@ -482,7 +478,7 @@ template <bool Largest> inline int Choose(SolverScratch& s, float& key, std::uin
 {
     for (; dirty; dirty &= dirty - 1) ScanBlock<Largest>(s, static_cast<std::size_t>(__builtin_ctz(dirty)));
     if (s.treeKey[1] == static_cast<double>(NeverChosen<Largest>())) return -1;
-    const int slot = s.blockBest[s.treeBlock[1]];
+    const int slot = s.treeSlot[1];
     key = s.rank[static_cast<std::size_t>(slot)];
     return slot;
 }
