@@ -71,6 +71,25 @@ struct OpenList {
     }
 };
 
+// A registry as a vector, for the passes of a step (walking a list is slow): the copy
+// made earlier, in this step or an earlier one, while no body or collider has been
+// added or removed since (nor the registries emptied); a new copy otherwise.
+template <class T> struct RegistryCopy {
+    std::vector<T*> items;
+    unsigned long long version = 0;
+    const PhysicEngine* owner = nullptr;
+
+    std::vector<T*>& Of(const PhysicEngine* engine, const std::list<T*>& list)
+    {
+        if (owner != engine || version != PhysicsInternal::RegistryVersion() || items.size() != list.size()) {
+            items.assign(list.begin(), list.end());
+            version = PhysicsInternal::RegistryVersion();
+            owner = engine;
+        }
+        return items;
+    }
+};
+
 // Working lists of a step, reused from step to step (main thread only; steps do not
 // nest).
 struct StepScratch {
@@ -91,12 +110,8 @@ struct StepScratch {
     // Narrow phase shapes by candidate position, and which are taken.
     std::vector<PhysicsInternal::SpriteShape> shapes;
     std::vector<unsigned char> shaped;
-    // Copies of the registries (see Registry).
-    std::vector<Collider*> registry;
-    std::vector<Rigidbody*> bodies;
-    unsigned long long registryVersion = 0, bodiesVersion = 0;
-    const PhysicEngine* registryOwner = nullptr;
-    const PhysicEngine* bodiesOwner = nullptr;
+    RegistryCopy<Collider> registry;
+    RegistryCopy<Rigidbody> bodies;
 };
 
 StepScratch& Scratch()
@@ -106,21 +121,6 @@ StepScratch& Scratch()
 }
 
 bool stepRunning = false;
-
-// A registry as a vector, for the passes of a step (walking a list is slow): the copy
-// made earlier, in this step or an earlier one, while no body or collider has been
-// added or removed since (nor the registries emptied); a new copy otherwise.
-template <class T>
-std::vector<T*>& Registry(const PhysicEngine* engine, const std::list<T*>& list, std::vector<T*>& copy,
-                          unsigned long long& version, const PhysicEngine*& owner)
-{
-    if (owner != engine || version != PhysicsInternal::RegistryVersion() || copy.size() != list.size()) {
-        copy.assign(list.begin(), list.end());
-        version = PhysicsInternal::RegistryVersion();
-        owner = engine;
-    }
-    return copy;
-}
 
 // Marks a step as running for its whole extent, exceptions included.
 struct StepScope {
@@ -323,7 +323,7 @@ void PhysicEngine::Step(float dt)
     };
 
     StepScratch& scratch = Scratch();
-    for (Rigidbody* body : Registry(this, rigidbodies, scratch.bodies, scratch.bodiesVersion, scratch.bodiesOwner))
+    for (Rigidbody* body : scratch.bodies.Of(this, rigidbodies))
         body->Integrate(dt, gravity);
     profile.integrate = lap();
 
@@ -382,8 +382,7 @@ void PhysicEngine::DetectCollisions()
             for (unsigned int b = 0; b < layerCount; ++b)
                 if (LayersCollide(a, b)) meets[a] |= 1u << b;
     unsigned int order = 0;
-    for (Collider* collider :
-         Registry(this, colliders, scratch.registry, scratch.registryVersion, scratch.registryOwner)) {
+    for (Collider* collider : scratch.registry.Of(this, colliders)) {
         GameObject* object = collider->GetGameObject();
         if (!collider->isEnabled || !object || !object->GetActiveInHierachy()) continue;
         if (!CheckLayer(*collider)) continue;
@@ -598,8 +597,7 @@ void PhysicEngine::PublishPositions()
     // As Rigidbody::PublishResults for every body, with the transforms' lock taken
     // once for all of them.
     StepScratch& scratch = Scratch();
-    std::vector<Rigidbody*>& bodies =
-        Registry(this, rigidbodies, scratch.bodies, scratch.bodiesVersion, scratch.bodiesOwner);
+    const std::vector<Rigidbody*>& bodies = scratch.bodies.Of(this, rigidbodies);
     std::lock_guard<std::mutex> lock(SystemEngine::mutex);
     for (Rigidbody* body : bodies) {
         GameObject* object = body->GetGameObject();
@@ -612,8 +610,7 @@ void PhysicEngine::PublishPositions()
 void PhysicEngine::ExitPass()
 {
     StepScratch& scratch = Scratch();
-    std::vector<Collider*>& registry =
-        Registry(this, colliders, scratch.registry, scratch.registryVersion, scratch.registryOwner);
+    std::vector<Collider*>& registry = scratch.registry.Of(this, colliders);
     PhysicsInternal::WatchedColliders watchRegistry(registry.data(), registry.size());
     for (std::size_t i = 0; i < registry.size(); ++i) {
         Collider* collider = registry[i];
