@@ -1,6 +1,6 @@
 #include "reflection/Document.h"
 
-#include "reflection/DocumentBuffer.h"
+#include "reflection/DocumentBufferInternal.h"
 
 #include <cstdio>
 #include <filesystem>

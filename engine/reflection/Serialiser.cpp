@@ -1,7 +1,7 @@
 #include "reflection/Serialiser.h"
 
 #include "core/Debug.h"
-#include "reflection/DocumentBuffer.h"
+#include "reflection/DocumentBufferInternal.h"
 
 #include <charconv>
 #include <cmath>

@@ -27,7 +27,7 @@ public:
     Serialiser(Serialiser&&) noexcept = default;
     Serialiser& operator=(const Serialiser&) = default;
     Serialiser& operator=(Serialiser&&) noexcept = default;
-    // The text's buffer is offered for reuse (see DocumentBuffer.h).
+    // The text's buffer is offered for reuse (see DocumentBufferInternal.h).
     ~Serialiser();
 
     bool IsSerialising() const { return serialising; }

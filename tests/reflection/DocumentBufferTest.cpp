@@ -1,5 +1,5 @@
 #include "reflection/Document.h"
-#include "reflection/DocumentBuffer.h"
+#include "reflection/DocumentBufferInternal.h"
 
 #include <gtest/gtest.h>
 
