@@ -144,5 +144,15 @@ LUMORA_API int ShowCursor(bool show);
 LUMORA_API void AppendToFile(const std::string& path, const std::string& bytes);
 // Folder holding the running program.
 LUMORA_API std::string ProgramFolder();
+// The player's own folders for one program, named `program` inside the system's place
+// for them (not created here):
+//   settings: $XDG_CONFIG_HOME/<program> (default ~/.config/<program>) on Linux,
+//             %APPDATA%\<program> on Windows;
+//   data (logs, saves): $XDG_DATA_HOME/<program> (default ~/.local/share/<program>) on
+//             Linux, %LOCALAPPDATA%\<program> on Windows.
+// A relative XDG variable is ignored, as the XDG rules say. Empty when the environment
+// names no home at all.
+LUMORA_API std::string UserConfigFolder(const std::string& program);
+LUMORA_API std::string UserDataFolder(const std::string& program);
 
 } // namespace Host

@@ -1,0 +1,54 @@
+// The player's own folders: XDG variables when they name absolute folders, the home
+// folder's defaults otherwise.
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Sets (or, with nullopt, clears) an environment variable for the scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, std::optional<std::string> value) : name(name)
+    {
+        if (const char* old = std::getenv(name)) previous = old;
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (previous) setenv(name, previous->c_str(), 1);
+        else unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+TEST(PlatformUserFolders, FollowXdgVariablesAndHomeDefaults)
+{
+    struct Case {
+        std::optional<std::string> home, config, data;
+        std::string wantConfig, wantData;
+    };
+    const Case cases[] = {
+        {"/home/ada", std::nullopt, std::nullopt, "/home/ada/.config/talvenne", "/home/ada/.local/share/talvenne"},
+        {"/home/ada", "/cfg", "/dat", "/cfg/talvenne", "/dat/talvenne"},
+        // A relative XDG variable is ignored.
+        {"/home/ada", "cfg", "", "/home/ada/.config/talvenne", "/home/ada/.local/share/talvenne"},
+        {std::nullopt, "/cfg", std::nullopt, "/cfg/talvenne", ""},
+        {std::nullopt, std::nullopt, std::nullopt, "", ""},
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment home("HOME", c.home), config("XDG_CONFIG_HOME", c.config), data("XDG_DATA_HOME", c.data);
+        EXPECT_EQ(Host::UserConfigFolder("talvenne"), c.wantConfig) << c.home.value_or("(no home)");
+        EXPECT_EQ(Host::UserDataFolder("talvenne"), c.wantData) << c.home.value_or("(no home)");
+    }
+}
+
+} // namespace
