@@ -57,7 +57,7 @@ void Debug::Write(std::string text, std::string systemError)
     try {
         std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
         std::tm local{};
-        localtime_r(&seconds, &local);
+        Host::LocalTime(seconds, local);
         char stamp[100];
         std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &local);
 
@@ -67,10 +67,24 @@ void Debug::Write(std::string text, std::string systemError)
         LumoraLibrary::LogState& log = LumoraLibrary::Log();
         std::lock_guard<std::mutex> lock(log.mutex);
         log.records.push_back(std::move(record));
-        Host::AppendToFile(LogPath, line);
+        Host::AppendToFile(log.file, line);
     } catch (...) {
         // Logging never throws on its own account.
     }
+}
+
+void Debug::SetLogFile(const std::string& path)
+{
+    LumoraLibrary::LogState& log = LumoraLibrary::Log();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.file = path;
+}
+
+std::string Debug::GetLogFile()
+{
+    LumoraLibrary::LogState& log = LumoraLibrary::Log();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    return log.file;
 }
 
 std::vector<Debug> Debug::GetRecords()

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The engine's log. Every call appends one record to the in-memory log (shown by the
-// editor's console) and two lines to "LumoraLib/LumoraEngine.log": "Release Mode: "
+// editor's console) and two lines to the log file ("LumoraLib/LumoraEngine.log"): "Release Mode: "
 // and the record's reflected text, each ended by CR LF. Safe to call from tasks.
 class LUMORA_API Debug {
     LUMORA_OBJECT(Debug, "Debug")
@@ -39,8 +39,13 @@ public:
     const std::string& GetSystemError() const { return systemError; }
     const std::string& GetTimestamp() const { return timestamp; }
 
-    // Where the log file goes (relative to the working folder by default).
+    // Where the log file goes by default (relative to the data folder, the working
+    // folder of a run). A run whose data folder cannot take it writes the log into the
+    // player's data folder instead (see LumoraEngine::Start).
     static constexpr const char* LogPath = "LumoraLib/LumoraEngine.log";
+    // The log file now written (a UTF-8 path); safe to call from any thread.
+    static void SetLogFile(const std::string& path);
+    static std::string GetLogFile();
 
 private:
     static void Write(std::string message, std::string systemError);

@@ -13,6 +13,7 @@ namespace LumoraLibrary {
 struct LogState {
     std::mutex mutex;
     std::vector<Debug> records;
+    std::string file = Debug::LogPath;
 };
 
 LogState& Log();

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 void* LumoraEngine::hwnd = nullptr;
 Editor* LumoraEngine::editor = nullptr;
@@ -139,6 +138,7 @@ int RunGame()
 
 int LumoraEngine::Start(int argc, char** argv)
 {
+    Host::UseParentConsole();
     std::string error;
     if (!ParseStartOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "%s\n\n%s", error.c_str(), StartOptionsUsage(argc > 0 ? argv[0] : "Talvenne").c_str());
@@ -152,6 +152,7 @@ int LumoraEngine::Start(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    ChooseLogFile();
     if (!options.inputScript.empty()) {
         std::vector<Host::ScriptedEvent> events;
         if (!Host::ParseInputScript(options.inputScript, events, error)) {

@@ -1,13 +1,10 @@
 #include "core/StartOptions.h"
 
+#include "core/Debug.h"
 #include "platform/Platform.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -19,6 +16,10 @@ bool ParseCount(const std::string& text, long& value)
     value = std::strtol(text.c_str(), nullptr, 10);
     return value >= 1;
 }
+
+// A path from UTF-8 text (the narrow text of a path is the system's code page on
+// Windows, UTF-8 elsewhere).
+std::filesystem::path Utf8Path(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())); }
 
 } // namespace
 
@@ -83,7 +84,8 @@ std::string StartOptionsUsage(const std::string& program)
            "  --frames N            close the window after frame N\n"
            "  --deterministic       virtual clock: every frame lasts exactly the configured frame time\n"
            "  --screenshot N:PATH   save frame N as a PNG image (repeatable)\n"
-           "  --data DIR            folder holding Assets/ and LumoraLib/ (default: the program's folder)\n"
+           "  --data DIR            folder holding Assets/ and LumoraLib/ (default: the program's folder,\n"
+           "                        or ../share/<program> beside it for an installed program)\n"
            "  --input FILE          replay scripted input (lines: <frame> key|mouse|button ...)\n"
            "  --level PATH          start with this level instead of the splash screen\n"
            "  --editor              open the level editor\n"
@@ -103,16 +105,52 @@ bool PrepareStartOptions(StartOptions& options, std::string& error)
     absolute(options.inputScript);
     absolute(options.editorScript);
 
-    std::string data = options.dataDir.empty() ? Host::ProgramFolder() : options.dataDir;
+    std::string data = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
     // A level named relative to the current folder is taken from there; otherwise it
     // is a path inside the data folder, as the game's own level paths are.
     if (!options.level.empty() && fs::path(options.level).is_relative() && fs::exists(here / options.level, code) &&
         !fs::exists(fs::path(data) / options.level, code))
         absolute(options.level);
 
-    if (::chdir(data.c_str()) != 0) {
-        error = "cannot enter the data folder \"" + data + "\": " + std::strerror(errno);
+    fs::current_path(Utf8Path(data), code);
+    if (code) {
+        error = "cannot enter the data folder \"" + data + "\": " + code.message();
         return false;
     }
     return true;
+}
+
+std::string DefaultDataFolder()
+{
+    namespace fs = std::filesystem;
+    const std::string program = Host::ProgramFolder();
+    std::error_code code;
+    if (fs::is_directory(Utf8Path(program) / "LumoraLib", code)) return program;
+    // An installed program: <prefix>/bin/<name> (or games/<name>) with its data in
+    // <prefix>/share/<name>.
+    const std::string installed = program + "/../share/" + Host::ProgramName();
+    if (fs::is_directory(Utf8Path(installed) / "LumoraLib", code))
+        return fs::weakly_canonical(Utf8Path(installed), code).generic_string();
+    return program;
+}
+
+std::string ChooseLogFile()
+{
+    namespace fs = std::filesystem;
+    // Appending nothing opens (and creates) the file without changing it.
+    if (Host::AppendToFile(Debug::LogPath, std::string())) {
+        Debug::SetLogFile(Debug::LogPath);
+        return Debug::LogPath;
+    }
+    const std::string folder = Host::UserDataFolder(Host::ProgramName());
+    if (!folder.empty()) {
+        std::error_code code;
+        fs::create_directories(Utf8Path(folder), code);
+        const std::string file = folder + "/LumoraEngine.log";
+        if (Host::AppendToFile(file, std::string())) {
+            Debug::SetLogFile(file);
+            return file;
+        }
+    }
+    return Debug::GetLogFile();
 }

@@ -21,5 +21,14 @@ struct StartOptions {
 bool ParseStartOptions(int argc, char** argv, StartOptions& options, std::string& error);
 std::string StartOptionsUsage(const std::string& program);
 // Makes the paths given relative to the current folder absolute, then enters the
-// data folder (the program's folder by default), where every engine path is rooted.
+// data folder (DefaultDataFolder unless --data names one), where every engine path is
+// rooted.
 bool PrepareStartOptions(StartOptions& options, std::string& error);
+// The program's folder when it holds LumoraLib/; else, for an installed program,
+// <program folder>/../share/<program name> when that holds LumoraLib/; else the
+// program's folder.
+std::string DefaultDataFolder();
+// Chooses where the log goes: LumoraLib/LumoraEngine.log in the data folder (the
+// working folder) when it can be written, else LumoraEngine.log in the player's data
+// folder for this program (created when missing). Returns the file chosen.
+std::string ChooseLogFile();

@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <climits>
-#include <dlfcn.h>
 #include <cstring>
 #include <mutex>
+
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
 
 namespace Host {
 
@@ -114,6 +117,7 @@ bool Convert(SDL_AudioFormat format, int channels, int sampleRate, const unsigne
 // messages to itself: on a machine without a sound card every failed open would print
 // several raw "ALSA lib ..." lines to the console. The reasons still reach the caller
 // through SDL's error text.
+#ifdef __linux__
 class QuietAlsa {
 public:
     QuietAlsa()
@@ -139,6 +143,10 @@ private:
     void* library = nullptr;
     SetHandler setHandler = nullptr;
 };
+#else
+// Other systems have no ALSA to quieten.
+struct QuietAlsa {};
+#endif
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "core/Export.h"
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -140,10 +141,18 @@ LUMORA_API void ShowMessageBox(const std::string& text, const std::string& capti
 // Display counter semantics: show increments, hide decrements; the cursor is visible
 // while the counter is >= 0. Returns the new counter.
 LUMORA_API int ShowCursor(bool show);
-// Appends bytes to a file, creating it when missing; failures are silent.
-LUMORA_API void AppendToFile(const std::string& path, const std::string& bytes);
-// Folder holding the running program.
+// Appends bytes to a file (a UTF-8 path), creating it when missing; false when the
+// file cannot be opened or written. Safe to call from any thread.
+LUMORA_API bool AppendToFile(const std::string& path, const std::string& bytes);
+// Folder holding the running program (UTF-8, '/' between folders, no trailing '/').
 LUMORA_API std::string ProgramFolder();
+// The running program's file name in lower case, without ".exe" ("talvenne").
+LUMORA_API std::string ProgramName();
+// Windows: a windowed program started from a console writes its standard output and
+// error there (unless they are redirected). Elsewhere nothing to do.
+LUMORA_API void UseParentConsole();
+// The local time of a moment (thread-safe).
+LUMORA_API void LocalTime(std::time_t seconds, std::tm& local);
 // The player's own folders for one program, named `program` inside the system's place
 // for them (not created here):
 //   settings: $XDG_CONFIG_HOME/<program> (default ~/.config/<program>) on Linux,

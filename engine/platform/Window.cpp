@@ -145,6 +145,8 @@ bool Initialise(bool automated, std::string& error)
     state.automated = automated;
     if (state.initialised) return true;
 
+    // The program's own main runs (SDL's replacement main is not used).
+    SDL_SetMainReady();
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         error = SDLError("SDL could not start");
         return false;

@@ -25,30 +25,6 @@ std::vector<float> ReadFloats(const std::filesystem::path& path)
     return samples;
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            previous_ = old;
-            hadValue_ = true;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (hadValue_) setenv(name_, previous_.c_str(), 1);
-        else unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::string previous_;
-    bool hadValue_ = false;
-};
 
 } // namespace
 
@@ -69,11 +45,11 @@ TEST(AudioProgram, PlayOnAwakeLoopIsHeardThroughTheDeviceAndNothingIsLogged)
     const std::filesystem::path capture = data / "out.raw";
     TestSupport::RunResult result;
     {
-        ScopedVariable driver("SDL_AUDIODRIVER", "disk");
-        ScopedVariable file("SDL_DISKAUDIOFILE", capture.string());
+        TestSupport::ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+        TestSupport::ScopedEnvironment file("SDL_DISKAUDIOFILE", capture.string().c_str());
         // One millisecond per 1024-frame buffer instead of real time: the capture does
         // not depend on how fast the deterministic frames run.
-        ScopedVariable delay("SDL_DISKAUDIODELAY", "1");
+        TestSupport::ScopedEnvironment delay("SDL_DISKAUDIODELAY", "1");
         result = TestSupport::RunGame(
             {"--data", data.string(), "--level", level.string(), "--deterministic", "--frames", "1500"});
     }
@@ -136,7 +112,7 @@ TEST(AudioProgram, WithoutASoundDeviceTheConsoleShowsOneLineOfOurs)
         SCOPED_TRACE(c.driver);
         TestSupport::RunResult result;
         {
-            ScopedVariable driver("SDL_AUDIODRIVER", c.driver);
+            TestSupport::ScopedEnvironment driver("SDL_AUDIODRIVER", c.driver);
             result = TestSupport::RunGame({"--data", data.string(), "--level", level.string(), "--frames", "3"});
         }
         ASSERT_EQ(result.status, 0) << result.output;

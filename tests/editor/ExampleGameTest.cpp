@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -22,7 +21,7 @@ namespace {
 double SquareColumn(const fs::path& shot)
 {
     int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load(shot.c_str(), &width, &height, &channels, 3);
+    unsigned char* pixels = stbi_load(shot.string().c_str(), &width, &height, &channels, 3);
     if (!pixels) return -1.0;
     double sum = 0.0;
     long count = 0;
@@ -43,7 +42,7 @@ double SquareColumn(const fs::path& shot)
 TEST(ExampleGame, HelloLumoraRunsItsBehaviourAndFollowsTheKeys)
 {
     const fs::path built = TestSupport::RuntimeDir().parent_path() / "examples" / "hello";
-    ASSERT_TRUE(fs::exists(built / "HelloLumora")) << built;
+    ASSERT_TRUE(fs::exists(TestSupport::ProgramFile(built / "HelloLumora"))) << built;
     const fs::path data = TestSupport::FreshFolder("example_hello");
     fs::copy(built / "LumoraLib", data / "LumoraLib", fs::copy_options::recursive);
     fs::copy(built / "Assets", data / "Assets", fs::copy_options::recursive);
@@ -59,7 +58,7 @@ TEST(ExampleGame, HelloLumoraRunsItsBehaviourAndFollowsTheKeys)
         arguments.insert(arguments.end(),
                          {"--screenshot",
                           std::to_string(frame) + ":" + (data / ("frame" + std::to_string(frame) + ".png")).string()});
-    auto result = TestSupport::RunProgram(built / "HelloLumora", arguments);
+    auto result = TestSupport::RunProgram(TestSupport::ProgramFile(built / "HelloLumora"), arguments);
     ASSERT_EQ(result.status, 0) << result.output;
 
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");

@@ -25,14 +25,10 @@ std::vector<fs::path> ShippedLevels()
 TEST(Content, RebuildingGivesTheCommittedFiles)
 {
     const fs::path out = TestSupport::FreshFolder("content_rebuild");
-    std::string command = "'";
-    command += (TestSupport::RuntimeDir() / "talvenne_content").string();
-    command += "' '";
-    command += out.string();
-    command += "' '";
-    command += (TestSupport::SourceDir() / "tools/art/sprites.manifest").string();
-    command += "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const TestSupport::RunResult run = TestSupport::RunProgram(
+        TestSupport::BuiltProgram("talvenne_content"),
+        {out.string(), (TestSupport::SourceDir() / "tools/art/sprites.manifest").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
     std::size_t compared = 0;
     for (const auto& entry : fs::recursive_directory_iterator(out)) {
         if (!entry.is_regular_file()) continue;

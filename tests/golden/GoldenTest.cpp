@@ -130,14 +130,14 @@ std::filesystem::path RenderLevel(const std::string& folderName, const std::vect
     WriteImages(folder / "Assets" / "Sprites");
     WriteText(folder / "Assets" / "Levels" / "Golden.lumora", LevelDocument("Golden", level));
 
-    using TestSupport::ShellQuoted;
-    std::string command = ShellQuoted((TestSupport::RuntimeDir() / "Talvenne").string()) + " --data " +
-                          ShellQuoted(folder.string()) +
-                          " --level Assets/Levels/Golden.lumora --deterministic --frames 8";
-    for (const auto& shot : shots)
-        command += " --screenshot " + std::to_string(shot.first) + ":" + ShellQuoted((folder / shot.second).string());
-    command += " > " + ShellQuoted((folder / "output.txt").string()) + " 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << TestSupport::ReadFile(folder / "output.txt");
+    std::vector<std::string> arguments = {"--data", folder.string(), "--level", "Assets/Levels/Golden.lumora",
+                                          "--deterministic", "--frames", "8"};
+    for (const auto& shot : shots) {
+        arguments.push_back("--screenshot");
+        arguments.push_back(std::to_string(shot.first) + ":" + (folder / shot.second).string());
+    }
+    const TestSupport::RunResult run = TestSupport::RunGame(arguments);
+    EXPECT_EQ(run.status, 0) << run.output;
     return folder;
 }
 

@@ -8,7 +8,6 @@
 #include <stb/stb_image.h>
 
 #include <cstdlib>
-#include <sys/wait.h>
 
 using namespace PhysicsTesting;
 
@@ -90,22 +89,16 @@ TEST_F(EndToEndTest, ADroppedBoxComesToRestOnTheGroundInALoadedLevel)
 
 namespace {
 
+// Runs the game program on a level; its output goes to run.out in the data folder.
 int RunProgram(const std::filesystem::path& data, const std::filesystem::path& level, int frames,
-               const std::string& extra = "")
+               const std::vector<std::string>& extra = {})
 {
-    const std::filesystem::path program = TestSupport::RuntimeDir() / "Talvenne";
-    auto quoted = [](const std::filesystem::path& path) {
-        std::string text(1, '"');
-        text.append(path.string());
-        text.push_back('"');
-        return text;
-    };
-    std::string command = quoted(program);
-    command.append(" --data ").append(quoted(data)).append(" --level ").append(quoted(level));
-    command.append(" --deterministic --frames ").append(std::to_string(frames)).append(extra);
-    command.append(" > ").append(quoted(data / "run.out")).append(" 2>&1");
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> arguments = {"--data",          data.string(), "--level", level.string(),
+                                          "--deterministic", "--frames",    std::to_string(frames)};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const TestSupport::RunResult run = TestSupport::RunGame(arguments);
+    TestSupport::WriteFile(data / "run.out", run.output);
+    return run.status;
 }
 
 } // namespace
@@ -210,10 +203,11 @@ TEST_F(EndToEndTest, TheGameProgramShowsTheBoxComingToRestOnTheGround)
     paint("Crate", Color(255, 0, 0, 255), Vector3(25.0f, 25.0f, 1.0f));
     const std::filesystem::path level = WriteCurrentLevel("drop_drawn.lumora");
 
-    std::string shots;
-    for (int frame : {20, 120, 200})
-        shots += " --screenshot " + std::to_string(frame) + ":" +
-                 (data / ("frame" + std::to_string(frame) + ".png")).string();
+    std::vector<std::string> shots;
+    for (int frame : {20, 120, 200}) {
+        shots.push_back("--screenshot");
+        shots.push_back(std::to_string(frame) + ":" + (data / ("frame" + std::to_string(frame) + ".png")).string());
+    }
     ASSERT_EQ(RunProgram(data, level, 200, shots), 0) << TestSupport::ReadFile(data / "run.out");
 
     // 720 rows show 10 units: 72 rows a unit, y 0 on row 360. At rest the crate's

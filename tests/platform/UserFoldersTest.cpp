@@ -1,6 +1,7 @@
 // The player's own folders: XDG variables when they name absolute folders, the home
 // folder's defaults otherwise.
 #include "platform/Platform.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,26 +10,6 @@
 #include <string>
 
 namespace {
-
-// Sets (or, with nullopt, clears) an environment variable for the scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, std::optional<std::string> value) : name(name)
-    {
-        if (const char* old = std::getenv(name)) previous = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (previous) setenv(name, previous->c_str(), 1);
-        else unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 TEST(PlatformUserFolders, FollowXdgVariablesAndHomeDefaults)
 {
@@ -45,7 +26,9 @@ TEST(PlatformUserFolders, FollowXdgVariablesAndHomeDefaults)
         {std::nullopt, std::nullopt, std::nullopt, "", ""},
     };
     for (const Case& c : cases) {
-        ScopedEnvironment home("HOME", c.home), config("XDG_CONFIG_HOME", c.config), data("XDG_DATA_HOME", c.data);
+        auto text = [](const std::optional<std::string>& value) { return value ? value->c_str() : nullptr; };
+        TestSupport::ScopedEnvironment home("HOME", text(c.home)), config("XDG_CONFIG_HOME", text(c.config)),
+            data("XDG_DATA_HOME", text(c.data));
         EXPECT_EQ(Host::UserConfigFolder("talvenne"), c.wantConfig) << c.home.value_or("(no home)");
         EXPECT_EQ(Host::UserDataFolder("talvenne"), c.wantData) << c.home.value_or("(no home)");
     }

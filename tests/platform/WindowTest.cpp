@@ -206,7 +206,7 @@ TEST(PlatformWindow, AutomatedMessageBoxWritesOneLineToStderr)
 [[noreturn]] void RunWithoutDisplay()
 {
     Host::Shutdown();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    TestSupport::SetEnvironment("SDL_VIDEODRIVER", "dummy");
     std::string error;
     if (!Host::Initialise(false, error) || Host::HasDisplay() || Host::IsAutomated()) std::exit(2);
     Host::WindowConfig config{"No Display", "", 64, 64};

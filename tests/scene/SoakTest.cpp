@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 
 using namespace SceneTesting;
 
@@ -62,13 +61,6 @@ public:
 
 std::atomic<int> Soaker::misses{0};
 
-std::size_t ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
 
 } // namespace
 
@@ -116,8 +108,8 @@ TEST_F(SceneTest, SoakLoadRestartAndAdditiveLoads)
         ASSERT_EQ(live, pendingObjects) << "iteration " << i;
         ASSERT_EQ(SystemEngine::system->TaskCount(), 0u);
 
-        if (i == 50) residentAfterWarmUp = ResidentBytes();
-        if (i > 50) residentPeak = std::max(residentPeak, ResidentBytes());
+        if (i == 50) residentAfterWarmUp = TestSupport::ResidentBytes();
+        if (i > 50) residentPeak = std::max(residentPeak, TestSupport::ResidentBytes());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("soak: %d iterations in %.2f s; resident %.1f MB after warm-up, peak %.1f MB\n", kIterations, seconds,

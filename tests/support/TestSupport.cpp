@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace TestSupport {
@@ -72,11 +73,128 @@ std::size_t CountLogged(std::size_t mark, const std::string& fragment)
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace TestSupport {
 
-RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments)
+void SetEnvironment(const std::string& name, const char* value)
+{
+#ifdef _WIN32
+    _putenv_s(name.c_str(), value ? value : "");
+#else
+    if (value) setenv(name.c_str(), value, 1);
+    else unsetenv(name.c_str());
+#endif
+}
+
+ScopedEnvironment::ScopedEnvironment(std::string name_, const char* value) : name(std::move(name_))
+{
+    if (const char* old = std::getenv(name.c_str())) {
+        previous = old;
+        hadValue = true;
+    }
+    SetEnvironment(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { SetEnvironment(name, hadValue ? previous.c_str() : nullptr); }
+
+std::size_t ResidentBytes()
+{
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return counters.WorkingSetSize;
+#else
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+std::filesystem::path ProgramFile(std::filesystem::path path)
+{
+#ifdef _WIN32
+    path += ".exe";
+#endif
+    return path;
+}
+
+std::filesystem::path BuiltProgram(const std::string& name) { return ProgramFile(RuntimeDir() / name); }
+
+namespace {
+
+#ifdef _WIN32
+// One argument as the C runtime splits a command line: in quotes, with the
+// backslashes before a quote doubled.
+std::wstring QuotedArgument(const std::wstring& argument)
+{
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted.push_back(c);
+    }
+    quoted.append(backslashes * 2, L'\\');
+    quoted.push_back(L'"');
+    return quoted;
+}
+
+std::wstring Wide(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())).wstring(); }
+
+RunResult Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments)
+{
+    RunResult result;
+    std::wstring command = QuotedArgument(program.wstring());
+    for (const std::string& argument : arguments) command += L" " + QuotedArgument(Wide(argument));
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                        &process);
+    CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
+        result.output = "cannot start " + program.string();
+        return result;
+    }
+    std::array<char, 4096> buffer;
+    DWORD count = 0;
+    while (ReadFile(readEnd, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr) && count > 0)
+        result.output.append(buffer.data(), count);
+    CloseHandle(readEnd);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    result.status = static_cast<int>(status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return result;
+}
+#else
+RunResult Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments)
 {
     std::string command = ShellQuoted(program.string());
     for (const std::string& argument : arguments) {
@@ -95,10 +213,22 @@ RunResult RunProgram(const std::filesystem::path& program, const std::vector<std
     else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
     return result;
 }
+#endif
 
-RunResult RunGame(const std::vector<std::string>& arguments)
+} // namespace
+
+RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                     const std::vector<std::pair<std::string, std::string>>& environment)
 {
-    return RunProgram(RuntimeDir() / "Talvenne", arguments);
+    std::vector<std::unique_ptr<ScopedEnvironment>> variables;
+    for (const auto& [name, value] : environment) variables.push_back(std::make_unique<ScopedEnvironment>(name, value.c_str()));
+    return Spawn(program, arguments);
+}
+
+RunResult RunGame(const std::vector<std::string>& arguments,
+                  const std::vector<std::pair<std::string, std::string>>& environment)
+{
+    return RunProgram(BuiltProgram("Talvenne"), arguments, environment);
 }
 
 std::filesystem::path MakeDataFolder(const std::string& name)

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -25,6 +26,26 @@ std::size_t CountOccurrences(const std::string& text, const std::string& part);
 // The word in single quotes for the shell (a quote inside becomes '\'').
 std::string ShellQuoted(const std::string& word);
 
+// Sets (or, with a null value, removes) an environment variable of the test program
+// for the life of the object, then puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::string name, const char* value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name;
+    std::string previous;
+    bool hadValue = false;
+};
+// Sets or removes an environment variable (portable setenv/unsetenv).
+void SetEnvironment(const std::string& name, const char* value);
+
+// Bytes of the test program's memory now resident.
+std::size_t ResidentBytes();
+
 // Messages of the engine's in-memory log recorded since `mark` (a
 // Debug::GetRecordCount() reading), and how many of them contain `fragment`.
 std::vector<std::string> LogSince(std::size_t mark);
@@ -39,11 +60,18 @@ struct RunResult {
     std::string output; // stdout and stderr together
 };
 
+// The file of a program: the path itself, with ".exe" added on Windows.
+std::filesystem::path ProgramFile(std::filesystem::path path);
+// A program built beside the test programs: bin/<name>, with ".exe" on Windows.
+std::filesystem::path BuiltProgram(const std::string& name);
 // Runs a program with the arguments, under the environment of the test (SDL drivers
-// set by CTest), and waits for it.
-RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+// set by CTest) plus `environment` (NAME, value pairs), and waits for it. No shell is
+// involved: the arguments reach the program as they are.
+RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                     const std::vector<std::pair<std::string, std::string>>& environment = {});
 // RunProgram of the game program (bin/Talvenne beside the test programs).
-RunResult RunGame(const std::vector<std::string>& arguments);
+RunResult RunGame(const std::vector<std::string>& arguments,
+                  const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 // A data folder for a game run: a copy of the built LumoraLib folder (configuration,
 // shaders, fonts, splash) under the test's working folder, with an empty Assets

@@ -38,7 +38,7 @@ struct Scene {
     int height = 120;
     std::string level;
     std::vector<Shot> shots;
-    std::string environment; // "NAME=value " prefixes of the command
+    std::vector<std::pair<std::string, std::string>> environment; // variables of the program's run
     std::string inputScript; // lines of --input, when not empty
 };
 
@@ -77,19 +77,20 @@ void RunScene(const Scene& scene)
 
     int lastFrame = 0;
     for (const Shot& shot : scene.shots) lastFrame = std::max(lastFrame, shot.frame);
-    using TestSupport::ShellQuoted;
-    std::string command = scene.environment + ShellQuoted((TestSupport::RuntimeDir() / "Talvenne").string()) +
-                          " --data " + ShellQuoted(folder.string()) +
-                          " --level Assets/Levels/Golden.lumora --deterministic --frames " + std::to_string(lastFrame);
+    std::vector<std::string> arguments = {"--data",          folder.string(), "--level", "Assets/Levels/Golden.lumora",
+                                          "--deterministic", "--frames",      std::to_string(lastFrame)};
     if (!scene.inputScript.empty()) {
         WriteText(folder / "input.txt", scene.inputScript);
-        command += " --input " + ShellQuoted((folder / "input.txt").string());
+        arguments.push_back("--input");
+        arguments.push_back((folder / "input.txt").string());
     }
-    for (const Shot& shot : scene.shots)
-        command += " --screenshot " + std::to_string(shot.frame) + ":" +
-                   ShellQuoted((folder / ("frame" + std::to_string(shot.frame) + ".png")).string());
-    command += " > " + ShellQuoted((folder / "output.txt").string()) + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << TestSupport::ReadFile(folder / "output.txt");
+    for (const Shot& shot : scene.shots) {
+        arguments.push_back("--screenshot");
+        arguments.push_back(std::to_string(shot.frame) + ":" +
+                            (folder / ("frame" + std::to_string(shot.frame) + ".png")).string());
+    }
+    const TestSupport::RunResult run = TestSupport::RunGame(arguments, scene.environment);
+    ASSERT_EQ(run.status, 0) << run.output;
 
     const std::string log = TestSupport::ReadFile(folder / "LumoraLib" / "LumoraEngine.log");
     EXPECT_EQ(log.find("not found"), std::string::npos) << log;
@@ -207,7 +208,7 @@ TEST(GoldenUi, CircleBurstAndSeededSprayAtFixedFrames)
     spray.items.push_back(ParticleItem(sprayDesc));
     scene.level = LevelDocument("Golden", {CameraObject("Main Camera", {0, 0, -10}, 1.0f, 0x101820FFu), ring, spray});
     scene.shots = {{5, "particles_frame5.png"}, {12, "particles_frame12.png"}};
-    scene.environment = "LUMORA_TEST_PARTICLE_SEED=20240 ";
+    scene.environment = {{"LUMORA_TEST_PARTICLE_SEED", "20240"}};
     RunScene(scene);
 }
 

@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# Builds LumoraEngine and Talvenne for 64-bit Windows on Debian, with MinGW-w64.
+#
+#   tools/windows/build.sh              the engine DLL, the game, the example and the tests (Release)
+#   tools/windows/build.sh --package    ...then dist/Talvenne-windows-x86_64.zip
+#   tools/windows/build.sh --deps-only  only the dependency prefix
+#
+# It installs the cross compilers and wine with apt-get, then builds the libraries the
+# engine uses (SDL2, GLEW, FreeType, Dear ImGui, stb; GLM's headers and GoogleTest's
+# sources come from Debian's packages on this machine) from Debian's source packages
+# into a prefix, and the project into build-windows/. The source packages are fetched
+# through a private apt configuration with its own deb-src list; the machine's own
+# sources are never changed. The prefix is kept in a folder named after the libraries'
+# versions ($LUMORA_WINDOWS_CACHE, default ~/.cache/lumora/windows) and is built only
+# when that folder is missing.
+#
+# Environment: LUMORA_WINDOWS_BUILD (build folder, default build-windows),
+# LUMORA_WINDOWS_CACHE, LUMORA_WINDOWS_TESTS=OFF to leave the tests out.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$root"
+source tools/deps.sh
+lumora_install_packages "$LUMORA_WINDOWS_PACKAGES"
+
+package=0
+deps_only=0
+for argument in "$@"; do
+  case "$argument" in
+    --package) package=1 ;;
+    --deps-only) deps_only=1 ;;
+    -h | --help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown option: $argument (--package, --deps-only)" >&2; exit 2 ;;
+  esac
+done
+
+jobs="$(nproc)"
+mingw=x86_64-w64-mingw32
+cache="${LUMORA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lumora/windows}"
+build="${LUMORA_WINDOWS_BUILD:-$root/build-windows}"
+# Raised when the way the prefix is built changes, so that old prefixes are not reused.
+recipe=1
+
+# ----------------------------------------------------------------------------- sources
+apt_dir="$cache/apt"
+apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=$(id -un)")
+source_packages=(libsdl2 glew freetype imgui libstb)
+
+prepare_apt() {
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d"
+  # The same suites as the machine's Debian, as source entries.
+  local codename
+  codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+  cat >"$apt_dir/sources.list" <<EOF
+deb-src http://deb.debian.org/debian $codename main
+deb-src http://deb.debian.org/debian $codename-updates main
+deb-src http://deb.debian.org/debian-security $codename-security main
+EOF
+  apt-get "${apt_options[@]}" -q update >/dev/null
+}
+
+# "name-version" of each source package apt would fetch, in one line.
+source_versions() {
+  local package version line=""
+  for package in "${source_packages[@]}"; do
+    version="$(apt-get "${apt_options[@]}" source --print-uris "$package" 2>/dev/null |
+      sed -n "s/^'[^']*' ${package}_\([^ ]*\)\.dsc .*/\1/p" | head -n 1)"
+    [ -n "$version" ] || { echo "no source package found for $package" >&2; return 1; }
+    line+="${package}-${version}_"
+  done
+  line+="googletest-$(dpkg-query -W -f='${Version}' googletest)_glm-$(dpkg-query -W -f='${Version}' libglm-dev)"
+  echo "$line" | tr '~+:' '...'
+}
+
+# ----------------------------------------------------------------------------- libraries
+cross_cmake() {
+  # cmake for a library of the prefix: cross compilers, installed into $prefix.
+  local source="$1" binary="$2"
+  shift 2
+  cmake -S "$source" -B "$binary" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DLUMORA_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib "$@" >"$binary.log" 2>&1 ||
+    { tail -n 30 "$binary.log" >&2; return 1; }
+  cmake --build "$binary" -j"$jobs" >>"$binary.log" 2>&1 || { tail -n 30 "$binary.log" >&2; return 1; }
+  cmake --install "$binary" >>"$binary.log" 2>&1 || { tail -n 30 "$binary.log" >&2; return 1; }
+}
+
+# Each library of the prefix is one step; a step that finished is not run again when
+# an interrupted build is resumed (the work folder keeps a mark per step).
+step() {
+  local name="$1"
+  shift
+  [ -f "$work/$name.done" ] && return 0
+  echo "   $name"
+  "$@"
+  touch "$work/$name.done"
+}
+
+fetch_sources() {
+  mkdir -p "$work/src"
+  (cd "$work/src" && apt-get "${apt_options[@]}" -q source --download-only "${source_packages[@]}" >/dev/null)
+  local dsc
+  for dsc in "$work"/src/*.dsc; do
+    (cd "$work/src" && dpkg-source --no-check -x "$dsc" >/dev/null)
+  done
+}
+
+source_folder() { ls -d "$work"/src/"$1"-*/ | head -n 1; }
+
+build_sdl2() {
+  cross_cmake "$(source_folder libsdl2)" "$work/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+}
+
+build_glew() {
+  cross_cmake "$(source_folder glew)/build/cmake" "$work/glew" -DBUILD_UTILS=OFF
+  # The static library alone, with the define its users need.
+  local version
+  version="$(sed -n 's/^Version: //p' "$prefix/lib/pkgconfig/glew.pc")"
+  rm -f "$prefix"/lib/libglew32.dll.a "$prefix"/bin/glew32.dll
+  cat >"$prefix/lib/pkgconfig/glew.pc" <<EOF
+prefix=$prefix
+Name: glew
+Description: The OpenGL Extension Wrangler library (static)
+Version: ${version:-2.2.0}
+Cflags: -I\${prefix}/include -DGLEW_STATIC
+Libs: -L\${prefix}/lib -lglew32 -lopengl32
+EOF
+}
+
+build_freetype() {
+  cross_cmake "$(source_folder freetype)" "$work/freetype" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
+    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+
+build_stb() {
+  # Debian's Makefile and pkg-config template, the static library only.
+  local stb
+  stb="$(source_folder libstb)"
+  (make -C "$stb" -j"$jobs" CC="$mingw-gcc-posix" AR="$mingw-ar" PREFIX="$prefix" LIBDIR=lib libstb.a stb.pc &&
+    make -C "$stb" PREFIX="$prefix" LIBDIR=lib install-static install-header) >"$work/stb.log" 2>&1 ||
+    { tail -n 30 "$work/stb.log" >&2; return 1; }
+}
+
+build_imgui() {
+  # Debian's Makefile with the two back-ends the engine uses.
+  local imgui
+  imgui="$(source_folder imgui)"
+  local options=(CXX="$mingw-g++-posix" AR="$mingw-ar" PREFIX="$prefix" LIBDIR=lib VERSION=1.86 MULTIARCH="$mingw"
+    PKG_CONFIG="env PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config"
+    SRCS="$(cd "$imgui" && echo imgui*.cpp misc/cpp/*.cpp) backends/imgui_impl_opengl3.cpp backends/imgui_impl_sdl.cpp"
+    HEADERS="$(cd "$imgui" && echo *.h misc/cpp/*.h)")
+  (cd "$imgui" && make -j"$jobs" "${options[@]}" libimgui.a imgui.pc &&
+    make "${options[@]}" install-static install-header) >"$work/imgui.log" 2>&1 ||
+    { tail -n 30 "$work/imgui.log" >&2; return 1; }
+  # A static Dear ImGui needs SDL2 besides stb.
+  sed -i 's/^Requires: stb$/Requires: stb sdl2/' "$prefix/lib/pkgconfig/imgui.pc"
+}
+
+copy_glm() {
+  mkdir -p "$prefix/include" "$prefix/share/cmake"
+  cp -r /usr/include/glm "$prefix/include/"
+  cp -r /usr/share/cmake/glm "$prefix/share/cmake/"
+}
+
+build_googletest() {
+  cross_cmake /usr/src/googletest "$work/googletest" -DBUILD_GMOCK=ON
+}
+
+ensure_prefix() {
+  prepare_apt
+  local versions
+  versions="$(source_versions)"
+  prefix="$cache/prefix-$recipe-$versions"
+  work="$prefix.work"
+  if [ -f "$prefix/.complete" ]; then
+    echo "== Windows libraries: $prefix (built before)"
+    return 0
+  fi
+  echo "== Windows libraries: building $prefix"
+  local started=$SECONDS
+  mkdir -p "$work" "$prefix/lib/pkgconfig"
+  step "sources" fetch_sources
+  step "SDL2 (static)" build_sdl2
+  step "GLEW (static)" build_glew
+  step "FreeType (static)" build_freetype
+  step "stb" build_stb
+  step "Dear ImGui (SDL2 and OpenGL 3 back-ends)" build_imgui
+  step "GLM (headers)" copy_glm
+  step "GoogleTest" build_googletest
+  touch "$prefix/.complete"
+  rm -rf "$work"
+  echo "   done in $((SECONDS - started)) s"
+}
+
+ensure_prefix
+[ "$deps_only" -eq 1 ] && exit 0
+
+# ----------------------------------------------------------------------------- project
+echo "== Windows build (MinGW-w64, Release) in $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DLUMORA_WINDOWS_PREFIX="$prefix" \
+  -DLUMORA_BUILD_TESTS="${LUMORA_WINDOWS_TESTS:-ON}" >/dev/null
+cmake --build "$build" -j"$jobs"
+
+if [ "$package" -eq 1 ]; then
+  echo "== Windows package"
+  mkdir -p "$root/dist"
+  (cd "$build" && cpack -G ZIP -B "$build/package" >/dev/null)
+  cp "$build/package/Talvenne-windows-x86_64.zip" "$root/dist/"
+  echo "   dist/Talvenne-windows-x86_64.zip"
+fi
