@@ -31,9 +31,14 @@ if(LUMORA_WINDOWS_PREFIX)
 endif()
 
 # The C and C++ runtimes are linked in, so the programs need no MinGW DLL beside them.
+# A DLL must not export what it takes from them (a program linking it would find the
+# runtime's symbols twice); CMake links a target's objects as an archive here, so the
+# runtime libraries are named one by one instead of excluding every library.
+set(LUMORA_MINGW_RUNTIME_LIBS
+  "libgcc.a:libgcc_eh.a:libstdc++.a:libwinpthread.a:libpthread.a:libmingwex.a:libmingw32.a:libmoldname.a:libssp.a")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static -Wl,--exclude-libs,ALL")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static -Wl,--exclude-libs,ALL")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static -Wl,--exclude-libs,${LUMORA_MINGW_RUNTIME_LIBS}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static -Wl,--exclude-libs,${LUMORA_MINGW_RUNTIME_LIBS}")
 
 find_program(LUMORA_WINE wine)
 if(LUMORA_WINE)

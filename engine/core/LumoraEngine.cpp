@@ -152,7 +152,7 @@ int LumoraEngine::Start(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    ChooseLogFile();
+    ChooseLogFile(options.installedData);
     if (!options.inputScript.empty()) {
         std::vector<Host::ScriptedEvent> events;
         if (!Host::ParseInputScript(options.inputScript, events, error)) {

@@ -105,7 +105,8 @@ bool PrepareStartOptions(StartOptions& options, std::string& error)
     absolute(options.inputScript);
     absolute(options.editorScript);
 
-    std::string data = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
+    options.installedData = false;
+    std::string data = options.dataDir.empty() ? DefaultDataFolder(options.installedData) : options.dataDir;
     // A level named relative to the current folder is taken from there; otherwise it
     // is a path inside the data folder, as the game's own level paths are.
     if (!options.level.empty() && fs::path(options.level).is_relative() && fs::exists(here / options.level, code) &&
@@ -120,25 +121,28 @@ bool PrepareStartOptions(StartOptions& options, std::string& error)
     return true;
 }
 
-std::string DefaultDataFolder()
+std::string DefaultDataFolder(bool& installed)
 {
+    installed = false;
     namespace fs = std::filesystem;
     const std::string program = Host::ProgramFolder();
     std::error_code code;
     if (fs::is_directory(Utf8Path(program) / "LumoraLib", code)) return program;
     // An installed program: <prefix>/bin/<name> (or games/<name>) with its data in
     // <prefix>/share/<name>.
-    const std::string installed = program + "/../share/" + Host::ProgramName();
-    if (fs::is_directory(Utf8Path(installed) / "LumoraLib", code))
-        return fs::weakly_canonical(Utf8Path(installed), code).generic_string();
+    const std::string shared = program + "/../share/" + Host::ProgramName();
+    if (fs::is_directory(Utf8Path(shared) / "LumoraLib", code)) {
+        installed = true;
+        return fs::weakly_canonical(Utf8Path(shared), code).generic_string();
+    }
     return program;
 }
 
-std::string ChooseLogFile()
+std::string ChooseLogFile(bool installedData)
 {
     namespace fs = std::filesystem;
     // Appending nothing opens (and creates) the file without changing it.
-    if (Host::AppendToFile(Debug::LogPath, std::string())) {
+    if (!installedData && Host::AppendToFile(Debug::LogPath, std::string())) {
         Debug::SetLogFile(Debug::LogPath);
         return Debug::LogPath;
     }

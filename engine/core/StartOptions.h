@@ -15,6 +15,9 @@ struct StartOptions {
     bool editor = false;                                       // --editor: start the level editor
     std::string editorScript; // --editor-script FILE: editor commands (implies --editor)
     bool help = false;        // --help
+    // Set by PrepareStartOptions: the data folder is an installed program's shared one
+    // (<prefix>/share/<program>), which the run never writes into.
+    bool installedData = false;
 };
 
 // Parses argv[1..]; false with a reason for unknown options or bad values.
@@ -25,10 +28,11 @@ std::string StartOptionsUsage(const std::string& program);
 // rooted.
 bool PrepareStartOptions(StartOptions& options, std::string& error);
 // The program's folder when it holds LumoraLib/; else, for an installed program,
-// <program folder>/../share/<program name> when that holds LumoraLib/; else the
-// program's folder.
-std::string DefaultDataFolder();
+// <program folder>/../share/<program name> when that holds LumoraLib/ (`installed`
+// then set); else the program's folder.
+std::string DefaultDataFolder(bool& installed);
 // Chooses where the log goes: LumoraLib/LumoraEngine.log in the data folder (the
-// working folder) when it can be written, else LumoraEngine.log in the player's data
-// folder for this program (created when missing). Returns the file chosen.
-std::string ChooseLogFile();
+// working folder) when it can be written and is not an installed program's shared
+// folder; else LumoraEngine.log in the player's data folder for this program
+// (Host::UserDataFolder, created when missing). Returns the file chosen.
+std::string ChooseLogFile(bool installedData);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #ifdef _WIN32
@@ -127,6 +128,16 @@ void UseParentConsole()
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
     if (out) std::freopen("CONOUT$", "w", stdout);
     if (err) std::freopen("CONOUT$", "w", stderr);
+#endif
+}
+
+void SetEnvironment(const std::string& name, const std::string& value, bool overwrite)
+{
+    if (!overwrite && std::getenv(name.c_str())) return;
+#ifdef _WIN32
+    _putenv_s(name.c_str(), value.c_str());
+#else
+    ::setenv(name.c_str(), value.c_str(), 1);
 #endif
 }
 

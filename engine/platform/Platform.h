@@ -151,6 +151,9 @@ LUMORA_API std::string ProgramName();
 // Windows: a windowed program started from a console writes its standard output and
 // error there (unless they are redirected). Elsewhere nothing to do.
 LUMORA_API void UseParentConsole();
+// Sets an environment variable of the process (seen by getenv and by the libraries it
+// starts); an existing value is kept unless `overwrite`.
+LUMORA_API void SetEnvironment(const std::string& name, const std::string& value, bool overwrite = true);
 // The local time of a moment (thread-safe).
 LUMORA_API void LocalTime(std::time_t seconds, std::tm& local);
 // The player's own folders for one program, named `program` inside the system's place

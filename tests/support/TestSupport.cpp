@@ -182,7 +182,7 @@ RunResult Spawn(const std::filesystem::path& program, const std::vector<std::str
     }
     std::array<char, 4096> buffer;
     DWORD count = 0;
-    while (ReadFile(readEnd, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr) && count > 0)
+    while (::ReadFile(readEnd, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr) && count > 0)
         result.output.append(buffer.data(), count);
     CloseHandle(readEnd);
     WaitForSingleObject(process.hProcess, INFINITE);

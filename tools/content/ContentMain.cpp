@@ -11,13 +11,14 @@
 #include "GameTypes.h"
 #include "core/Clock.h"
 #include "core/SystemEngine.h"
+#include "platform/Platform.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include <cstdlib>
-#include <unistd.h>
+#include <random>
 
 int main(int argc, char** argv)
 {
@@ -31,14 +32,14 @@ int main(int argc, char** argv)
         const fs::path output = fs::absolute(argv[1]);
         // The engine runs in a scratch folder (it keeps its log and configuration
         // there); only the content is copied out.
-        const fs::path work = fs::temp_directory_path() / ("talvenne_content." + std::to_string(::getpid()));
+        const fs::path work = fs::temp_directory_path() / ("talvenne_content." + std::to_string(std::random_device()()));
         fs::remove_all(work);
         fs::create_directories(work / "LumoraLib");
         fs::create_directories(work / "Assets" / "Levels");
         fs::current_path(work);
 
         // No sound is played: the engine's sound system is only there to be complete.
-        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        Host::SetEnvironment("SDL_AUDIODRIVER", "dummy", false);
         RegisterGameTypes();
         Content::Art art;
         art.Read(manifest.string());

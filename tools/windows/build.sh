@@ -3,6 +3,7 @@
 #
 #   tools/windows/build.sh              the engine DLL, the game, the example and the tests (Release)
 #   tools/windows/build.sh --package    ...then dist/Talvenne-windows-x86_64.zip
+#   tools/windows/build.sh --test       ...then runs the Windows tests under wine and Xvfb
 #   tools/windows/build.sh --deps-only  only the dependency prefix
 #
 # It installs the cross compilers and wine with apt-get, then builds the libraries the
@@ -14,6 +15,11 @@
 # versions ($LUMORA_WINDOWS_CACHE, default ~/.cache/lumora/windows) and is built only
 # when that folder is missing.
 #
+# The tests run under wine in a prefix of their own ($LUMORA_WINDOWS_CACHE/wine), made
+# once with wine's crash dialog off (a crash fails at once instead of waiting for a
+# click) and windows not managed (no window manager under Xvfb), and with one
+# persistent wineserver for the whole run, ended afterwards.
+#
 # Environment: LUMORA_WINDOWS_BUILD (build folder, default build-windows),
 # LUMORA_WINDOWS_CACHE, LUMORA_WINDOWS_TESTS=OFF to leave the tests out.
 set -euo pipefail
@@ -24,12 +30,14 @@ lumora_install_packages "$LUMORA_WINDOWS_PACKAGES"
 
 package=0
 deps_only=0
+run_tests=0
 for argument in "$@"; do
   case "$argument" in
     --package) package=1 ;;
+    --test) run_tests=1 ;;
     --deps-only) deps_only=1 ;;
-    -h | --help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "unknown option: $argument (--package, --deps-only)" >&2; exit 2 ;;
+    -h | --help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown option: $argument (--package, --test, --deps-only)" >&2; exit 2 ;;
   esac
 done
 
@@ -152,8 +160,12 @@ build_imgui() {
   (cd "$imgui" && make -j"$jobs" "${options[@]}" libimgui.a imgui.pc &&
     make "${options[@]}" install-static install-header) >"$work/imgui.log" 2>&1 ||
     { tail -n 30 "$work/imgui.log" >&2; return 1; }
-  # A static Dear ImGui needs SDL2 besides stb.
-  sed -i 's/^Requires: stb$/Requires: stb sdl2/' "$prefix/lib/pkgconfig/imgui.pc"
+  # A static Dear ImGui needs SDL2's library and what that needs, but none of what SDL's
+  # pkg-config file adds for programs (its main, the windowed subsystem).
+  local sdl
+  sdl="$(PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" pkg-config --libs --static sdl2 | tr ' ' '\n' |
+    grep -v -x -e '' -e '-lmingw32' -e '-mwindows' -e '-lSDL2main' | awk '!seen[$0]++' | tr '\n' ' ')"
+  sed -i "s|^Libs: -L\${libdir} -limgui\$|Libs: -L\${libdir} -limgui $sdl|" "$prefix/lib/pkgconfig/imgui.pc"
 }
 
 copy_glm() {
@@ -202,10 +214,52 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DLUMORA_BUILD_TESTS="${LUMORA_WINDOWS_TESTS:-ON}" >/dev/null
 cmake --build "$build" -j"$jobs"
 
+# The DLLs a program needs that Windows does not have: each import that is not a system
+# DLL must be in the package.
+windows_dlls="^(kernel32|user32|gdi32|winmm|imm32|ole32|oleaut32|version|advapi32|setupapi|shell32|opengl32|msvcrt|cfgmgr32|hid|dinput8|uuid|comdlg32|winspool|psapi|ws2_32|api-ms-win-.*)\.dll$"
+foreign_imports() {
+  x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | grep -v -E "$windows_dlls" || true
+}
+
 if [ "$package" -eq 1 ]; then
   echo "== Windows package"
+  stage="$build/package/Talvenne"
+  rm -rf "$build/package"
+  mkdir -p "$stage"
+  cp "$build/bin/Talvenne.exe" "$build/bin/LumoraEngine.dll" "$stage/"
+  # The data as the sources hold it (the build folder's copy also collects test runs' files).
+  cp -r "$root/data/Assets" "$root/data/LumoraLib" "$stage/"
+  rm -f "$stage/LumoraLib/LumoraEngine.log"
+  for binary in "$stage/Talvenne.exe" "$stage/LumoraEngine.dll"; do
+    for dll in $(foreign_imports "$binary"); do
+      [ "$dll" = "lumoraengine.dll" ] && continue
+      echo "$(basename "$binary") needs $dll, which is not in the package" >&2
+      exit 1
+    done
+  done
+  tools/windows/readme.sh >"$stage/README.txt"
   mkdir -p "$root/dist"
-  (cd "$build" && cpack -G ZIP -B "$build/package" >/dev/null)
-  cp "$build/package/Talvenne-windows-x86_64.zip" "$root/dist/"
-  echo "   dist/Talvenne-windows-x86_64.zip"
+  rm -f "$root/dist/Talvenne-windows-x86_64.zip"
+  (cd "$build/package" && cmake -E tar cf "$root/dist/Talvenne-windows-x86_64.zip" --format=zip Talvenne)
+  echo "   dist/Talvenne-windows-x86_64.zip ($(du -h "$root/dist/Talvenne-windows-x86_64.zip" | cut -f1))"
+fi
+
+if [ "$run_tests" -eq 1 ]; then
+  echo "== Windows tests (under wine)"
+  export WINEPREFIX="$cache/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/.lumora-ready" ]; then
+    # A new prefix: no crash dialog, no window manager's part in window handling.
+    wineboot --init >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.lumora-ready"
+  fi
+  # One wineserver for every test program, ended afterwards whatever happens.
+  xvfb-run -a -s "-screen 0 1280x720x24" sh -c '
+    wineserver -p
+    SDL_AUDIODRIVER=dummy ctest --test-dir "$1" --output-on-failure --no-tests=error
+    status=$?
+    wineserver -k
+    exit $status' sh "$build"
 fi

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Writes the README.txt of the Windows package to standard output (CR LF line ends).
+# The controls are the table of the project's README.md, so both say the same.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+
+controls() {
+  # The Markdown table under the "| Action | Keyboard | Gamepad |" heading, as aligned text.
+  awk -F'|' '
+    BEGIN { n = 0 }
+    /^\| Action \| Keyboard \| Gamepad \|/ { inside = 1 }
+    inside && !/^\|/ { exit }
+    inside && !/^\|---/ {
+      for (i = 2; i <= 4; i++) { gsub(/^ +| +$/, "", $i); cell[n, i] = $i; if (length($i) > width[i]) width[i] = length($i) }
+      n++
+    }
+    END {
+      for (r = 0; r < n; r++) {
+        line = "  "
+        for (i = 2; i <= 4; i++) line = line sprintf("%-" width[i] + 2 "s", cell[r, i])
+        sub(/ +$/, "", line)
+        print line
+      }
+    }' "$root/README.md"
+}
+
+{
+  cat <<'TEXT'
+Talvenne
+========
+
+A side-scrolling platformer whose levels are the pages of illustrated books.
+
+Starting
+--------
+Unzip the folder anywhere (your Documents, a USB stick, ...) and start Talvenne.exe.
+The splash screen shows first (any key skips it), then the main menu: choose New Game
+and a book. Nothing needs installing; to remove the game, delete its folder.
+
+Controls
+--------
+TEXT
+  controls
+  cat <<'TEXT'
+
+Files
+-----
+- The log: LumoraLib\LumoraEngine.log beside the program. When that folder cannot be
+  written (the game was unzipped into Program Files, say), the log goes to
+  %LOCALAPPDATA%\talvenne\LumoraEngine.log instead.
+- Your settings (volume, full screen) are kept in %APPDATA%\talvenne\.
+- LumoraLib\GameConfig.config: window title and size, frame time, first level.
+
+Options
+-------
+Started from a command prompt, Talvenne.exe takes options (Talvenne.exe --help lists them):
+  --frames N            close the window after frame N
+  --deterministic       every frame lasts exactly the configured frame time
+  --screenshot N:PATH   save frame N as a PNG image (repeatable)
+  --input FILE          replay scripted input
+  --level PATH          start with this level instead of the splash screen
+  --data DIR            the folder holding Assets\ and LumoraLib\ (default: the program's folder)
+  --editor              open the level editor
+
+Talvenne runs on LumoraEngine (LumoraEngine.dll). It needs OpenGL 3.3.
+TEXT
+} | sed -e 's/—/-/g' -e 's/$/\r/'
