@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite under a virtual display, first in a
-# Release build (with the benchmarks compiled), then in an AddressSanitizer +
-# UndefinedBehaviorSanitizer build, then the tests of code that runs on several
-# threads (tasks, audio, asynchronous loads, tasks started by physics callbacks) in a
-# ThreadSanitizer build. Exits non-zero on any failure, and when a build finds no
-# tests to run.
+# Release build (with the benchmarks compiled), whose Debian package is then made and
+# checked, then in an AddressSanitizer + UndefinedBehaviorSanitizer build, then the
+# tests of code that runs on several threads (tasks, audio, asynchronous loads, tasks
+# started by physics callbacks) in a ThreadSanitizer build, and last the Windows build
+# (MinGW-w64) with its tests under wine. Exits non-zero on any failure, and when a build
+# finds no tests to run.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
@@ -22,6 +23,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=ON -DLUMORA_
 cmake --build build -j"$jobs"
 run_suite build
 
+echo "== Debian package"
+tools/package-deb.sh build
+tests/install/deb_check.sh "$(ls dist/talvenne_*_amd64.deb | head -n 1)" build/deb_check
+
 echo "== Sanitizer build (ASan + UBSan)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_TESTS=ON -DLUMORA_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
@@ -34,4 +39,9 @@ echo "== ThreadSanitizer build (threaded tests)"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_TESTS=ON -DLUMORA_TSAN=ON >/dev/null
 cmake --build build-tsan -j"$jobs"
 run_suite build-tsan
+
+echo "== Windows build (MinGW-w64, run under wine)"
+# The Windows programs, the package, and every test suite of the Windows build under wine,
+# the game's runs (both books' playthroughs among them) made by the package's program.
+tools/windows/build.sh --package --test
 echo "All tests passed."

@@ -39,6 +39,7 @@
 #include "scene/LevelManager.h"
 #include "scene/Prefab.h"
 #include "ui/UIManager.h"
+#include "core/Random.h"
 
 #include <algorithm>
 #include <chrono>
@@ -325,7 +326,7 @@ int main(int argc, char** argv)
         constexpr unsigned kBossPage = 14;
         // The C library's first random sequence, as the game program starts with: the
         // beast's choices and its rain are the same in every run.
-        std::srand(1);
+        Random::Seed(1);
         book = openAt("Assets/Levels/Book 01.lumora", kBossPage);
         GameObject* player = GameObject::Find("Player");
         Player* hero = player->GetComponent<Player>();
@@ -415,7 +416,7 @@ int main(int argc, char** argv)
     std::size_t beamsAtOnce = 0;
     if (machineFight) {
         constexpr unsigned kMachinePage = 14;
-        std::srand(1);
+        Random::Seed(1);
         book = openAt("Assets/Levels/Book 02.lumora", kMachinePage);
         Player* hero = GameObject::Find("Player")->GetComponent<Player>();
         hero->godMode = true;

@@ -1,6 +1,7 @@
 #include "ai/BehaviorTree.h"
 
 #include "reflection/Serialiser.h"
+#include "core/Random.h"
 
 #include <cstdlib>
 
@@ -103,9 +104,9 @@ BT_Node::State BT_Random::Tick()
     if (state == Ready) {
         state = Running;
         Start();
-        // The runtime's rand() is taken as 15 bits wide.
+        // The draw is taken as 15 bits wide (the low bits of the engine's random sequence).
         if (!children.empty())
-            current = static_cast<unsigned>(std::rand() & 0x7FFF) % static_cast<unsigned>(children.size());
+            current = static_cast<unsigned>(Random::Next() & 0x7FFF) % static_cast<unsigned>(children.size());
     }
     if (state != Running) return state;
     // Nothing to pick from (or the picked child was removed since): the node fails.

@@ -14,6 +14,7 @@
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
 #include "ui/UIManager.h"
+#include "core/Random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -484,9 +485,9 @@ void Boss01::Update()
 
 void Boss01::DropSpammable()
 {
-    const int i = std::rand() % 5;
+    const int i = Random::Next() % 5;
     // Only the low 15 bits of the draw count, whatever the platform's RAND_MAX.
-    const float x = static_cast<float>(std::rand() & 0x7FFF) / 2114.0f - 7.25f;
+    const float x = static_cast<float>(Random::Next() & 0x7FFF) / 2114.0f - 7.25f;
     GameObject* debris = Spawn(spammablePrefabs[i]);
     if (!debris) return;
     GameObject* me = GetGameObject();

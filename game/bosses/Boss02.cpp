@@ -14,6 +14,7 @@
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
 #include "ui/UIManager.h"
+#include "core/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,7 +226,7 @@ void LightColumn(GameObject* group, int index)
     }
 }
 
-int Draw(int n) { return (std::rand() & 0x7FFF) % n; }
+int Draw(int n) { return (Random::Next() & 0x7FFF) % n; }
 
 } // namespace
 

@@ -5,12 +5,13 @@
 #include "graphics/SpriteRenderer.h"
 #include "physics/Collider.h"
 #include "scene/Transform.h"
+#include "core/Random.h"
 
 #include <cstdlib>
 
 namespace Game {
 
-float Rand01() { return static_cast<float>(std::rand() & 0x7FFF) / 32767.0f; }
+float Rand01() { return static_cast<float>(Random::Next() & 0x7FFF) / 32767.0f; }
 
 float Jitter01(unsigned step)
 {

@@ -16,8 +16,8 @@ class Behaviour;
 
 namespace Game {
 
-// A random number in [0, 1] from rand(), scaled as for a generator whose maximum is
-// 32767 (only the low 15 bits are used, whatever the platform's RAND_MAX).
+// A random number in [0, 1] from the engine's random sequence (Random::Next), scaled as
+// for a generator whose maximum is 32767 (only the low 15 bits are used).
 float Rand01();
 // A value in [0, 1] that depends only on `step`: for cosmetic jitter in tasks, which run
 // beside the frame and must not draw from the game's random sequence (a draw there

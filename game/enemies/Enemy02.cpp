@@ -10,6 +10,7 @@
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
 #include "ui/UIManager.h"
+#include "core/Random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -129,10 +130,10 @@ void Enemy02::DropBuckets(GameObject* group)
 {
     if (!group || group->GetChildrens().empty()) return;
     const int n = static_cast<int>(group->GetChildrens().size());
-    std::vector<int> picks{std::rand() % n};
+    std::vector<int> picks{Random::Next() % n};
     if (n >= 2) {
-        int second = std::rand() % n;
-        while (second == picks[0]) second = std::rand() % n;
+        int second = Random::Next() % n;
+        while (second == picks[0]) second = Random::Next() % n;
         picks.push_back(second);
     }
     for (int index : picks) {

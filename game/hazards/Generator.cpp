@@ -10,6 +10,7 @@
 #include "player/Player.h"
 #include "projectiles/PlayerTurret.h"
 #include "scene/Transform.h"
+#include "core/Random.h"
 #include <cstdlib>
 #include <iterator>
 
@@ -78,7 +79,7 @@ void Generator::Start()
 void Generator::Shuffle()
 {
     for (int i = 0; i < count; ++i) {
-        const int arrow = (std::rand() & 0x7FFF) % 4;
+        const int arrow = (Random::Next() & 0x7FFF) % 4;
         sequence[static_cast<std::size_t>(i)] = arrow;
         GameObject* icon = Arrow(i);
         if (!icon) continue;

@@ -8,6 +8,7 @@
 #include "reflection/Serialiser.h"
 #include "scene/Prefab.h"
 #include "scene/Transform.h"
+#include "core/Random.h"
 
 #include <cstdlib>
 #include <vector>
@@ -111,7 +112,7 @@ void Platform::Update()
                     if (!spawns.empty()) {
                         // A uniform pick among the spawn points (the same draw as picking
                         // children until one is a spawn point).
-                        GameObject* spawn = spawns[static_cast<std::size_t>(std::rand() & 0x7FFF) % spawns.size()];
+                        GameObject* spawn = spawns[static_cast<std::size_t>(Random::Next() & 0x7FFF) % spawns.size()];
                         if (!spawn->GetChildrens().empty())
                             if (Activator* hazard = Activator::Of(spawn->GetChildrens().front()))
                                 hazard->activated = true;

@@ -1,4 +1,5 @@
 #include "ai/BehaviorTree.h"
+#include "core/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +169,7 @@ TEST(BehaviorTree, RandomPicksEachChildFromRand)
     random.PushBack(first.get());
     random.PushBack(second.get());
     EXPECT_EQ(random.GetNumberOfChilderen(), 2u);
-    std::srand(7);
+    Random::Seed(7);
     int successes = 0;
     for (int i = 0; i < 200; ++i) {
         BT_Node::State result = random.Tick();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <fstream>
 
@@ -16,7 +17,7 @@ std::vector<float> Sine(std::size_t frames, double frequency, float amplitude, i
     std::vector<float> samples(frames * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < frames; ++i) {
         float value =
-            amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / sampleRate));
+            amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(i) / sampleRate));
         for (int c = 0; c < channels; ++c)
             samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = value;
     }
@@ -71,7 +72,7 @@ SoundLib::Sound* Offline::Load(const std::vector<float>& samples, const std::str
     std::filesystem::path path = folder / (name + ".wav");
     WriteWav(path, samples, 2, 48000, WavEncoding::Float32);
     SoundLib::Sound* sound = nullptr;
-    EXPECT_EQ(system->createSound(path.c_str(), SoundLib::ModeDefault, &sound), SoundLib::Result::Ok)
+    EXPECT_EQ(system->createSound(path.string().c_str(), SoundLib::ModeDefault, &sound), SoundLib::Result::Ok)
         << system->getLastError();
     return sound;
 }

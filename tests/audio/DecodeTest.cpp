@@ -98,7 +98,7 @@ TEST(SoundDecode, WavEncodingsAndRatesConvertTo48kStereo)
                                                      std::to_string(static_cast<int>(c.encoding)) + ".wav");
         WriteWav(path, Sine(sourceFrames, 1000.0, 0.5f, c.rate, c.channels), c.channels, c.rate, c.encoding);
         SoundLib::Sound* sound = nullptr;
-        ASSERT_EQ(audio.system->createSound(path.c_str(), SoundLib::ModeDefault, &sound), Result::Ok)
+        ASSERT_EQ(audio.system->createSound(path.string().c_str(), SoundLib::ModeDefault, &sound), Result::Ok)
             << audio.system->getLastError();
         // The middle 0.2 s of the converted clip: 400 sign changes of a 1 kHz sine.
         Signal signal = Inspect(audio, sound, 1200, 9600);
@@ -114,7 +114,7 @@ TEST(SoundDecode, OggVorbisDecodesAndResamples)
 {
     Offline audio;
     SoundLib::Sound* sound = nullptr;
-    ASSERT_EQ(audio.system->createSound(TestOgg().c_str(), SoundLib::ModeDefault, &sound), Result::Ok)
+    ASSERT_EQ(audio.system->createSound(TestOgg().string().c_str(), SoundLib::ModeDefault, &sound), Result::Ok)
         << audio.system->getLastError();
     // test.ogg: 0.5 s of 440 Hz at amplitude 0.5, 44.1 kHz mono, fading in over 50 ms
     // and out over the last 200 ms. Between 0.05 s and 0.3 s it is a steady tone.
@@ -131,7 +131,7 @@ TEST(SoundDecode, StereoOggAt48kKeepsBothChannels)
     Offline audio;
     SoundLib::Sound* sound = nullptr;
     const std::filesystem::path path = TestSupport::SourceDir() / "tests/audio/data/loop.ogg";
-    ASSERT_EQ(audio.system->createSound(path.c_str(), SoundLib::ModeDefault, &sound), Result::Ok)
+    ASSERT_EQ(audio.system->createSound(path.string().c_str(), SoundLib::ModeDefault, &sound), Result::Ok)
         << audio.system->getLastError();
     std::uint64_t frames = 0;
     sound->getLength(&frames);
@@ -235,19 +235,19 @@ TEST(SoundDecode, DamagedFilesAreRefusedByCreateSound)
         std::filesystem::path path = audio.folder / "damaged.bin";
         WriteBytes(path, c.make());
         SoundLib::Sound* sound = reinterpret_cast<SoundLib::Sound*>(&audio);
-        EXPECT_EQ(audio.system->createSound(path.c_str(), SoundLib::ModeDefault, &sound), c.expected);
+        EXPECT_EQ(audio.system->createSound(path.string().c_str(), SoundLib::ModeDefault, &sound), c.expected);
         EXPECT_EQ(sound, nullptr);
         EXPECT_FALSE(audio.system->getLastError().empty());
     }
 
     SoundLib::Sound* sound = nullptr;
-    EXPECT_EQ(audio.system->createSound((audio.folder / "missing.ogg").c_str(), SoundLib::ModeDefault, &sound),
+    EXPECT_EQ(audio.system->createSound((audio.folder / "missing.ogg").string().c_str(), SoundLib::ModeDefault, &sound),
               Result::FileNotFound);
-    EXPECT_EQ(audio.system->createSound(audio.folder.c_str(), SoundLib::ModeDefault, &sound), Result::FileNotFound);
+    EXPECT_EQ(audio.system->createSound(audio.folder.string().c_str(), SoundLib::ModeDefault, &sound), Result::FileNotFound);
     EXPECT_EQ(sound, nullptr);
 
     // The system is unharmed: a good file still loads and plays.
-    ASSERT_EQ(audio.system->createSound(TestOgg().c_str(), SoundLib::ModeDefault, &sound), Result::Ok);
+    ASSERT_EQ(audio.system->createSound(TestOgg().string().c_str(), SoundLib::ModeDefault, &sound), Result::Ok);
     SoundLib::Channel channel = audio.Play(sound);
     audio.Render(1000);
     EXPECT_TRUE(IsPlaying(channel));
@@ -264,7 +264,7 @@ TEST(SoundDecode, TruncationsAndDamagedPacketsNeverCrash)
     for (std::size_t size = 0; size < ogg.size(); size += 61) {
         WriteBytes(path, std::vector<unsigned char>(ogg.begin(), ogg.begin() + static_cast<long>(size)));
         SoundLib::Sound* sound = nullptr;
-        ASSERT_EQ(audio.system->createSound(path.c_str(), SoundLib::ModeDefault, &sound), Result::FileBad) << size;
+        ASSERT_EQ(audio.system->createSound(path.string().c_str(), SoundLib::ModeDefault, &sound), Result::FileBad) << size;
     }
 
     const std::vector<std::size_t> pages = PageOffsets(ogg);
@@ -281,7 +281,7 @@ TEST(SoundDecode, TruncationsAndDamagedPacketsNeverCrash)
         FixPageChecksum(bytes, page);
         WriteBytes(path, bytes);
         SoundLib::Sound* sound = nullptr;
-        Result result = audio.system->createSound(path.c_str(), SoundLib::ModeDefault, &sound);
+        Result result = audio.system->createSound(path.string().c_str(), SoundLib::ModeDefault, &sound);
         ASSERT_TRUE(result == Result::Ok || result == Result::FileBad);
         if (result == Result::FileBad) continue;
         audio.Play(sound);

@@ -60,7 +60,7 @@ TEST(SoundSystem, RunsOnTheDummyDevice)
     SoundLib::ChannelGroup master;
     ASSERT_EQ(system->getMasterChannelGroup(&master), Result::Ok);
     SoundLib::Sound* sound = nullptr;
-    ASSERT_EQ(system->createSound(TestOgg().c_str(), SoundLib::ModeDefault, &sound), Result::Ok);
+    ASSERT_EQ(system->createSound(TestOgg().string().c_str(), SoundLib::ModeDefault, &sound), Result::Ok);
     sound->setMode(SoundLib::LoopNormal);
     SoundLib::Channel channel;
     ASSERT_EQ(system->playSound(sound, master, false, &channel), Result::Ok);
@@ -101,7 +101,7 @@ TEST(SoundSystem, NoDriverMeansASilentNoOpSystem)
 
     // Sounds still load (they only need decoding) but never play.
     SoundLib::Sound* sound = nullptr;
-    ASSERT_EQ(system->createSound(TestOgg().c_str(), SoundLib::ModeDefault, &sound), Result::Ok);
+    ASSERT_EQ(system->createSound(TestOgg().string().c_str(), SoundLib::ModeDefault, &sound), Result::Ok);
     EXPECT_EQ(sound->setMode(SoundLib::LoopNormal), Result::Ok);
     SoundLib::Channel channel;
     EXPECT_EQ(system->playSound(sound, master, false, &channel), Result::Uninitialized);

@@ -66,8 +66,7 @@ std::string LevelDocument(const std::string& levelName, const std::vector<Speake
 void AudioEngineTest::SetUp()
 {
     std::filesystem::create_directories("LumoraLib");
-    std::filesystem::copy_file(TestSupport::SourceDir() / "data/LumoraLib/test.ogg", "LumoraLib/test.ogg",
-                               std::filesystem::copy_options::overwrite_existing);
+    TestSupport::CopyFileOver(TestSupport::SourceDir() / "data/LumoraLib/test.ogg", "LumoraLib/test.ogg");
     folder = TestSupport::FreshFolder(std::string("engine_") +
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     AudioEngine::outputType = SoundLib::OutputType::Offline;

@@ -62,7 +62,7 @@ void Replay(const std::string& name, const std::string& input, std::vector<std::
         const fs::path reference = TestSupport::SourceDir() / "tests/e2e/playthrough" / shot.second;
         if (update) {
             fs::create_directories(reference.parent_path());
-            fs::copy_file(data / shot.second, reference, fs::copy_options::overwrite_existing);
+            TestSupport::CopyFileOver(data / shot.second, reference);
             std::printf("updated %s\n", reference.string().c_str());
             continue;
         }

@@ -24,7 +24,7 @@ TEST(Startup, ScriptedRunClosesAfterItsFramesAndSavesAScreenshot)
     ASSERT_EQ(result.status, 0) << result.output;
 
     int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load(shot.c_str(), &width, &height, &channels, 4);
+    unsigned char* pixels = stbi_load(shot.string().c_str(), &width, &height, &channels, 4);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(width, 160);
     EXPECT_EQ(height, 90);

@@ -163,7 +163,8 @@ TEST(EditorProgram, CommandScriptEditsSavesAndLoadsInsideAssetsOnly)
     camera.camera = CameraDesc{};
     WriteText(data / "Assets/Levels/Start.lumora", LevelDocument("Start", {camera, ObjectDesc("Floor")}));
     fs::create_directories(data / "Outside");
-    fs::create_directory_symlink(data / "Outside", data / "Assets/Linked");
+    // A link out of Assets where the system makes one; elsewhere another way out.
+    const bool link = TestSupport::MakeSymlink(data / "Outside", data / "Assets/Linked", true);
 
     const std::string script = "# the default level is open: edit it\n"
                                "2 select Floor\n"
@@ -179,7 +180,8 @@ TEST(EditorProgram, CommandScriptEditsSavesAndLoadsInsideAssetsOnly)
                                "12 save " +
                                (data / "Outside/Escaped").string() +
                                "\n"
-                               "13 save Assets/Linked/Escaped\n"
+                               "13 save " + std::string(link ? "Assets/Linked/Escaped" : "Assets/../Outside/Linked") +
+                               "\n"
                                "14 load Assets/Linked/../../Outside/Escaped.lumora\n"
                                "15 create-empty\n"
                                "16 load Assets/Levels/Start.lumora\n"

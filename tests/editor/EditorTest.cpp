@@ -231,8 +231,10 @@ TEST_F(EditorTest, PickedPathsMustStayInsideAssets)
 {
     fs::create_directories(folder / "Outside");
     TestSupport::WriteFile(folder / "Outside" / "Secret.lumora", "not a level");
-    fs::create_directory_symlink(folder / "Outside", folder / "Assets" / "Linked");
-    fs::create_symlink(folder / "Outside" / "Secret.lumora", folder / "Assets" / "Shortcut.lumora");
+    // Links out of Assets, where the system makes them.
+    const bool links = TestSupport::MakeSymlink(folder / "Outside", folder / "Assets" / "Linked", true) &&
+                       TestSupport::MakeSymlink(folder / "Outside" / "Secret.lumora",
+                                                folder / "Assets" / "Shortcut.lumora", false);
     fs::create_directories(folder / "AssetsCopy");
 
     struct Case {
@@ -257,6 +259,8 @@ TEST_F(EditorTest, PickedPathsMustStayInsideAssets)
         {"", nullptr},
     };
     for (const Case& c : cases) {
+        if (!links && (c.picked.find("Linked") != std::string::npos || c.picked.find("Shortcut") != std::string::npos))
+            continue;
         std::string resolved;
         const bool accepted = Editor::ResolveAssetPath(c.picked, resolved);
         if (c.expected) {

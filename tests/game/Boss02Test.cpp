@@ -15,6 +15,7 @@
 #include "player/Player.h"
 #include "reflection/Serialiser.h"
 #include "scene/Transform.h"
+#include "core/Random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -125,7 +126,7 @@ protected:
         GameTest::SetUp();
         for (const char* sheet : {LaserSheet, CrushSheet, ConfusedSheet}) {
             std::filesystem::create_directories(std::filesystem::path(sheet).parent_path());
-            std::filesystem::copy_file(Sheet, sheet, std::filesystem::copy_options::overwrite_existing);
+            TestSupport::CopyFileOver(Sheet, sheet);
         }
         for (const char* clip :
              {"Assets/Book 02/LaserCharging.ogg", "Assets/Book 02/LaserUnleash.ogg",
@@ -710,9 +711,9 @@ TEST_F(Boss02Test, WallLasersRerollThreeColumnsTwoOnOneWallOneOnTheOther)
                     laser->GetComponent<LaserHazard>()->duration = 0.0f;
                 }
         // The draws, in order: a, b, c, b again while it equals a, then the pattern,
-        // each from the low 15 bits of rand().
-        std::srand(seed);
-        const auto draw = [](int n) { return (std::rand() & 0x7FFF) % n; };
+        // each from the low 15 bits of the random sequence.
+        Random::Seed(seed);
+        const auto draw = [](int n) { return (Random::Next() & 0x7FFF) % n; };
         const int a = draw(3);
         int b = draw(3);
         const int c = draw(3);
@@ -720,7 +721,7 @@ TEST_F(Boss02Test, WallLasersRerollThreeColumnsTwoOnOneWallOneOnTheOther)
         const int pattern = draw(2);
         const int pair = pattern == 1 ? 0 : 1;
         const std::set<std::pair<int, int>> expected{{pair, a}, {pair, b}, {1 - pair, c}};
-        std::srand(seed);
+        Random::Seed(seed);
         EXPECT_EQ(Boss02Leaf::ArmBossLasers(board), BT_Node::Success);
         const std::vector<std::pair<int, int>> lit = LitWallLasers();
         const std::set<std::pair<int, int>> litSet(lit.begin(), lit.end());

@@ -6,6 +6,7 @@
 #include "player/Player.h"
 #include "scene/Transform.h"
 #include "ui/UIManager.h"
+#include "core/Random.h"
 
 #include <cstdlib>
 
@@ -48,17 +49,17 @@ TEST_F(HudTest, HealthBarOverlayGrowsWhileTheBarShakesAndReturns)
 
 TEST_F(HudTest, BarShakeLeavesTheGamesRandomSequenceAlone)
 {
-    // The animation runs as a task beside the frames: a draw of its own from rand() would
+    // The animation runs as a task beside the frames: a draw of its own from the random sequence would
     // interleave with the frame's draws differently from run to run, and a replayed game
     // would part from its recording.
     LoadHud();
-    std::srand(7);
-    const int expected = std::rand();
-    std::srand(7);
+    Random::Seed(7);
+    const int expected = Random::Next();
+    Random::Seed(7);
     ui->UpdateHealth(10, 7);
     Step(60);
     EXPECT_NEAR(Find("HP Damaged")->transform->GetLocalScale().x, 0.3f, 1e-4f);
-    EXPECT_EQ(std::rand(), expected);
+    EXPECT_EQ(Random::Next(), expected);
 }
 
 TEST_F(HudTest, EqualValuesAndAnEmptyMaximumAnimateNothing)

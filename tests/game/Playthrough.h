@@ -13,6 +13,7 @@
 #include "player/Player.h"
 #include "scene/LevelManager.h"
 #include "support/TestSupport.h"
+#include "core/Random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -30,9 +31,9 @@ protected:
         // decides which animations advance, so the view must be the same.
         clientSize = Vector2(480.0f, 270.0f);
         GameTest::SetUp();
-        // The program starts with the C library's first random sequence (as seeded by 1);
-        // a playthrough must too, whatever the tests before it drew.
-        std::srand(1);
+        // The program starts with the engine's random sequence as seeded by 1; a
+        // playthrough must too, whatever the tests before it drew.
+        Random::Seed(1);
         std::filesystem::copy(TestSupport::SourceDir() / "data/Assets", "Assets",
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);

@@ -159,8 +159,7 @@ TEST(Golden, LevelThroughTwoCamerasMatchesTheReferences)
         ASSERT_EQ(actual.height, kHeight) << shot.second;
         const std::filesystem::path reference = TestSupport::SourceDir() / "tests" / "golden" / shot.second;
         if (update) {
-            std::filesystem::copy_file(folder / shot.second, reference,
-                                       std::filesystem::copy_options::overwrite_existing);
+            TestSupport::CopyFileOver(folder / shot.second, reference);
             std::printf("updated %s\n", reference.string().c_str());
             continue;
         }

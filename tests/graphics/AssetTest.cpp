@@ -101,7 +101,7 @@ TEST_F(HeadlessAssetTest, EngineWithoutContextMakesNoOpenGLObjects)
     EXPECT_EQ(graphics.defaultFont->characters.size(), 128u);
     for (const auto& glyph : graphics.defaultFont->characters) EXPECT_EQ(glyph.second.textureID, 0u);
     EXPECT_EQ(graphics.defaultFont->GetAtlasTexture(), 0u);
-    EXPECT_EQ(CountLogged(0, "Texture File not found"), 0u);
+    EXPECT_EQ(CountLogged(engineLogMark, "Texture File not found"), 0u);
 }
 
 TEST_F(HeadlessAssetTest, EngineWithoutDefaultImageUsesABuiltInWhiteQuietly)

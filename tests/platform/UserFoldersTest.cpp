@@ -11,6 +11,25 @@
 
 namespace {
 
+#ifdef _WIN32
+TEST(PlatformUserFolders, FollowAppDataAndLocalAppData)
+{
+    struct Case {
+        const char *appData, *localAppData;
+        std::string wantConfig, wantData;
+    };
+    const Case cases[] = {
+        {"C:\\Users\\Ada\\AppData\\Roaming", "C:\\Users\\Ada\\AppData\\Local",
+         "C:\\Users\\Ada\\AppData\\Roaming\\talvenne", "C:\\Users\\Ada\\AppData\\Local\\talvenne"},
+        {nullptr, nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        TestSupport::ScopedEnvironment config("APPDATA", c.appData), data("LOCALAPPDATA", c.localAppData);
+        EXPECT_EQ(Host::UserConfigFolder("talvenne"), c.wantConfig);
+        EXPECT_EQ(Host::UserDataFolder("talvenne"), c.wantData);
+    }
+}
+#else
 TEST(PlatformUserFolders, FollowXdgVariablesAndHomeDefaults)
 {
     struct Case {
@@ -33,5 +52,7 @@ TEST(PlatformUserFolders, FollowXdgVariablesAndHomeDefaults)
         EXPECT_EQ(Host::UserDataFolder("talvenne"), c.wantData) << c.home.value_or("(no home)");
     }
 }
+
+#endif
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string_view>
 #include <set>
 
 namespace {
@@ -361,9 +362,25 @@ TEST_F(SerialiserTest, FloatingNumbersReadAsStrtodAndWriteAsPrintf)
         std::snprintf(text, sizeof text, i % 2 ? "%.17g" : "%.6e", d);
         spellings.push_back(text);
     }
+    // Where no number converts, the C library gives zero (MinGW's takes a lone sign
+    // for a negative zero).
+    auto converts = [](const std::string& text, const char* end) {
+        const std::string_view taken(text.c_str(), static_cast<std::size_t>(end - text.c_str()));
+        return taken.find_first_not_of(" \t\n+-") != std::string_view::npos;
+    };
+    auto strtofOrZero = [&](const std::string& text) {
+        char* end = nullptr;
+        const float value = std::strtof(text.c_str(), &end);
+        return converts(text, end) ? value : 0.0f;
+    };
+    auto strtodOrZero = [&](const std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        return converts(text, end) ? value : 0.0;
+    };
     for (const std::string& digits : spellings) {
-        EXPECT_TRUE(sameBits(readFloat(digits), std::strtof(digits.c_str(), nullptr))) << digits;
-        EXPECT_TRUE(sameBits(readDouble(digits), std::strtod(digits.c_str(), nullptr))) << digits;
+        EXPECT_TRUE(sameBits(readFloat(digits), strtofOrZero(digits))) << digits;
+        EXPECT_TRUE(sameBits(readDouble(digits), strtodOrZero(digits))) << digits;
     }
 
     std::vector<double> values = {0.0, -0.0, 0.5, 2.5, -2.5, 0.0000005, 0.0000015, 0.0000025, 1e15, 1e300,

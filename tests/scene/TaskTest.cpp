@@ -265,7 +265,10 @@ TEST_F(TaskTest, TasksEditTheSceneWhileFramesRun)
             if (i % 10 == 9) static_cast<Spinner*>(templ->behaviours.front())->WaitForEndOfFrame();
         }
     });
-    for (int frame = 0; frame < 5000 && (spawned < 2 * kRounds || moved < kRounds); ++frame) {
+    // Frames run until the tasks are through (a minute at most): how many that takes
+    // depends on how soon the system wakes the tasks after each frame.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while ((spawned < 2 * kRounds || moved < kRounds) && std::chrono::steady_clock::now() < deadline) {
         Frames(1);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

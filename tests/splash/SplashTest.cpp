@@ -57,7 +57,7 @@ void CompareWithReference(const fs::path& shot, const std::string& reference)
     const bool update = std::getenv("LUMORA_UPDATE_GOLDEN") != nullptr;
     const fs::path stored = TestSupport::SourceDir() / "tests" / "splash" / reference;
     if (update) {
-        fs::copy_file(shot, stored, fs::copy_options::overwrite_existing);
+        TestSupport::CopyFileOver(shot, stored);
         std::printf("updated %s\n", stored.string().c_str());
         return;
     }

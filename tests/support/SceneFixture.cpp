@@ -24,6 +24,7 @@ void SceneTest::SetUp()
     EngineClock::SetDeterministic(true);
     SystemEngine::gameState = Stopped;
     baseline = Reflection::LiveObjectCount();
+    engineLogMark = Debug::GetRecordCount();
     SystemEngine::system = new SystemEngine();
     SystemEngine::system->config.Resolution = clientSize;
     SystemEngine::system->config.WindowSize = clientSize;

@@ -45,6 +45,8 @@ protected:
     std::filesystem::path root, previous;
     std::size_t baseline = 0;
     std::size_t logMark = 0;
+    // Debug::GetRecordCount() before the engine was made (what it logs while made).
+    std::size_t engineLogMark = 0;
     Vector2 clientSize{160.0f, 120.0f};
 };
 

@@ -106,6 +106,20 @@ ScopedEnvironment::ScopedEnvironment(std::string name_, const char* value) : nam
 
 ScopedEnvironment::~ScopedEnvironment() { SetEnvironment(name, hadValue ? previous.c_str() : nullptr); }
 
+void CopyFileOver(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::filesystem::remove(to);
+    std::filesystem::copy_file(from, to);
+}
+
+bool MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& link, bool folder)
+{
+    std::error_code error;
+    if (folder) std::filesystem::create_directory_symlink(target, link, error);
+    else std::filesystem::create_symlink(target, link, error);
+    return !error;
+}
+
 std::size_t ResidentBytes()
 {
 #ifdef _WIN32
@@ -228,7 +242,10 @@ RunResult RunProgram(const std::filesystem::path& program, const std::vector<std
 RunResult RunGame(const std::vector<std::string>& arguments,
                   const std::vector<std::pair<std::string, std::string>>& environment)
 {
-    return RunProgram(BuiltProgram("Talvenne"), arguments, environment);
+    // The packaged program may stand in for the built one (the Windows package's tests).
+    const char* packaged = std::getenv("LUMORA_GAME_PROGRAM");
+    return RunProgram(packaged && *packaged ? std::filesystem::path(packaged) : BuiltProgram("Talvenne"), arguments,
+                      environment);
 }
 
 std::filesystem::path MakeDataFolder(const std::string& name)

@@ -43,6 +43,13 @@ private:
 // Sets or removes an environment variable (portable setenv/unsetenv).
 void SetEnvironment(const std::string& name, const char* value);
 
+// Copies a file over another (std::filesystem's overwrite is broken in the Windows
+// build's C++ library, which takes every two files for the same one).
+void CopyFileOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// Makes a symbolic link (to a folder when `folder`); false when the system cannot make
+// one here (the Windows build's C++ library has none).
+bool MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& link, bool folder);
+
 // Bytes of the test program's memory now resident.
 std::size_t ResidentBytes();
 
@@ -69,7 +76,8 @@ std::filesystem::path BuiltProgram(const std::string& name);
 // involved: the arguments reach the program as they are.
 RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                      const std::vector<std::pair<std::string, std::string>>& environment = {});
-// RunProgram of the game program (bin/Talvenne beside the test programs).
+// RunProgram of the game program (bin/Talvenne beside the test programs, or the program
+// that LUMORA_GAME_PROGRAM names, e.g. the one of the Windows package).
 RunResult RunGame(const std::vector<std::string>& arguments,
                   const std::vector<std::pair<std::string, std::string>>& environment = {});
 

@@ -109,7 +109,7 @@ void RunScene(const Scene& scene)
             // and compared with the others.
             static std::vector<std::filesystem::path> written;
             if (std::find(written.begin(), written.end(), reference) == written.end()) {
-                std::filesystem::copy_file(taken, reference, std::filesystem::copy_options::overwrite_existing);
+                TestSupport::CopyFileOver(taken, reference);
                 written.push_back(reference);
                 std::printf("updated %s\n", reference.string().c_str());
                 continue;

@@ -255,6 +255,14 @@ if [ "$run_tests" -eq 1 ]; then
     wineserver -w
     touch "$WINEPREFIX/.lumora-ready"
   fi
+  if [ "$package" -eq 1 ]; then
+    # The game's runs are made by the program of the package, unzipped.
+    unpacked="$build/package/unzipped"
+    rm -rf "$unpacked"
+    mkdir -p "$unpacked"
+    (cd "$unpacked" && cmake -E tar xf "$root/dist/Talvenne-windows-x86_64.zip")
+    export LUMORA_GAME_PROGRAM="Z:$unpacked/Talvenne/Talvenne.exe"
+  fi
   # One wineserver for every test program, ended afterwards whatever happens.
   xvfb-run -a -s "-screen 0 1280x720x24" sh -c '
     wineserver -p
