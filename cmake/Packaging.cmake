@@ -8,7 +8,6 @@ set(CPACK_PACKAGE_NAME talvenne)
 set(CPACK_PACKAGE_VENDOR "The Talvenne team")
 set(CPACK_PACKAGE_CONTACT "The Talvenne team <talvenne@localhost>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "side-scrolling platformer in the pages of illustrated books")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 
