@@ -6,6 +6,7 @@
 #include "reflection/Document.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 SoundLib::OutputType AudioEngine::outputType = SoundLib::OutputType::Auto;
@@ -80,8 +81,10 @@ Audio* AudioEngine::LoadAudio(std::string path)
     if (path.empty()) return nullptr;
     const std::string native = Serialisation::NativePath(path);
     {
-        std::ifstream file(native, std::ios::binary);
-        if (!file) {
+        // Only a path that names nothing ends here; anything else (a folder, a file that
+        // cannot be read) goes on to the decoder, which says why it fails.
+        std::error_code code;
+        if (!std::filesystem::exists(native, code)) {
             Debug::LogError("Audio File not found: " + path);
             return nullptr;
         }

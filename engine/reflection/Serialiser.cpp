@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "reflection/DocumentBufferInternal.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -254,18 +255,31 @@ template <class F> bool FastDecimal(const char* begin, const char* end, F& value
 
 } // namespace
 
+namespace {
+// The C library's reading of a number, with zero where no number converts (MinGW's
+// library takes a lone sign for a negative zero; glibc's gives zero, as C says).
+template <class T> T LibraryNumber(const char* begin, T (*convert)(const char*, char**))
+{
+    char* stop = nullptr;
+    const T value = convert(begin, &stop);
+    for (const char* c = begin; c < stop; ++c)
+        if (*c != '+' && *c != '-' && !std::isspace(static_cast<unsigned char>(*c))) return value;
+    return T(0);
+}
+} // namespace
+
 float Serialiser::ParseFloat(const char* begin, const char* end)
 {
     float value = 0.0f;
     if (FastDecimal(begin, end, value)) return value;
-    return std::strtof(begin, nullptr);
+    return LibraryNumber<float>(begin, std::strtof);
 }
 
 double Serialiser::ParseDouble(const char* begin, const char* end)
 {
     double value = 0.0;
     if (FastDecimal(begin, end, value)) return value;
-    return std::strtod(begin, nullptr);
+    return LibraryNumber<double>(begin, std::strtod);
 }
 
 bool Serialiser::IsElementExist(std::string_view name) const

@@ -34,7 +34,7 @@ void Replay(const std::string& name, const std::string& input, std::vector<std::
 {
     namespace fs = std::filesystem;
     const fs::path data = TestSupport::MakeDataFolder("playthrough_" + name);
-    fs::copy(TestSupport::SourceDir() / "data/Assets", data / "Assets", fs::copy_options::recursive);
+    TestSupport::CopyTree(TestSupport::SourceDir() / "data/Assets", data / "Assets");
     TestSupport::WriteGameConfig(data, kWidth, kHeight);
     const fs::path script = TestSupport::SourceDir() / input;
     const unsigned last = LastFrame(TestSupport::ReadFile(script));

@@ -273,16 +273,16 @@ TEST_F(EditorTest, PickedPathsMustStayInsideAssets)
 
     // Refused saves write nothing and leave the history alone; refused loads too.
     const std::size_t entries = editor->GetHistoryCount();
-    for (const std::string& picked :
-         {std::string("../Escaped"), std::string("Assets/Linked/Escaped"), (folder / "Outside/Escaped").string()}) {
-        EXPECT_FALSE(editor->SavePickedLevel(picked)) << picked;
-    }
+    std::vector<std::string> escapes = {"../Escaped", (folder / "Outside/Escaped").string()};
+    if (links) escapes.push_back("Assets/Linked/Escaped");
+    for (const std::string& picked : escapes) EXPECT_FALSE(editor->SavePickedLevel(picked)) << picked;
     EXPECT_FALSE(fs::exists(folder / "Escaped.lumora"));
     EXPECT_FALSE(fs::exists(folder / "Outside/Escaped.lumora"));
-    EXPECT_FALSE(editor->LoadPickedLevel("Assets/Shortcut.lumora"));
+    if (links) EXPECT_FALSE(editor->LoadPickedLevel("Assets/Shortcut.lumora"));
     EXPECT_FALSE(editor->LoadPickedLevel("../Outside/Secret.lumora"));
     EXPECT_EQ(editor->GetHistoryCount(), entries);
-    EXPECT_EQ(TestSupport::CountOccurrences(Logged(), "Level file not in the root folder"), 5u) << Logged();
+    EXPECT_EQ(TestSupport::CountOccurrences(Logged(), "Level file not in the root folder"), links ? 5u : 3u)
+        << Logged();
     EXPECT_EQ(TestSupport::ReadFile(folder / "Outside" / "Secret.lumora"), "not a level");
 }
 

@@ -46,7 +46,7 @@ TEST(Content, RebuildingGivesTheCommittedFiles)
 TEST(Content, EveryShippedLevelGoesThroughTheEditorUnchanged)
 {
     const fs::path data = TestSupport::MakeDataFolder("content_editor");
-    fs::copy(TestSupport::SourceDir() / "data/Assets", data / "Assets", fs::copy_options::recursive);
+    TestSupport::CopyTree(TestSupport::SourceDir() / "data/Assets", data / "Assets");
     std::ostringstream script;
     int frame = 2;
     for (const fs::path& level : ShippedLevels()) {

@@ -34,9 +34,7 @@ protected:
         // The program starts with the engine's random sequence as seeded by 1; a
         // playthrough must too, whatever the tests before it drew.
         Random::Seed(1);
-        std::filesystem::copy(TestSupport::SourceDir() / "data/Assets", "Assets",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        TestSupport::CopyTree(TestSupport::SourceDir() / "data/Assets", "Assets");
     }
 
     // Keys, recorded with the frame in which they change (the program's frame number).

@@ -15,8 +15,7 @@ using SoakTest = GameTest;
 
 TEST_F(SoakTest, FlippingBookOneToTheEndAndRestartingLeavesNoObjects)
 {
-    std::filesystem::copy(TestSupport::SourceDir() / "data/Assets", "Assets",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    TestSupport::CopyTree(TestSupport::SourceDir() / "data/Assets", "Assets");
     LevelManager::LoadLevel("Assets/Levels/Book 01.lumora");
     Step(1);
     ASSERT_EQ(SystemEngine::gameState, Running);

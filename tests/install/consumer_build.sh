@@ -40,7 +40,7 @@ test -x "$work/consumer/build/$program"
 
 # The pkg-config file describes the same library.
 export PKG_CONFIG_PATH="$pkgconfig"
-[ -n "$toolchain" ] && export PKG_CONFIG_LIBDIR="$pkgconfig"
+[ -n "$toolchain" ] && export PKG_CONFIG_LIBDIR="$pkgconfig:$windows_prefix/lib/pkgconfig"
 pkg-config --exists LumoraEngine
 # shellcheck disable=SC2046
 "$compiler" -std=c++20 -o "$work/consumer/consumer_pc" "$work/consumer/main.cpp" \

@@ -112,6 +112,16 @@ void CopyFileOver(const std::filesystem::path& from, const std::filesystem::path
     std::filesystem::copy_file(from, to);
 }
 
+void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::filesystem::create_directories(to);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+        const std::filesystem::path target = to / std::filesystem::relative(entry.path(), from);
+        if (entry.is_directory()) std::filesystem::create_directories(target);
+        else CopyFileOver(entry.path(), target);
+    }
+}
+
 bool MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& link, bool folder)
 {
     std::error_code error;

@@ -46,6 +46,9 @@ void SetEnvironment(const std::string& name, const char* value);
 // Copies a file over another (std::filesystem's overwrite is broken in the Windows
 // build's C++ library, which takes every two files for the same one).
 void CopyFileOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies a folder's files and folders into another, made when missing; files already
+// there are replaced (std::filesystem::copy cannot do that in the Windows build).
+void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
 // Makes a symbolic link (to a folder when `folder`); false when the system cannot make
 // one here (the Windows build's C++ library has none).
 bool MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& link, bool folder);

@@ -46,7 +46,7 @@ mingw=x86_64-w64-mingw32
 cache="${LUMORA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lumora/windows}"
 build="${LUMORA_WINDOWS_BUILD:-$root/build-windows}"
 # Raised when the way the prefix is built changes, so that old prefixes are not reused.
-recipe=1
+recipe=2
 
 # ----------------------------------------------------------------------------- sources
 apt_dir="$cache/apt"
@@ -169,9 +169,10 @@ build_imgui() {
 }
 
 copy_glm() {
-  mkdir -p "$prefix/include" "$prefix/share/cmake"
+  mkdir -p "$prefix/include" "$prefix/share/cmake" "$prefix/lib/pkgconfig"
   cp -r /usr/include/glm "$prefix/include/"
   cp -r /usr/share/cmake/glm "$prefix/share/cmake/"
+  sed "s|^prefix=.*|prefix=$prefix|" /usr/share/pkgconfig/glm.pc >"$prefix/lib/pkgconfig/glm.pc"
 }
 
 build_googletest() {
@@ -264,8 +265,11 @@ if [ "$run_tests" -eq 1 ]; then
     export LUMORA_GAME_PROGRAM="Z:$unpacked/Talvenne/Talvenne.exe"
   fi
   # One wineserver for every test program, ended afterwards whatever happens.
+  # Wine's own services start first, with their output away from the tests' (a test's
+  # output pipe held open by them would keep CTest waiting for ever).
   xvfb-run -a -s "-screen 0 1280x720x24" sh -c '
     wineserver -p
+    wine cmd /c exit >/dev/null 2>&1 </dev/null
     SDL_AUDIODRIVER=dummy ctest --test-dir "$1" --output-on-failure --no-tests=error
     status=$?
     wineserver -k
