@@ -39,7 +39,7 @@ void BookManager::InitReflection(Reflection::Type& type)
 void BookManager::LoadBook(unsigned int book)
 {
     currentBook = book;
-    LevelManager::LoadLevel("Assets/Levels/Book 0" + std::to_string(book) + ".lumora");
+    Game::LoadLevel("Assets/Levels/Book 0" + std::to_string(book) + ".lumora");
 }
 
 void BookManager::SetPagePhysics(GameObject* root, bool enabled)
@@ -92,8 +92,13 @@ void BookManager::Start()
     player = GameObject::Find("Player");
     mainCamera = GameObject::Find("Main Camera");
     pauseMenu = GameObject::Find("Pause Menu");
-    for (Page& page : pages)
-        if (page.page) PauseMenu::FreezeObjects(page.savedState, page.page->GetChildrens());
+    // The pages are frozen once every behaviour of the level has started (at the start
+    // of the first frame, before any of them runs): a page's own Start may put some of
+    // its behaviours to sleep (an enemy activator does), and its thaw must keep them so.
+    SystemEngine::system->RunOnMainThread([this]() {
+        for (Page& page : pages)
+            if (page.page) PauseMenu::FreezeObjects(page.savedState, page.page->GetChildrens());
+    });
     TurnPage();
     if (AudioSource* music = GetGameObject()->GetComponent<AudioSource>()) {
         music->Pause();
@@ -125,11 +130,17 @@ void BookManager::TurnPage()
     SystemEngine::system->StartTask("BookManager::NextPage", &BookManager::NextPage, this);
 }
 
+bool BookManager::Paused() const { return pauseMenu && pauseMenu->GetIsActive(); }
+
 void BookManager::FlipLeaf(unsigned int c)
 {
     const std::size_t n = pages.size();
     CameraController* camera = Camera();
-    if (camera) camera->MoveLerp(0.0625f, Game::WorldPosition(GetGameObject()));
+    if (camera) {
+        // The camera's moves are made on the main thread, where the frame steps them.
+        const Vector3 overview = Game::WorldPosition(GetGameObject());
+        if (!OnMainThread([camera, overview]() { camera->MoveLerp(0.0625f, overview); })) return;
+    }
     // Until the camera has arrived over the book; a move replaced by another one (or
     // stopped) does not keep the flip waiting.
     while (!Cancelled() && camera && camera->GetMoveMode() == CameraController::LerpMode)
@@ -201,48 +212,39 @@ void BookManager::NextPage()
     const unsigned int next = c + 1;
     currentPage = next;
 
-    while (!Cancelled() && pauseMenu && pauseMenu->GetIsActive()) Game::NextFrame([this] { WaitForEndOfFrame(); });
-    if (Cancelled()) return;
-
     const Vector3 none(0.0f, 0.0f, 0.0f);
     const bool ended = next + 1 >= n;
     const bool play = !ended && pages[next].playerPosition != none;
-    ok = OnMainThread([this, next, ended, play]() {
-        if (ended) {
-            if (EndGameMenu* menu = Game::FindComponent<EndGameMenu>("End Menu")) menu->ShowEnd();
-            return;
-        }
-        Page& page = pages[next];
-        if (play && page.page && player) {
-            SetPagePhysics(page.page, true);
-            PauseMenu::ThawObjects(page.savedState, page.page->GetChildrens());
-            if (page.page->GetChildrens().empty()) page.page->AddChildren(player);
-            else page.page->InsertInChildrenBefore(page.page->GetChildrens().front(), player);
-            if (player->transform) {
-                player->transform->SetWorldRotation(0.0f, 0.0f, 0.0f);
-                player->transform->SetLocalPosition(page.playerPosition + Vector3(-1.5f, 0.0f, 0.0f));
-            }
-            if (player->rigidbody) {
-                player->rigidbody->SetPosition(Game::WorldPosition(player));
-                player->rigidbody->velocity = Vector3(0.0f, 0.0f, 0.0f);
-            }
-        } else if (page.page) {
-            PauseMenu::ThawObjects(page.savedState, page.page->GetChildrens());
-        }
-    });
-    if (!ok) return;
+    // A page never arrives (nor the end menu) while the game is paused. The step on the
+    // main thread looks at the pause itself: a pause opened after this task last looked
+    // would otherwise snapshot the page still frozen (and its resume freeze it again), or
+    // open the end menu under the pause menu.
+    for (;;) {
+        while (!Cancelled() && Paused()) Game::NextFrame([this] { WaitForEndOfFrame(); });
+        if (Cancelled()) return;
+        auto arrived = std::make_shared<std::atomic<bool>>(false);
+        ok = OnMainThread([this, next, ended, play, arrived]() {
+            if (Paused()) return;
+            arrived->store(true);
+            Arrive(next, ended, play);
+        });
+        if (!ok) return;
+        if (arrived->load()) break;
+    }
 
     // The camera and the music also follow onto the end page, under the end menu.
     {
+        const Vector3 view = pages[next].cameraPosition;
+        Player* hero = play && player ? player->GetComponent<Player>() : nullptr;
         if (CameraController* camera = Camera()) {
-            if (next % 2 == 0) camera->MoveLinear(1.0f, pages[next].cameraPosition);
-            else camera->MoveLerp(0.0625f, pages[next].cameraPosition);
-            if (play) {
-                if (Player* hero = player ? player->GetComponent<Player>() : nullptr) {
-                    OnMainThread([hero, camera]() { hero->MoveIntoFrame(camera); });
-                    if (Cancelled()) return;
-                }
-            }
+            // Made on the main thread, where the frame steps the camera; the walk-in
+            // waits for it there.
+            ok = OnMainThread([camera, view, next, hero]() {
+                if (next % 2 == 0) camera->MoveLinear(1.0f, view);
+                else camera->MoveLerp(0.0625f, view);
+                if (hero) hero->MoveIntoFrame(camera);
+            });
+            if (!ok) return;
         }
         const std::string& audio = pages[next].audioPath;
         if (!audio.empty() && audio != "\n") {
@@ -260,6 +262,31 @@ void BookManager::NextPage()
         hero->deathCount = 0;
     }
     turning = false;
+}
+
+void BookManager::Arrive(unsigned int next, bool ended, bool play)
+{
+    if (ended) {
+        if (EndGameMenu* menu = Game::FindComponent<EndGameMenu>("End Menu")) menu->ShowEnd();
+        return;
+    }
+    Page& page = pages[next];
+    if (play && page.page && player) {
+        SetPagePhysics(page.page, true);
+        PauseMenu::ThawObjects(page.savedState, page.page->GetChildrens());
+        if (page.page->GetChildrens().empty()) page.page->AddChildren(player);
+        else page.page->InsertInChildrenBefore(page.page->GetChildrens().front(), player);
+        if (player->transform) {
+            player->transform->SetWorldRotation(0.0f, 0.0f, 0.0f);
+            player->transform->SetLocalPosition(page.playerPosition + Vector3(-1.5f, 0.0f, 0.0f));
+        }
+        if (player->rigidbody) {
+            player->rigidbody->SetPosition(Game::WorldPosition(player));
+            player->rigidbody->velocity = Vector3(0.0f, 0.0f, 0.0f);
+        }
+    } else if (page.page) {
+        PauseMenu::ThawObjects(page.savedState, page.page->GetChildrens());
+    }
 }
 
 namespace {

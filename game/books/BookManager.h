@@ -63,6 +63,10 @@ public:
 private:
     void NextPage();
     void FlipLeaf(unsigned int c);
+    // Main thread: the end menu, or the page `next` thawed with the player placed on it.
+    void Arrive(unsigned int next, bool ended, bool play);
+    // The pause menu is open (or still fading out).
+    bool Paused() const;
     bool Cancelled() const;
     // Runs `work` on the main thread at the start of a frame and waits for it; false
     // when the turn was cancelled first.

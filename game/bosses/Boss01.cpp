@@ -93,8 +93,8 @@ namespace BossLeaf {
 
 using EnemyLeaf::Finished;
 using EnemyLeaf::SetAnimation;
-using EnemyLeaf::Stop;
 using EnemyLeaf::StandInState;
+using EnemyLeaf::Stop;
 
 BT_Node::State ShakeCamera(BlackBoard* b)
 {
@@ -588,6 +588,9 @@ void Boss01::OnGhostCollisionExit(Collider& other)
 
 void Boss01::RestartFight()
 {
+    // A beaten boss is not fought again: it finishes dying (its last stomp may still be
+    // waiting for the tree to take it).
+    if (Beaten()) return;
     GameObject* me = GetGameObject();
     // Its Start runs inside the instantiation; what is set here overrides it.
     GameObject* fresh = Spawn(BossPrefab);
@@ -597,8 +600,8 @@ void Boss01::RestartFight()
         if (fresh->transform) fresh->transform->SetLocalRotation(Vector3(0.0f, 0.0f, 0.0f));
         if (Boss01* boss = fresh->GetComponent<Boss01>()) {
             boss->backObject = fresh->FindInChildren("Thud", false);
-            // The damage dealt so far stays dealt.
-            boss->health = health;
+            // The damage dealt so far stays dealt, a stomp not yet taken included.
+            boss->health = HealthAfterPendingHit();
         }
     }
     if (hideOnDeathB) hideOnDeathB->SetActive(false);
@@ -608,6 +611,11 @@ void Boss01::RestartFight()
     for (int i = 1; i <= 5; ++i)
         for (GameObject* debris : GameObject::FindAll("FallingSpammable" + std::to_string(i)))
             GameObject::Destroy(debris);
-    // Without a new boss the old one stays, so that the fight can still be won.
-    if (fresh) GameObject::Destroy(me);
+    // Without a new boss the old one stays, so that the fight can still be won. A
+    // replaced one does nothing more in the rest of the frame (no bar shown again, no
+    // more debris).
+    if (fresh) {
+        SetEnabled(false);
+        GameObject::Destroy(me);
+    }
 }

@@ -59,7 +59,10 @@ constexpr float ShieldBarUnit = 0.00125f;
 float FrameTime() { return Time::GetTime().GetDeltaTime(); }
 
 // The direct child of that name, or null.
-GameObject* Child(GameObject* object, const char* name) { return object ? object->FindInChildren(name, false) : nullptr; }
+GameObject* Child(GameObject* object, const char* name)
+{
+    return object ? object->FindInChildren(name, false) : nullptr;
+}
 
 // A copy of the object's children (none for a missing object).
 std::vector<GameObject*> Children(const GameObject* object)
@@ -153,7 +156,10 @@ BT_Node::State MoveVertically(BlackBoard* b, float height, float speed)
 // The vertical speed of the rises and sinks: faster while the spikes are out.
 float ClimbSpeed(const BlackBoard* b) { return b->moveDirection.y * (b->charging ? b->chargeSpeed : 1.0f); }
 
-float PlayerX(const BlackBoard* b) { return b->player ? Game::LocalPosition(b->player).x : Game::LocalPosition(b->self).x; }
+float PlayerX(const BlackBoard* b)
+{
+    return b->player ? Game::LocalPosition(b->player).x : Game::LocalPosition(b->self).x;
+}
 
 float ColumnX(const BlackBoard* b, int index)
 {
@@ -310,7 +316,7 @@ BT_Node::State EmergeNearPlayer(BlackBoard* b)
 {
     const float px = PlayerX(b);
     const float x = std::fabs(px - b->leftX) < std::fabs(px - b->rightX) ? (b->middleX + b->leftX) / 2.0f
-                                                                           : (b->middleX + b->rightX) / 2.0f;
+                                                                         : (b->middleX + b->rightX) / 2.0f;
     Game::SetLocalPosition(b->self, Vector3(x, b->belowBorderY, Game::LocalPosition(b->self).z));
     for (GameObject* turret : Children(Child(b->self, "Turrets"))) {
         turret->SetActive(true);
@@ -570,16 +576,16 @@ void Boss02::BuildTree()
         sequence({leaf(AnnounceLasers), leaf(SinkBelowBorder), leaf(EmergeNearPlayer), leaf(WarnLaserColumns),
                   leaf(RiseToTop), leaf(OpenTurrets), leaf(ChargeLasers), leaf(FireLasers), leaf(SinkBelowBorder),
                   leaf(AlignAbove), leaf(CloseTurrets), leaf(EndLaserMode), leaf(Hover), leaf(DropToTop)});
-    BT_Sequence* crushAttack = sequence(
-        {leaf(AnnounceCrush), leaf(ExtendSpikes), leaf(SinkBelowBorder), leaf(AlignBelow), leaf(WarnColumn),
-         leaf(RiseAboveBorder), leaf(AlignAbove), leaf(WarnColumn), leaf(SinkToBottom), leaf(ShakeCamera),
-         leaf(DisarmBossLasers), leaf(ArmBossLasers), leaf(RetractSpikes),
-         OwnSucceeder(sequence({leaf(Stunned), leaf(Recover)})), leaf(SinkBelowBorder), leaf(EndCrushMode),
-         leaf(AlignAbove), leaf(DropToTop),
-         selector({sequence({leaf(SpawnShieldRecovery), leaf(RestoreShield)}), leaf(Hover)})});
-    BT_Selector* top = selector({sequence({leaf(IsDead), leaf(ShakeCamera), leaf(Die)}), leaf(TakeDamage),
-                                 sequence({leaf(DetectPlayer), selector({sequence({laserAttack, crushAttack})})}),
-                                 leaf(Idle)});
+    BT_Sequence* crushAttack =
+        sequence({leaf(AnnounceCrush), leaf(ExtendSpikes), leaf(SinkBelowBorder), leaf(AlignBelow), leaf(WarnColumn),
+                  leaf(RiseAboveBorder), leaf(AlignAbove), leaf(WarnColumn), leaf(SinkToBottom), leaf(ShakeCamera),
+                  leaf(DisarmBossLasers), leaf(ArmBossLasers), leaf(RetractSpikes),
+                  OwnSucceeder(sequence({leaf(Stunned), leaf(Recover)})), leaf(SinkBelowBorder), leaf(EndCrushMode),
+                  leaf(AlignAbove), leaf(DropToTop),
+                  selector({sequence({leaf(SpawnShieldRecovery), leaf(RestoreShield)}), leaf(Hover)})});
+    BT_Selector* top =
+        selector({sequence({leaf(IsDead), leaf(ShakeCamera), leaf(Die)}), leaf(TakeDamage),
+                  sequence({leaf(DetectPlayer), selector({sequence({laserAttack, crushAttack})})}), leaf(Idle)});
     rootNode = BehaviorTree::CreateRootNode();
     rootNode->SetChild(top);
     tree.SetRoot(rootNode);
@@ -706,15 +712,20 @@ void Boss02::OnGhostCollisionEnter(Collider& other)
 
 void Boss02::RestartFight()
 {
+    // A beaten boss is not fought again: it finishes dying (its last stomp may still be
+    // waiting for the tree to take it).
+    if (Beaten()) return;
     GameObject* boss = GetGameObject();
-    if (GameObject* copy = Spawn("Assets/Prefabs/Boss02.prefab")) {
+    GameObject* copy = Spawn("Assets/Prefabs/Boss02.prefab");
+    if (copy) {
         if (boss->GetParent() && boss->GetParent() != boss) copy->SetParent(boss->GetParent());
         if (copy->transform) {
             copy->transform->SetLocalPosition(startPosition);
             copy->transform->SetLocalRotation(Vector3(0.0f, 0.0f, 0.0f));
         }
         if (Boss02* fresh = copy->GetComponent<Boss02>()) {
-            fresh->health = health;
+            // The damage dealt so far stays dealt, a stomp not yet taken included.
+            fresh->health = HealthAfterPendingHit();
             const EnemyShield* oldShield = nullptr;
             if (GameObject* shield = Child(boss, "Shield")) oldShield = shield->GetComponent<EnemyShield>();
             const EnemyShield* newShield = nullptr;
@@ -730,7 +741,19 @@ void Boss02::RestartFight()
     SetActive(hideOnDeathB, false);
     SetActive(hideOnDeathA, false);
     SetActive(shieldBar, false);
+    // A warning cut short goes back to rest, so that the next attack warns in full.
+    for (GameObject* panel : warningPanels) {
+        SpriteRenderer* sprite = SpriteOf(panel);
+        if (!sprite || !Game::HasState(sprite, "Default")) continue;
+        sprite->animation.ChangeAnimationState("Default");
+        sprite->animation.Play();
+    }
     Boss02Leaf::WindDownWallLasers();
     PlayClip(Game::FindComponent<AudioSource>("Game Logic"), BookMusic, true);
-    GameObject::Destroy(boss);
+    // Without a new boss the old one stays, so that the fight can still be won. A
+    // replaced one does nothing more in the rest of the frame (its bars stay hidden).
+    if (copy) {
+        SetEnabled(false);
+        GameObject::Destroy(boss);
+    }
 }

@@ -4,6 +4,7 @@
 #include "scene/Vector.h"
 
 #include <atomic>
+#include <functional>
 
 class Transform;
 
@@ -12,8 +13,9 @@ class Transform;
 // linear or lerp), or ask for a shake. Each frame it advances the current move, then
 // adds the shake.
 //
-// Tasks also start moves: they write the target and the other values first and the
-// mode last, so the frame never sees a mode with the previous move's values.
+// Its moves belong to the main thread, where the frame steps them: a move asked from a
+// task is handed to the main thread (and said once in the log). Tasks read only
+// GetMoveMode and NearTarget.
 class CameraController : public Behaviour {
     LUMORA_OBJECT(CameraController, "CameraController")
 
@@ -29,7 +31,8 @@ public:
     void Update() override;
 
     // Moves to `target` in `duration` seconds in equal steps, one per frame (at least
-    // one step).
+    // one step); once its steps are taken it ends on the target, wherever the rounding of
+    // the steps has left it.
     void MoveLinear(float duration, const Vector3& target);
     // Moves a fraction `factor` (clamped to [0, 1]) of the remaining way each frame.
     void MoveLerp(float factor, const Vector3& target);
@@ -40,6 +43,8 @@ public:
 
     int GetMoveMode() const { return moveMode.load(); }
     void SetMoveMode(int mode) { moveMode.store(mode); }
+    // The move's working position is within 0.1 (squared) of its target; any thread.
+    bool NearTarget() const { return nearTarget.load(); }
     Vector3 CameraPosition() const;
 
     Transform* transform = nullptr;
@@ -54,8 +59,17 @@ public:
     float shakeTime = 0.0f;
     Vector2 shakeMagnitude{};
     float shakeScale = 0.0f;
+    // Steps left of a linear move.
+    unsigned int stepsLeft = 0;
+    std::atomic<bool> nearTarget{true};
+    // A move from a task has been reported.
+    std::atomic<bool> taskMoveReported{false};
 
 private:
+    // On a task's thread: hands `move` to the main thread and returns true.
+    bool HandedToMainThread(std::function<void(CameraController&)> move);
+    // Publishes NearTarget after `current` or `target` changed.
+    void Publish();
     void StepNone() {}
     void StepFollow();
     void StepLinear();

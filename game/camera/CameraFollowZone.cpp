@@ -4,6 +4,7 @@
 #include "common/GameCommon.h"
 #include "physics/Collider.h"
 #include "reflection/Serialiser.h"
+#include "ui/UIManager.h"
 
 LUMORA_OBJECT_IMPL(CameraFollowZone)
 
@@ -30,18 +31,26 @@ void CameraFollowZone::Start()
 
 namespace {
 bool IsPlayer(Collider& other) { return other.GetGameObject() && other.GetGameObject()->GetName() == "Player"; }
+
+// A conversation holds the camera (its camera lines glide it where they show): the zone
+// leaves it alone until the conversation is over.
+bool ConversationHoldsCamera()
+{
+    const UIManager* hud = Game::FindComponent<UIManager>("Canvas");
+    return hud && hud->dialogMode;
+}
 } // namespace
 
 void CameraFollowZone::OnGhostCollisionEnter(Collider& other)
 {
-    if (!IsPlayer(other) || !controller) return;
+    if (!IsPlayer(other) || !controller || ConversationHoldsCamera()) return;
     const Vector3 at = Game::WorldPosition(other.GetGameObject());
     controller->MoveLerp(0.0625f, Vector3(at.x, at.y, zDistance));
 }
 
 void CameraFollowZone::OnGhostCollisionPersist(Collider& other)
 {
-    if (!IsPlayer(other) || !controller) return;
+    if (!IsPlayer(other) || !controller || ConversationHoldsCamera()) return;
     const Vector3 at = Game::WorldPosition(other.GetGameObject());
     controller->Follow(Vector3(at.x, at.y, zDistance), distanceFromCam);
 }

@@ -6,7 +6,8 @@ class CameraController;
 class GameObject;
 class Transform;
 
-// A ghost volume inside which the camera follows the player.
+// A ghost volume inside which the camera follows the player (except while a
+// conversation holds the camera).
 class CameraFollowZone : public Behaviour {
     LUMORA_OBJECT(CameraFollowZone, "CameraFollowZone")
 

@@ -2,8 +2,10 @@
 
 #include "core/LumoraEngine.h"
 #include "core/SystemEngine.h"
+#include "core/Time.h"
 #include "graphics/SpriteRenderer.h"
 #include "physics/Collider.h"
+#include "scene/LevelManager.h"
 #include "scene/Transform.h"
 #include "core/Random.h"
 
@@ -85,6 +87,12 @@ Vector3 LocalPosition(const GameObject* object)
 void SetLocalPosition(GameObject* object, const Vector3& position)
 {
     if (object && object->transform) object->transform->SetLocalPosition(position);
+}
+
+void LoadLevel(const std::string& path)
+{
+    Time::GetTime().timeScale = 1.0f;
+    LevelManager::LoadLevel(path);
 }
 
 bool TaskCancelled(bool destroyed)

@@ -57,6 +57,10 @@ inline bool NameContains(const GameObject* object, const char* fragment)
     return object && object->GetName().find(fragment) != std::string::npos;
 }
 
+// Asks for a level change (LevelManager::LoadLevel) with the clock running: a level
+// left paused must not start with its time stopped.
+void LoadLevel(const std::string& path);
+
 // True once a game task should stop: its owner was destroyed, or the level is being
 // left or the program is ending. (A task started from Start runs while the level is
 // still loading, which does not stop it.)

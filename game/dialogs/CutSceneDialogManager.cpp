@@ -107,7 +107,8 @@ void CutSceneDialogManager::StartTalking(GameObject* speaker)
     if (speaker->GetName() == "Player") {
         // "PreTalk" leads into "Talk" (the player's own update also makes the change).
         if (Game::IsState(sprite, "PreTalk") && sprite->animation.IsPaused()) Game::PlayState(speaker, "Talk");
-        else if (!Game::IsState(sprite, "PreTalk") && !Game::IsState(sprite, "Talk")) Game::PlayState(speaker, "PreTalk");
+        else if (!Game::IsState(sprite, "PreTalk") && !Game::IsState(sprite, "Talk"))
+            Game::PlayState(speaker, "PreTalk");
     } else if (!Game::IsState(sprite, "Talk")) {
         Game::PlayState(speaker, "Talk");
     }
@@ -182,9 +183,9 @@ void CutSceneDialogManager::CameraStep(const Dialog& line)
         moveStarted = true;
     }
     // The glide ends on the target, or stops (a shake may keep the camera off the exact
-    // target): either way the entry is done.
+    // target), or another move takes the camera over: either way the entry is done.
     const bool arrived =
-        camera->CameraPosition() == line.trans || (moveStarted && camera->GetMoveMode() == CameraController::None);
+        camera->CameraPosition() == line.trans || (moveStarted && camera->GetMoveMode() != CameraController::Linear);
     if (arrived && !lineFinished) {
         if (voice) voice->Stop();
         lineFinished = true;

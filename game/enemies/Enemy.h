@@ -127,6 +127,11 @@ public:
     // Instantiates a prefab; null (reported once per path) when it cannot be made.
     static GameObject* Spawn(const std::string& path);
 
+    // Beaten: dead, out of health, or with a hit pending that leaves it none.
+    bool Beaten() const { return dead || health <= 0 || (hitPending && health - damagePerHit <= 0); }
+    // The health left once a pending hit has been taken.
+    int HealthAfterPendingHit() const { return hitPending ? health - damagePerHit : health; }
+
 protected:
     // A leaf running `function` on this enemy's record.
     BT_LeafNode* Leaf(BT_LeafNode::Function function);

@@ -1,11 +1,11 @@
 #include "menus/EndGameMenu.h"
 
 #include "books/BookManager.h"
+#include "common/GameCommon.h"
 #include "graphics/UIButton.h"
 #include "menus/PauseMenu.h"
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
-#include "scene/LevelManager.h"
 #include "scene/Transform.h"
 
 #include <string>
@@ -62,5 +62,5 @@ void EndGameMenu::Answer(bool yes)
     // The next book is started as the menu starts books, so that its own end menu knows
     // which book it closes.
     if (yes && BookManager::currentBook == 1) BookManager::LoadBook(BookManager::currentBook + 1);
-    else LevelManager::LoadLevel("Assets/Levels/Main Menu.lumora");
+    else Game::LoadLevel("Assets/Levels/Main Menu.lumora");
 }

@@ -8,7 +8,6 @@
 #include "graphics/UIButton.h"
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
-#include "scene/LevelManager.h"
 
 LUMORA_OBJECT_IMPL(PauseMenu)
 
@@ -112,10 +111,7 @@ void PauseMenu::Click(unsigned int index)
 {
     if (instructionMenu) instructionMenu->SetActive(index == 0);
     if (index == 1) SetPaused(false);
-    if (index == 2) {
-        Time::GetTime().timeScale = 1.0f;
-        LevelManager::LoadLevel("Assets\\Levels\\Main Menu.lumora");
-    }
+    if (index == 2) Game::LoadLevel("Assets\\Levels\\Main Menu.lumora");
 }
 
 void PauseMenu::SetPaused(bool paused)

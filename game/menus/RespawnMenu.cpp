@@ -7,7 +7,6 @@
 #include "player/Player.h"
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
-#include "scene/LevelManager.h"
 
 LUMORA_OBJECT_IMPL(RespawnMenu)
 
@@ -55,6 +54,6 @@ void RespawnMenu::Click(unsigned int index)
             player->ChangeHealth(static_cast<int>(respawnAmount));
         GetGameObject()->SetActive(false);
     } else if (index == 1) {
-        LevelManager::LoadLevel("Assets/Levels/Main Menu.lumora");
+        Game::LoadLevel("Assets/Levels/Main Menu.lumora");
     }
 }

@@ -349,7 +349,7 @@ void Player::WalkIn(CameraController* camera)
     while (!Game::TaskCancelled(destroyed) && camera) {
         const int mode = camera->GetMoveMode();
         if (mode == CameraController::FollowMode || mode == CameraController::None) break;
-        if ((camera->current - camera->target).LengthSquare() <= 0.1f) break;
+        if (camera->NearTarget()) break;
         Game::NextFrame([this] { WaitForEndOfFrame(); });
     }
     if (Game::TaskCancelled(destroyed)) return;

@@ -53,7 +53,9 @@ void PlayerTurret::Start()
     if (GameObject* pickup = GameObject::Find("Turret pickup"))
         Game::SetWorldPosition(self, Game::WorldPosition(pickup));
     wasFacingRight = player ? player->facingRight : true;
-    if (transform) transform->SetWorldRotation(Vector3(0.0f, 0.0f, wasFacingRight ? 0.0f : -180.0f));
+    // Aimed straight ahead: 0 facing right, 180 facing left (within the left aim's
+    // limits, 90 to 205, so that Up and Down turn it from there).
+    if (transform) transform->SetWorldRotation(Vector3(0.0f, 0.0f, wasFacingRight ? 0.0f : 180.0f));
 }
 
 void PlayerTurret::Update()
@@ -101,10 +103,9 @@ void PlayerTurret::Shoot()
         shotSource->Play(false, 0.6f);
     }
     // The bullet places itself when it starts.
-    if (!Prefab::Instantiate("Assets/Prefabs/Bullet.prefab")) {
-        static bool logged = false;
-        if (!logged) Debug::LogError("PlayerTurret: Assets/Prefabs/Bullet.prefab could not be instantiated");
-        logged = true;
+    if (!Prefab::Instantiate("Assets/Prefabs/Bullet.prefab") && !bulletMissingReported) {
+        Debug::LogError("PlayerTurret: Assets/Prefabs/Bullet.prefab could not be instantiated");
+        bulletMissingReported = true;
     }
     if (!player || !player->godMode) AddCharges(-1);
     cooldown = cooldownTime;

@@ -39,4 +39,6 @@ public:
     bool wasFacingRight = true;
     float cooldown = 0.0f;
     float cooldownTime = 0.6f;
+    // A missing bullet prefab has been reported.
+    bool bulletMissingReported = false;
 };

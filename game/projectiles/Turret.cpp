@@ -55,6 +55,7 @@ void Turret::Start()
     projectileSpeed = 5.0f;
     shootTimer = 0.0f;
     shootInterval = 1.0f;
+    exploded = false;
     patrolSpeed = 1.0f;
     projectilePrefab = "Assets/Prefabs/TurretProjectile.prefab";
     if (rigidbody) {
@@ -173,10 +174,11 @@ void Turret::Patrol()
 void Turret::OnGhostCollisionEnter(Collider& other)
 {
     GameObject* self = GetGameObject();
-    if (!other.GetGameObject() || other.GetGameObject()->GetName() != "Projectile") return;
+    if (exploded || !other.GetGameObject() || other.GetGameObject()->GetName() != "Projectile") return;
     // A shielded turret is immune.
     for (GameObject* child : self->GetChildrens())
         if (child && child->GetName() == "Shield") return;
+    exploded = true;
     if (GameObject* explosion = Prefab::Instantiate("Assets/Prefabs/Explosion.prefab")) {
         explosion->SetParent(self->GetParent());
         Game::SetLocalPosition(explosion, Game::LocalPosition(self));

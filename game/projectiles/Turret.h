@@ -44,6 +44,8 @@ public:
     float shootInterval = 1.0f;
     float patrolSpeed = 1.0f;
     std::string projectilePrefab = "Assets/Prefabs/TurretProjectile.prefab";
+    // Hit by a shot and on its way out: a second shot in the same step finds it gone.
+    bool exploded = false;
 
 private:
     void Fire(const Vector3& aim);

@@ -46,14 +46,16 @@ void GateSwitch::Start()
 
 void GateSwitch::OnGhostCollisionPersist(Collider& other)
 {
-    // Ready once the enemy (if any) has gone past the gate on its right.
+    // Ready once the enemy (if any) has gone past the gate on its right. An enemy that
+    // no longer exists is past it for good (and is not read).
+    GameObject* enemy = GameObject::IsAlive(enemyObject) ? enemyObject : nullptr;
     bool ready = true;
-    if (enemyObject) {
+    if (enemy) {
         SpriteCollider* gateBox = gateObject ? gateObject->GetComponent<SpriteCollider>() : nullptr;
-        SpriteCollider* enemyBox = enemyObject->GetComponent<SpriteCollider>();
+        SpriteCollider* enemyBox = enemy->GetComponent<SpriteCollider>();
         const float gateX = gateObject ? Game::WorldPosition(gateObject).x : 0.0f;
         const float limit = gateX + (gateBox ? gateBox->size.x : 0.0f) + (enemyBox ? enemyBox->size.x : 0.0f);
-        ready = Game::WorldPosition(enemyObject).x > limit;
+        ready = Game::WorldPosition(enemy).x > limit;
     }
     if (!IsPlayer(other)) return;
 

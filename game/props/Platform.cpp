@@ -2,6 +2,7 @@
 
 #include "audio/AudioSource.h"
 #include "common/GameCommon.h"
+#include "core/Debug.h"
 #include "core/Time.h"
 #include "graphics/SpriteRenderer.h"
 #include "physics/Collider.h"
@@ -43,6 +44,7 @@ void Platform::Start()
     timer = 0.0f;
     raised = false;
     playerInside = false;
+    hazardMissing = false;
     GameObject* self = GetGameObject();
     spriteRenderer = self->GetComponent<SpriteRenderer>();
     colliders.clear();
@@ -72,9 +74,14 @@ void Platform::Restock()
     for (GameObject* child : GetGameObject()->GetChildrens())
         if (child->GetName() == "SpawnPosition" && child->GetChildrens().empty()) spawns.push_back(child);
     for (GameObject* spawn : spawns) {
-        if (hazardPrefab.empty()) return;
+        if (hazardPrefab.empty() || hazardMissing) return;
         GameObject* hazard = Prefab::Instantiate(hazardPrefab);
-        if (!hazard) return; // logged by the prefab loader; tried again next frame
+        if (!hazard) {
+            // Reported (by the loader) once: the file will not appear during the game.
+            hazardMissing = true;
+            Debug::LogWarning("Platform: the hazard prefab \"" + hazardPrefab + "\" could not be instantiated");
+            return;
+        }
         if (Activator* activator = Activator::Of(hazard)) activator->activated = false;
         hazard->SetParent(spawn);
         if (hazard->transform && spawn->transform) {

@@ -46,6 +46,8 @@ public:
     std::list<SpriteCollider*> colliders;
     AudioSource* audioSource = nullptr;
     GameObject* sfxProp = nullptr;
+    // The hazard prefab could not be made: said once, and not tried again.
+    bool hazardMissing = false;
 
 private:
     void Restock();

@@ -77,34 +77,20 @@ void Replay(const std::string& name, const std::string& input, std::vector<std::
 TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
 {
     // The book to choose from, the two pictures of the story so far, the owl talking, a
-    // leaf turning, the ink blobs, the stone fallen, the raft ride, the gate open, the
-    // crate pushed, the shot at the sentry, the hollow's edge; the ink beast rising, its
-    // charge passing under the ledge, stunned under the shaking canopy, half beaten, and
-    // undone with its barrier melting; the closing pictures, the end spread and the main
-    // menu again.
+    // leaf turning, the ink blobs (the second asleep), the stone fallen, the raft ride, the
+    // gate open, the crate pushed, the shot at the sentry, the hollow's edge; the ink beast
+    // rising, its charge passing under the ledge, stunned under the shaking canopy, the
+    // game over it deals once hurt, half beaten in the fight started over, and undone with
+    // its barrier melting; the closing pictures, the end spread and the main menu again.
     Replay("book01", "tests/game/book01.input",
-           {{95, "book_select.png"},
-            {500, "intro1.png"},
-            {670, "intro2.png"},
-            {1227, "page1_owl.png"},
-            {2907, "page3_flip.png"},
-            {4307, "page5.png"},
-            {5177, "page6_blobs.png"},
-            {6627, "page7_stone.png"},
-            {7507, "page8_raft.png"},
-            {7772, "page8_gate.png"},
-            {8288, "page9_crate.png"},
-            {8997, "page10_sentry.png"},
-            {9770, "page11_hollow.png"},
-            {10100, "boss_intro.png"},
-            {11200, "boss_charge.png"},
-            {11450, "boss_stunned.png"},
-            {13300, "boss_midfight.png"},
-            {17400, "boss_defeated.png"},
-            {18080, "outro1.png"},
-            {18230, "outro2.png"},
-            {18480, "end_spread.png"},
-            {0, "main_menu.png"}});
+           {{95, "book_select.png"},      {500, "intro1.png"},           {670, "intro2.png"},
+            {1227, "page1_owl.png"},      {2907, "page3_flip.png"},      {4307, "page5.png"},
+            {5177, "page6_blobs.png"},    {6676, "page7_stone.png"},     {7556, "page8_raft.png"},
+            {7821, "page8_gate.png"},     {8337, "page9_crate.png"},     {9046, "page10_sentry.png"},
+            {9819, "page11_hollow.png"},  {10149, "boss_intro.png"},     {11249, "boss_charge.png"},
+            {11499, "boss_stunned.png"},  {12558, "boss_game_over.png"}, {17200, "boss_midfight.png"},
+            {19983, "boss_defeated.png"}, {20663, "outro1.png"},         {20814, "outro2.png"},
+            {21064, "end_spread.png"},    {0, "main_menu.png"}});
 }
 
 TEST(Playthrough, BookTwoFromTheMainMenuToItsEndAndBack)
@@ -113,8 +99,8 @@ TEST(Playthrough, BookTwoFromTheMainMenuToItsEndAndBack)
     // spikes, the lift under way after the shot, the generator's arrows, the buckets'
     // shadows, the clockmaker talking, the lever pulled and the gate down, the beast
     // charged into it, the lifts, a shield cracking under ink, the shaft, the laser gallery; the
-    // machine firing its lasers, stunned after a crush, undone with its gate open; the
-    // closing pictures and the end.
+    // machine firing its lasers, stunned after a crush, the game over it deals once hurt,
+    // undone with its gate open in the fight started over; the closing pictures and the end.
     Replay("book02", "tests/game/book02.input",
            {{500, "book02_intro1.png"},
             {670, "book02_intro2.png"},
@@ -132,10 +118,11 @@ TEST(Playthrough, BookTwoFromTheMainMenuToItsEndAndBack)
             {16850, "book02_laser_gallery.png"},
             {18550, "book02_boss_lasers.png"},
             {21000, "book02_boss_stunned.png"},
-            {23040, "book02_boss_defeated.png"},
-            {23570, "book02_outro1.png"},
-            {23730, "book02_outro2.png"},
-            {23990, "book02_end_spread.png"}});
+            {22875, "book02_boss_game_over.png"},
+            {25960, "book02_boss_defeated.png"},
+            {26517, "book02_outro1.png"},
+            {26678, "book02_outro2.png"},
+            {26938, "book02_end_spread.png"}});
 }
 
 } // namespace

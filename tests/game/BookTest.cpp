@@ -4,7 +4,15 @@
 #include "books/Portal.h"
 #include "camera/CameraController.h"
 #include "common/GameCommon.h"
+#include "core/Debug.h"
+#include "core/Time.h"
+#include "enemies/Enemy01.h"
+#include "enemies/EnemyActivator.h"
 #include "graphics/Text.h"
+#include "menus/EndGameMenu.h"
+#include "menus/PauseMenu.h"
+#include "physics/Collider.h"
+#include "physics/Rigidbody.h"
 #include "player/Player.h"
 #include "scene/LevelManager.h"
 #include "scene/Transform.h"
@@ -16,10 +24,12 @@ namespace {
 // 24 units side by side on a spine, backs turned away at load.
 class BookTest : public GameTest {
 protected:
-    void LoadBook(bool withPortal = false)
+    // `dress` adds more to each page (its index and object).
+    void LoadBook(bool withPortal = false,
+                  const std::function<void(Content::LevelBuilder&, int, GameObject*)>& dress = {})
     {
         Write("Assets/Levels/UICanvas.lumora", [](Content::LevelBuilder& b) { Scenes::Hud(b); });
-        Load([withPortal](Content::LevelBuilder& b) {
+        Load([withPortal, &dress](Content::LevelBuilder& b) {
             GameObject* logic = b.Object("Game Logic", nullptr, Vector3(0.0f, 0.0f, -36.0f));
             BookManager* book = b.Add<BookManager>(logic);
             b.Audio(logic, "");
@@ -48,6 +58,7 @@ protected:
                         b.Add<Portal>(portal)->moveToNextPage = true;
                     }
                 }
+                if (dress) dress(b, i, page);
                 page->SetActive(i == 0);
                 Page entry;
                 entry.page = page;
@@ -62,6 +73,27 @@ protected:
     bool WaitForTurn()
     {
         return StepUntil([&] { return !book->turning; }, 1500);
+    }
+    // Opens the pause menu at the start of the first frame in which `when` holds, on the
+    // main thread and ahead of what the turn's task hands to it in that frame: an Escape
+    // that the frame takes just after the task has looked at the pause.
+    bool PauseWhen(const std::function<bool()>& when, int limit)
+    {
+        bool paused = false;
+        for (int i = 0; i < limit && !paused; ++i) {
+            SystemEngine::system->RunOnMainThread([&] {
+                if (paused || !when()) return;
+                Get<PauseMenu>("Pause Menu")->SetPaused(true);
+                paused = true;
+            });
+            Step();
+        }
+        return paused;
+    }
+    void Resume()
+    {
+        Get<PauseMenu>("Pause Menu")->SetPaused(false);
+        ASSERT_TRUE(StepUntil([&] { return !Find("Pause Menu")->GetIsActive(); }, 60));
     }
     BookManager* book = nullptr;
 };
@@ -93,6 +125,7 @@ TEST_F(BookTest, FirstTurnFlipsTheCoverAndWalksThePlayerIn)
 TEST_F(BookTest, TurnsWalkTheWholeBookToTheEndMenu)
 {
     BookManager::currentBook = 1;
+    const std::size_t mark = Debug::GetRecordCount();
     LoadBook();
     ASSERT_TRUE(WaitForTurn());
     // A turn while one runs is ignored.
@@ -121,6 +154,107 @@ TEST_F(BookTest, TurnsWalkTheWholeBookToTheEndMenu)
     book->TurnPage();
     EXPECT_FALSE(book->turning);
     EXPECT_EQ(book->currentPage.load(), 4u);
+    // The turns moved the camera from the main thread only.
+    EXPECT_EQ(SceneTesting::CountLogged(mark, "camera move asked from a task"), 0u);
+    BookManager::currentBook = 0;
+}
+
+TEST_F(BookTest, SleepingEnemyStaysAsleepThroughTheBooksFreezeTheTurnAndAPause)
+{
+    // Page 1 (the back of the cover, reached by the first turn) holds an ink blob that
+    // an activator far from the player's way in puts to sleep.
+    LoadBook(false, [](Content::LevelBuilder& b, int index, GameObject* page) {
+        if (index != 1) return;
+        GameObject* blob = b.Object("Enemy", page, Vector3(-6.0f, -0.5f, 0.0f));
+        b.Sprite(blob, Sheet, 0xFFFFFFFFu, true);
+        b.Box(blob, Vector2(1.0f, 1.0f), {}, true);
+        b.Body(blob, Rigidbody::Kinematic, false);
+        b.Audio(blob, "");
+        Enemy01* enemy = b.Add<Enemy01>(blob);
+        enemy->canMove = true;
+        enemy->leftBoundary = -3.0f;
+        enemy->rightBoundary = 3.0f;
+        GameObject* zone = b.Object("Wake Zone", page, Vector3(-4.0f, 0.0f, 0.0f));
+        b.Box(zone, Vector2(1.0f, 3.0f), {}, true);
+        b.Add<EnemyActivator>(zone)->enemies = {blob};
+    });
+    ASSERT_TRUE(WaitForTurn());
+    ASSERT_EQ(book->currentPage.load(), 1u);
+    Enemy01* blob = Get<Enemy01>("Enemy");
+    ASSERT_NE(blob, nullptr);
+    EnemyActivator* activator = Get<EnemyActivator>("Wake Zone");
+    // The page is open and running (its activator is awake), its blob is not.
+    EXPECT_TRUE(activator->GetIsEnabled());
+    EXPECT_FALSE(blob->GetIsEnabled());
+    Player* hero = Get<Player>("Player");
+    ASSERT_TRUE(StepUntil([&] { return hero->canControl.load(); }, 600));
+    const Vector3 at = Game::WorldPosition(blob->GetGameObject());
+    Step(120);
+    EXPECT_FALSE(blob->GetIsEnabled());
+    EXPECT_EQ(Game::WorldPosition(blob->GetGameObject()), at);
+    // A pause and its resume keep it asleep.
+    Get<PauseMenu>("Pause Menu")->SetPaused(true);
+    Step(40);
+    Resume();
+    EXPECT_FALSE(blob->GetIsEnabled());
+
+    // The player comes: it wakes and patrols.
+    activator->OnGhostCollisionEnter(*Game::FirstBox(Find("Player")));
+    EXPECT_TRUE(blob->GetIsEnabled());
+    ASSERT_TRUE(StepUntil([&] { return Game::WorldPosition(blob->GetGameObject()).x != at.x; }, 300));
+}
+
+TEST_F(BookTest, PauseOpenedAsThePageArrivesHoldsItUntilTheResumeThenThawsIt)
+{
+    LoadBook(true);
+    Portal* portal = Get<Portal>("Portal");
+    ASSERT_NE(portal, nullptr);
+    ASSERT_TRUE(PauseWhen([&] { return book->currentPage == 1; }, 600));
+    // Paused: the page does not arrive, nor does the player.
+    Step(60);
+    EXPECT_TRUE(book->turning);
+    EXPECT_FALSE(portal->GetIsEnabled());
+    EXPECT_NE(Find("Player")->GetParent(), Find("Page 1"));
+    EXPECT_EQ(Time::GetTime().timeScale, 0.0f);
+
+    Resume();
+    ASSERT_TRUE(WaitForTurn());
+    EXPECT_EQ(Find("Player")->GetParent(), Find("Page 1"));
+    // The page runs: its portal is awake and its physics on.
+    EXPECT_TRUE(portal->GetIsEnabled());
+    EXPECT_TRUE(Game::FirstBox(Find("Portal"))->GetIsEnabled());
+    Player* hero = Get<Player>("Player");
+    ASSERT_TRUE(StepUntil([&] { return hero->canControl.load(); }, 600));
+    EXPECT_EQ(Time::GetTime().timeScale, 1.0f);
+}
+
+TEST_F(BookTest, PauseOpenedAsTheBookEndsHoldsTheEndMenuAndTheMainMenuStartsWithTimeRunning)
+{
+    Write("Assets/Levels/Main Menu.lumora", [](Content::LevelBuilder& b) { Scenes::Camera(b); });
+    BookManager::currentBook = 1;
+    LoadBook();
+    ASSERT_TRUE(WaitForTurn());
+    for (unsigned page = 2; page <= 3; ++page) {
+        book->TurnPage();
+        ASSERT_TRUE(WaitForTurn());
+        ASSERT_EQ(book->currentPage.load(), page);
+    }
+    book->TurnPage(); // onto the last entry
+    ASSERT_TRUE(PauseWhen([&] { return book->currentPage == 4; }, 600));
+    Step(60);
+    EXPECT_FALSE(Find("End Menu")->GetIsActive());
+    EXPECT_TRUE(Find("Pause Menu")->GetIsActive());
+
+    Resume();
+    ASSERT_TRUE(WaitForTurn());
+    ASSERT_TRUE(StepUntil([&] { return !Get<EndGameMenu>("End Menu")->transitioning; }, 60));
+    EXPECT_TRUE(Find("End Menu")->GetIsActive());
+    EXPECT_EQ(Time::GetTime().timeScale, 1.0f);
+    Get<EndGameMenu>("End Menu")->Answer(false);
+    Step(2);
+    ASSERT_EQ(Find("Game Logic"), nullptr);
+    EXPECT_NE(Find("Main Camera"), nullptr);
+    EXPECT_EQ(Time::GetTime().timeScale, 1.0f);
     BookManager::currentBook = 0;
 }
 

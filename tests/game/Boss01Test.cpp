@@ -853,6 +853,74 @@ TEST_F(Boss01Test, RestartAfterThreeStompsGivesAFreshBossWithSevenHitPoints)
     EXPECT_TRUE(Find("Boss 01 HealthBar")->GetIsActive());
 }
 
+TEST_F(Boss01Test, RestartOfABeatenBossLetsItDieAndStagesNothingAgain)
+{
+    struct Case {
+        const char* label;
+        bool dying; // its last stomp taken and "Die" under way, or the stomp still pending
+    };
+    for (const Case& c : {Case{"last stomp pending", false}, Case{"dying", true}}) {
+        LoadArena(OutOfSight());
+        BT_RootNode* brain = FreezeBrain();
+        Step(1);
+        board->health = 1;
+        Show("Confuse");
+        player->knockedBack = false;
+        StompPosition();
+        boss->OnGhostCollisionEnter(Box("Player"));
+        ASSERT_TRUE(board->hitPending) << c.label;
+        TreeOf::Get(boss).SetRoot(brain);
+        if (c.dying) {
+            ASSERT_TRUE(StepUntil([&] { return State() == "Die"; }, 10)) << c.label;
+            ASSERT_TRUE(board->dead);
+        }
+        Find("Boss 01 HealthBar")->SetActive(true);
+        GameObject* old = boss->GetGameObject();
+        boss->RestartFight();
+        Step(1);
+        // No new boss: the beaten one finishes dying and takes its bar with it.
+        EXPECT_TRUE(GameObject::IsAlive(old)) << c.label;
+        EXPECT_EQ(Count("Boss01"), 1u) << c.label;
+        ASSERT_TRUE(StepUntil([&] { return Find("Boss01") == nullptr; }, 200)) << c.label;
+        PlacePlayer(Vector3(-4.0f, -0.45f, 0.0f));
+        Step(60);
+        EXPECT_EQ(Count("Boss01"), 0u) << c.label;
+        EXPECT_FALSE(Find("Boss 01 HealthBar")->GetIsActive()) << c.label;
+        EXPECT_NE(Hint(), "Defeat Ink Monsters") << c.label;
+    }
+}
+
+TEST_F(Boss01Test, RestartMidStunCountsTheStompNotYetTakenAndEndsTheStun)
+{
+    LoadArena();
+    BT_RootNode* brain = FreezeBrain();
+    Step(1);
+    Show("Confuse");
+    Step(20); // the canopy shakes, debris falls
+    ASSERT_TRUE(Game::IsState(Get<SpriteRenderer>("Canopy"), "Shaking"));
+    ASSERT_GT(Spammables(), 0u);
+    // A stomp lands; the stun has not taken it yet when the player respawns.
+    player->knockedBack = false;
+    StompPosition();
+    boss->OnGhostCollisionEnter(Box("Player"));
+    ASSERT_TRUE(board->hitPending);
+    ASSERT_EQ(board->health, 10);
+    TreeOf::Get(boss).SetRoot(brain);
+    boss->RestartFight();
+    Step(1);
+    ASSERT_EQ(Count("Boss01"), 1u);
+    Boss01* fresh = Get<Boss01>("Boss01");
+    ASSERT_NE(fresh, boss);
+    EXPECT_EQ(fresh->health, 9);
+    EXPECT_FALSE(fresh->hitPending);
+    EXPECT_NE(Game::CurrentState(fresh->spriteRenderer), "Confuse");
+    EXPECT_FALSE(Boxes(fresh->GetGameObject()).front()->GetIsEnabled());
+    EXPECT_TRUE(Game::IsState(Get<SpriteRenderer>("Canopy"), "Default"));
+    EXPECT_EQ(Spammables(), 0u);
+    Step(30);
+    EXPECT_EQ(Spammables(), 0u);
+}
+
 TEST_F(Boss01Test, RespawnRestartsOnlyAnEnabledBoss)
 {
     for (bool enabled : {true, false}) {

@@ -140,9 +140,8 @@ protected:
         WritePrefab(ShieldExplosionPrefab, [](Content::LevelBuilder& b) { return b.Object("Shield Explosion"); });
         WritePrefab(RecoveryPrefab, [](Content::LevelBuilder& b) { return b.Object("SquareShieldRecover"); });
         WritePrefab(ShieldPrefab, [](Content::LevelBuilder& b) { return Shield(b, nullptr, 2); });
-        WritePrefab(BossPrefab, [](Content::LevelBuilder& b) {
-            return Boss(b, nullptr, Vector3(9.0f, 9.0f, 0.0f), BossSetup{});
-        });
+        WritePrefab(BossPrefab,
+                    [](Content::LevelBuilder& b) { return Boss(b, nullptr, Vector3(9.0f, 9.0f, 0.0f), BossSetup{}); });
     }
 
     // The arena: music source, camera, HUD with the boss bars, floor, page with the
@@ -178,7 +177,8 @@ protected:
                     const float x = side[0] == 'L' ? -7.0f : 7.0f;
                     GameObject* group = b.Object(side, page, Vector3(x, 3.0f, 0.0f));
                     for (int c = 0; c < 3; ++c) {
-                        GameObject* column = b.Object("Column " + std::to_string(c), group, Vector3(0.0f, -2.0f * c, 0.0f));
+                        GameObject* column =
+                            b.Object("Column " + std::to_string(c), group, Vector3(0.0f, -2.0f * c, 0.0f));
                         GameObject* laser = b.Object("Laser", column);
                         b.Sprite(laser, Sheet, 0xFFFFFFFFu, true);
                         b.Box(laser, Vector2(0.5f, 0.5f), {}, true);
@@ -488,16 +488,16 @@ TEST_F(Boss02Test, StompCountsOnlyFromAboveOnAStunnedBoss)
     // The head's top is half the boss's height above its centre; the player's centre
     // must be more than 0.45 of its height above that.
     const Case cases[] = {
-        {"Confuse", 1.0f, -2.0f, false, true},  {"Idle", 1.0f, -2.0f, false, false},
+        {"Confuse", 1.0f, -2.0f, false, true},   {"Idle", 1.0f, -2.0f, false, false},
         {"Activate", 1.0f, -2.0f, false, false}, {"Confuse", 0.9f, -2.0f, false, false},
-        {"Confuse", 1.0f, 1.0f, false, false},  {"Confuse", 1.0f, 0.0f, false, false},
+        {"Confuse", 1.0f, 1.0f, false, false},   {"Confuse", 1.0f, 0.0f, false, false},
         {"Confuse", 1.0f, -2.0f, true, false},
     };
     LoadArena(Vector3(-2.8f, -0.5f, 0.0f), BossSetup{false});
     Freeze();
     for (const Case& c : cases) {
-        const std::string label = std::string(c.state) + " " + std::to_string(c.above) + " " +
-                                  std::to_string(c.fall) + (c.locked ? " locked" : "");
+        const std::string label = std::string(c.state) + " " + std::to_string(c.above) + " " + std::to_string(c.fall) +
+                                  (c.locked ? " locked" : "");
         boss->hitPending = false;
         boss->playerSeen = false;
         Game::ChangeState(boss->spriteRenderer, c.state);
@@ -885,6 +885,107 @@ TEST_F(Boss02Test, RestartFightReplacesTheBossKeepingItsHealthAndRefillsTheShiel
     }
 }
 
+TEST_F(Boss02Test, RestartOfABeatenBossLetsItDieAndStagesNothingAgain)
+{
+    struct Case {
+        const char* label;
+        bool dying; // its last stomp taken and "Die" under way, or the stomp still pending
+    };
+    for (const Case& c : {Case{"last stomp pending", false}, Case{"dying", true}}) {
+        // Unshielded, it lies stunned after its first crush; one hit point left.
+        LoadArena(Vector3(-2.8f, -0.5f, 0.0f), BossSetup{false});
+        ASSERT_GE(Until([&] { return BossState() == "Confuse"; }, 2000), 0) << c.label;
+        boss->health = 1;
+        PlaceForStomp();
+        Stomp();
+        ASSERT_TRUE(boss->hitPending) << c.label;
+        ASSERT_EQ(State(Find("BossGate")), "Open");
+        if (c.dying) ASSERT_GE(Until([&] { return BossState() == "Die"; }, 60), 0) << c.label;
+        GameObject* old = Self();
+        boss->RestartFight();
+        Step();
+        // No new boss: the beaten one finishes dying.
+        EXPECT_TRUE(GameObject::IsAlive(old)) << c.label;
+        EXPECT_EQ(Count("Boss02"), 1u) << c.label;
+        ASSERT_GE(Until([&] { return Find("Boss02") == nullptr; }, 200), 0) << c.label;
+        Step(60);
+        EXPECT_EQ(Count("Boss02"), 0u) << c.label;
+        for (const char* bar : {"Boss 02 HealthBar", "Boss 02 HealthBar Frame", "Boss 02 ShieldBar"})
+            EXPECT_FALSE(Find(bar)->GetIsActive()) << c.label << " " << bar;
+        EXPECT_EQ(Music(), PageMusic) << c.label;
+        EXPECT_EQ(State(Find("BossGate")), "Open") << c.label;
+    }
+}
+
+TEST_F(Boss02Test, RestartMidWarningPutsThePanelsBackSoTheNextAttackWarnsInFull)
+{
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f));
+    auto warning = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (State(Panel(i)) == "Warning") return i;
+        return -1;
+    };
+    ASSERT_GE(Until([&] { return warning() >= 0; }, 400), 0);
+    Step(2);
+    ASSERT_GE(warning(), 0);
+    boss->RestartFight();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(State(Panel(i)), "Default") << i;
+    Step();
+    boss = Get<Boss02>("Boss02");
+    // The new boss's laser attack warns its columns for the whole blink (four frames of
+    // 0.05 s) before its lasers come.
+    ASSERT_GE(Until([&] { return warning() >= 0; }, 400), 0);
+    int warned = 0;
+    while (warning() >= 0 && warned < 100) {
+        Step();
+        ++warned;
+    }
+    EXPECT_GE(warned, 11);
+}
+
+TEST_F(Boss02Test, RestartMidStunCountsTheStompNotYetTaken)
+{
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f), BossSetup{false});
+    ASSERT_GE(Until([&] { return BossState() == "Confuse"; }, 2000), 0);
+    // A stomp lands; the stun has not taken it yet when the player respawns.
+    PlaceForStomp();
+    Stomp();
+    ASSERT_TRUE(boss->hitPending);
+    ASSERT_EQ(boss->health, 3);
+    GameObject* old = Self();
+    boss->RestartFight();
+    Step();
+    EXPECT_FALSE(GameObject::IsAlive(old));
+    ASSERT_EQ(Count("Boss02"), 1u);
+    boss = Get<Boss02>("Boss02");
+    EXPECT_EQ(boss->health, 2);
+    EXPECT_FALSE(boss->hitPending);
+    EXPECT_NE(BossState(), "Confuse");
+    // The old boss did nothing more in its last frame: the bars stay hidden and the page
+    // music plays until the new fight starts.
+    for (const char* bar : {"Boss 02 HealthBar", "Boss 02 HealthBar Frame", "Boss 02 ShieldBar"})
+        EXPECT_FALSE(Find(bar)->GetIsActive()) << bar;
+    EXPECT_EQ(Music(), PageMusic);
+    ASSERT_GE(Until([&] { return Find("Boss 02 HealthBar")->GetIsActive(); }, 30), 0);
+    EXPECT_EQ(Music(), BossMusic);
+}
+
+TEST_F(Boss02Test, RestartWithoutACopyKeepsTheBossFighting)
+{
+    std::filesystem::remove(BossPrefab);
+    LoadArena(Vector3(-2.8f, -0.5f, 0.0f));
+    Step();
+    GameObject* old = Self();
+    boss->health = 2;
+    boss->RestartFight();
+    Step(2);
+    EXPECT_TRUE(GameObject::IsAlive(old));
+    ASSERT_EQ(Count("Boss02"), 1u);
+    EXPECT_EQ(boss->health, 2);
+    // It fights on: its next announcement comes, so its gate can still open.
+    ASSERT_GE(Until([&] { return BossState() == "Activate"; }, 600), 0);
+}
+
 TEST_F(Boss02Test, RespawnRestartsTheFightOnlyWhenTheBossIsEnabled)
 {
     for (bool enabled : {true, false}) {
@@ -909,8 +1010,8 @@ TEST_F(Boss02Test, FightGoesOnWithoutTheArenaOrWithEmptyParts)
         bool parts, arena;
         const char* label;
     };
-    const Case cases[] = {{false, false, "no parts, no arena"}, {true, false, "empty parts, no arena"},
-                          {true, true, "empty parts"}};
+    const Case cases[] = {
+        {false, false, "no parts, no arena"}, {true, false, "empty parts, no arena"}, {true, true, "empty parts"}};
     for (const Case& c : cases) {
         BossSetup setup;
         setup.shield = false;
@@ -1007,8 +1108,8 @@ TEST_F(LaserHazardTest, CycleFadesInStaysLitFadesOutAndRestsShiftedByTheDelay)
 {
     // The first cycle starts after interval - delay seconds (at once when the delay is
     // at least the interval); each cycle is lit for duration + 1 s, then off for the interval.
-    const std::vector<LaserSetup> setups = {{2.0f, 3.0f, 1.0f}, {0.0f, 1.0f, 0.5f}, {5.0f, 3.0f, 1.0f},
-                                          {0.5f, 2.0f, 2.0f}};
+    const std::vector<LaserSetup> setups = {
+        {2.0f, 3.0f, 1.0f}, {0.0f, 1.0f, 0.5f}, {5.0f, 3.0f, 1.0f}, {0.5f, 2.0f, 2.0f}};
     LoadLasers(setups);
     struct Track {
         float firstVisible = -1, firstFull = -1, fullEnd = -1, hidden = -1, secondVisible = -1;
@@ -1049,7 +1150,8 @@ TEST_F(LaserHazardTest, CycleFadesInStaysLitFadesOutAndRestsShiftedByTheDelay)
         const LaserSetup& setup = setups[i];
         const Track& k = tracks[i];
         const float start = std::max(0.0f, setup.interval - setup.delay);
-        const std::string label = "delay " + std::to_string(setup.delay) + " interval " + std::to_string(setup.interval);
+        const std::string label =
+            "delay " + std::to_string(setup.delay) + " interval " + std::to_string(setup.interval);
         // Each change shows up to four frames late: the cycle restarts on the frame after
         // the clock passes the interval, the sprite follows the clock of the frame before,
         // and the alpha is truncated.

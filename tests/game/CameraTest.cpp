@@ -3,11 +3,14 @@
 #include "camera/CameraController.h"
 #include "camera/CameraZone.h"
 #include "common/GameCommon.h"
+#include "core/Debug.h"
+#include "core/SystemEngine.h"
 #include "graphics/Text.h"
 #include "player/Player.h"
 #include "scene/Transform.h"
 #include "ui/DirectionGuide.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace GameTesting {
@@ -58,6 +61,57 @@ TEST_F(CameraTest, LinearMoveArrivesInItsDurationAndStops)
     camera->MoveLinear(0.001f, Vector3(0.0f, 1.0f, -10.0f));
     Step(3);
     EXPECT_EQ(At(), Vector3(0.0f, 1.0f, -10.0f));
+}
+
+TEST_F(CameraTest, LinearMoveEndsOnItsTargetOnceItsStepsAreTakenAndTheWalkInGoesOn)
+{
+    // So far off that the rounding of its steps keeps the move from coming within 0.001.
+    const Vector3 far(1.0e6f, 0.0f, -10.0f);
+    Load([](Content::LevelBuilder& b) {
+        Scenes::Camera(b);
+        Scenes::Hud(b);
+        Scenes::Ground(b, -20.0f, 20.0f, -1.0f);
+        Scenes::Player(b, Vector3(0.0f, -0.45f, 0.0f));
+    });
+    camera = Get<CameraController>("Main Camera");
+    Player* hero = Get<Player>("Player");
+    Step(1);
+    camera->MoveLinear(1.0f, far);
+    hero->MoveIntoFrame(camera);
+    int frames = 0;
+    while (camera->GetMoveMode() != CameraController::None && frames < 200) {
+        Step();
+        ++frames;
+    }
+    EXPECT_LE(frames, 62);
+    EXPECT_EQ(At(), far);
+    EXPECT_EQ(camera->GetMoveMode(), CameraController::None);
+    EXPECT_TRUE(StepUntil([&] { return hero->canControl.load(); }, 120));
+}
+
+TEST_F(CameraTest, MoveAskedFromATaskIsMadeOnTheMainThread)
+{
+    LoadCamera();
+    const std::size_t mark = Debug::GetRecordCount();
+    const Vector3 target(6.0f, 0.0f, -10.0f);
+    std::atomic<int> seen{-1};
+    // (The task runs to its end before StartTask returns: the clock is virtual.)
+    SystemEngine::system->StartTask("Test::MoveCamera", [this, target, &seen]() {
+        camera->MoveLinear(0.5f, target);
+        seen = camera->GetMoveMode();
+    });
+    EXPECT_EQ(seen.load(), CameraController::None);
+    EXPECT_EQ(camera->GetMoveMode(), CameraController::None);
+    Step(1);
+    EXPECT_EQ(camera->GetMoveMode(), CameraController::Linear);
+    Step(40);
+    EXPECT_EQ(At(), target);
+    // Said once for the camera.
+    SystemEngine::system->StartTask("Test::ShakeCamera", [this]() { camera->Shake(0.1f, Vector2(1.0f, 1.0f), 0.1f); });
+    EXPECT_EQ(camera->shakeTime, 0.0f);
+    Step(1);
+    EXPECT_GT(camera->shakeTime, 0.0f);
+    EXPECT_EQ(SceneTesting::CountLogged(mark, "camera move asked from a task"), 1u);
 }
 
 TEST_F(CameraTest, ShakeOffsetsAlongADiagonalThenComesBack)

@@ -4,6 +4,7 @@
 #include "audio/AudioSource.h"
 #include "books/BookManager.h"
 #include "camera/CameraController.h"
+#include "camera/CameraFollowZone.h"
 #include "common/GameCommon.h"
 #include "core/Debug.h"
 #include "dialogs/CutSceneDialogManager.h"
@@ -488,6 +489,39 @@ TEST_F(DialogsTest, CameraEntriesGlideThereAndTheEndGlidesBackToThePlayersView)
         EXPECT_LT((Game::WorldPosition(Find("Main Camera")) - home).Length(), 0.3f) << start;
         EXPECT_TRUE(StepUntil([&] { return player->canControl.load(); }, 120)) << start;
     }
+}
+
+TEST_F(DialogsTest, CameraLineInsideAFollowZoneGlidesThereFinishesAndGivesControlBack)
+{
+    const Vector3 target(6.0f, 2.0f, -10.0f);
+    WriteLines(TalkFile, {Line("Elder", "Look"), Line("", "", target), Line("Elder", "See?")});
+    LoadWith([](Content::LevelBuilder& b) {
+        Speaker(b, "Elder", Vector3(-6.0f, -0.5f, 0.0f));
+        Trigger(b, TalkFile, false, Vector3(4.0f, -0.5f, 0.0f));
+        // The player stands in a zone whose camera follows it.
+        GameObject* zone = b.Object("Follow Zone", nullptr, Vector3(-8.0f, 0.0f, 0.0f));
+        b.Box(zone, Vector2(10.0f, 6.0f), {}, true);
+        CameraFollowZone* follow = b.Add<CameraFollowZone>(zone);
+        follow->distanceFromCam = 0.5f;
+        follow->zDistance = -10.0f;
+    });
+    CutSceneDialogManager* talk = Get<CutSceneDialogManager>("Dialog Trigger");
+    CameraController* camera = Get<CameraController>("Main Camera");
+    ASSERT_TRUE(StepUntil([&] { return camera->GetMoveMode() == CameraController::FollowMode; }, 60));
+    talk->OnGhostCollisionEnter(PlayerBox());
+    ASSERT_TRUE(UntilFinished(talk));
+    Tap(Input::Up);
+    // The camera line glides there and ends.
+    ASSERT_TRUE(StepUntil([&] { return talk->lineFinished; }, 120));
+    EXPECT_LT((Game::WorldPosition(Find("Main Camera")) - target).Length(), 0.3f);
+    Tap(Input::Up);
+    ASSERT_TRUE(UntilFinished(talk));
+    EXPECT_EQ(Shown("Elder"), "See?");
+    Tap(Input::Up);
+    EXPECT_FALSE(talk->active);
+    // Control comes back, and the zone follows the player again.
+    EXPECT_TRUE(StepUntil([&] { return player->canControl.load(); }, 120));
+    EXPECT_TRUE(StepUntil([&] { return camera->GetMoveMode() == CameraController::FollowMode; }, 60));
 }
 
 TEST_F(DialogsTest, EndOfConversationReturnsTheCameraToTheLastZonesView)

@@ -32,7 +32,7 @@ constexpr const char* SplatterPrefab = "Assets/Prefabs/InkSplatterDual.prefab";
 constexpr const char* BucketPrefab = "Assets/Prefabs/FallingBucket.prefab";
 constexpr const char* ExplosionPrefab = "Assets/Prefabs/Shield Explosion.prefab";
 
-struct MonsterSpec {
+struct MonsterSetup {
     Vector3 at{};
     bool lookRight = true;
     bool canIdle = false;
@@ -44,11 +44,11 @@ struct MonsterSpec {
 
 // An ink monster on the test sheet (its "Idle", "Hit" and "Die" and the states added
 // here): the ghost hit box first, a solid foot box second, a kinematic body.
-GameObject* Monster(Content::LevelBuilder& b, const std::string& name, const MonsterSpec& spec,
+GameObject* Monster(Content::LevelBuilder& b, const std::string& name, const MonsterSetup& setup,
                     GameObject* parent = nullptr)
 {
-    GameObject* monster = b.Object(name, parent, spec.at);
-    if (spec.withSprite) {
+    GameObject* monster = b.Object(name, parent, setup.at);
+    if (setup.withSprite) {
         SpriteRenderer* sprite = b.Sprite(monster, GameTest::Sheet, 0xFFFFFFFFu, true);
         AddState(sprite, "Move", 14, 21, true);
         AddState(sprite, "Flip", 22, 24);
@@ -59,11 +59,11 @@ GameObject* Monster(Content::LevelBuilder& b, const std::string& name, const Mon
     b.Body(monster, Rigidbody::Kinematic, false);
     b.Audio(monster, "");
     Enemy01* enemy = b.Add<Enemy01>(monster);
-    enemy->canIdle = spec.canIdle;
-    enemy->canMove = spec.canMove;
-    enemy->lookRight = spec.lookRight;
-    enemy->leftBoundary = spec.left;
-    enemy->rightBoundary = spec.right;
+    enemy->canIdle = setup.canIdle;
+    enemy->canMove = setup.canMove;
+    enemy->lookRight = setup.lookRight;
+    enemy->leftBoundary = setup.left;
+    enemy->rightBoundary = setup.right;
     return monster;
 }
 
@@ -130,11 +130,11 @@ TEST_F(EnemiesTest, PatrolTurnsAtItsBoundariesAndStandsStillWhileTurning)
     // Without a sprite the turns are immediate (there is no animation to wait for).
     const Case cases[] = {{true, true}, {false, true}, {true, false}};
     for (const Case& c : cases) {
-        MonsterSpec spec;
-        spec.lookRight = c.lookRight;
-        spec.canMove = true;
-        spec.withSprite = c.withSprite;
-        LoadWith([&](Content::LevelBuilder& b) { Monster(b, "Enemy01", spec); });
+        MonsterSetup setup;
+        setup.lookRight = c.lookRight;
+        setup.canMove = true;
+        setup.withSprite = c.withSprite;
+        LoadWith([&](Content::LevelBuilder& b) { Monster(b, "Enemy01", setup); });
         Enemy01* enemy = Get<Enemy01>("Enemy01");
         ASSERT_NE(enemy, nullptr);
         float lowest = 0.0f, highest = 0.0f;
@@ -171,12 +171,12 @@ TEST_F(EnemiesTest, PatrolTurnsAtItsBoundariesAndStandsStillWhileTurning)
 
 TEST_F(EnemiesTest, BoundaryMarkerTurnsThePatrolWhereItIs)
 {
-    MonsterSpec spec;
-    spec.canMove = true;
-    spec.left = -5.0f;
-    spec.right = 5.0f;
+    MonsterSetup setup;
+    setup.canMove = true;
+    setup.left = -5.0f;
+    setup.right = 5.0f;
     LoadWith([&](Content::LevelBuilder& b) {
-        Monster(b, "Enemy01", spec);
+        Monster(b, "Enemy01", setup);
         Marker(b, "RightBoundary", Vector3(12.0f, 5.0f, 0.0f));
     });
     Enemy01* enemy = Get<Enemy01>("Enemy01");
@@ -197,9 +197,9 @@ TEST_F(EnemiesTest, BoundaryMarkerTurnsThePatrolWhereItIs)
 
 TEST_F(EnemiesTest, SightReachesHalfAsFarBehindTheEnemy)
 {
-    MonsterSpec spec;
-    spec.at = Vector3(0.0f, 3.0f, 0.0f);
-    LoadWith([&](Content::LevelBuilder& b) { Monster(b, "Enemy01", spec); });
+    MonsterSetup setup;
+    setup.at = Vector3(0.0f, 3.0f, 0.0f);
+    LoadWith([&](Content::LevelBuilder& b) { Monster(b, "Enemy01", setup); });
     Enemy01* enemy = Get<Enemy01>("Enemy01");
     struct Case {
         float ahead, up; // the player's centre, ahead of the enemy's face and above it
@@ -230,12 +230,12 @@ TEST_F(EnemiesTest, SightReachesHalfAsFarBehindTheEnemy)
 
 TEST_F(EnemiesTest, SeenPlayerIsAlertedOnceThenChasedFacedAndLost)
 {
-    MonsterSpec spec;
-    spec.at = Vector3(0.0f, -0.5f, 0.0f);
-    spec.canIdle = spec.canMove = true;
-    spec.left = -6.0f;
-    spec.right = 6.0f;
-    LoadWith([&](Content::LevelBuilder& b) { Monster(b, "Enemy01", spec); }, Vector3(2.5f, -0.45f, 0.0f));
+    MonsterSetup setup;
+    setup.at = Vector3(0.0f, -0.5f, 0.0f);
+    setup.canIdle = setup.canMove = true;
+    setup.left = -6.0f;
+    setup.right = 6.0f;
+    LoadWith([&](Content::LevelBuilder& b) { Monster(b, "Enemy01", setup); }, Vector3(2.5f, -0.45f, 0.0f));
     Enemy01* enemy = Get<Enemy01>("Enemy01");
     bool alerted = false;
     ASSERT_TRUE(StepUntil(
@@ -268,11 +268,11 @@ TEST_F(EnemiesTest, SeenPlayerIsAlertedOnceThenChasedFacedAndLost)
 
 TEST_F(EnemiesTest, PatrolAbortsWhenThePlayerComesIntoSightUnlessTurning)
 {
-    MonsterSpec spec;
-    spec.at = Vector3(0.0f, 3.0f, 0.0f);
-    spec.left = -5.0f;
-    spec.right = 5.0f;
-    LoadWith([&](Content::LevelBuilder& b) { Monster(b, "Enemy01", spec); });
+    MonsterSetup setup;
+    setup.at = Vector3(0.0f, 3.0f, 0.0f);
+    setup.left = -5.0f;
+    setup.right = 5.0f;
+    LoadWith([&](Content::LevelBuilder& b) { Monster(b, "Enemy01", setup); });
     Enemy01* enemy = Get<Enemy01>("Enemy01");
     BlackBoard* board = enemy->Board();
     for (bool turning : {false, true}) {
@@ -296,10 +296,10 @@ TEST_F(EnemiesTest, PatrolAbortsWhenThePlayerComesIntoSightUnlessTurning)
 TEST_F(EnemiesTest, StompFromAboveKillsTheMonsterAndBouncesThePlayer)
 {
     WriteSplatter();
-    MonsterSpec spec;
-    spec.at = Vector3(0.0f, -0.5f, 0.0f);
-    spec.canIdle = true;
-    LoadWith([&](Content::LevelBuilder& b) { Monster(b, "Enemy01", spec, b.Object("Page")); },
+    MonsterSetup setup;
+    setup.at = Vector3(0.0f, -0.5f, 0.0f);
+    setup.canIdle = true;
+    LoadWith([&](Content::LevelBuilder& b) { Monster(b, "Enemy01", setup, b.Object("Page")); },
              Vector3(0.0f, 2.5f, 0.0f));
     Enemy01* enemy = Get<Enemy01>("Enemy01");
     ASSERT_TRUE(StepUntil([&] { return enemy->hitPending; }, 120));
@@ -348,10 +348,10 @@ TEST_F(EnemiesTest, OnlyAFallingUnlockedPlayerAboveAnUnshieldedMonsterStompsIt)
     };
     const Vector3 at(0.0f, 3.0f, 0.0f);
     for (const Case& c : cases) {
-        MonsterSpec spec;
-        spec.at = at;
+        MonsterSetup setup;
+        setup.at = at;
         LoadWith([&](Content::LevelBuilder& b) {
-            GameObject* monster = Monster(b, "Enemy01", spec);
+            GameObject* monster = Monster(b, "Enemy01", setup);
             if (c.shield) b.Object("Shield", monster);
         });
         Enemy01* enemy = Get<Enemy01>("Enemy01");
@@ -375,10 +375,10 @@ TEST_F(EnemiesTest, OnlyAFallingUnlockedPlayerAboveAnUnshieldedMonsterStompsIt)
 
 TEST_F(EnemiesTest, EnemyKillzoneKillsTheMonsterAndPlayerShotsDoNot)
 {
-    MonsterSpec spec;
-    spec.at = Vector3(0.0f, 3.0f, 0.0f);
+    MonsterSetup setup;
+    setup.at = Vector3(0.0f, 3.0f, 0.0f);
     LoadWith([&](Content::LevelBuilder& b) {
-        Monster(b, "Enemy01", spec);
+        Monster(b, "Enemy01", setup);
         Marker(b, "Projectile", Vector3(-10.0f, 6.0f, 0.0f), Vector2(0.2f, 0.2f));
         Marker(b, "EnemyKillzone", Vector3(10.0f, 6.0f, 0.0f));
     });
@@ -402,10 +402,10 @@ TEST_F(EnemiesTest, MonsterWithoutSpriteOrPlayerStillRunsItsTree)
     // No "Player" in the level and no sprite: nothing is looked up that is not there.
     Load([&](Content::LevelBuilder& b) {
         Scenes::Camera(b);
-        MonsterSpec spec;
-        spec.canIdle = spec.canMove = true;
-        spec.withSprite = false;
-        Monster(b, "Enemy01", spec);
+        MonsterSetup setup;
+        setup.canIdle = setup.canMove = true;
+        setup.withSprite = false;
+        Monster(b, "Enemy01", setup);
     });
     Enemy01* enemy = Get<Enemy01>("Enemy01");
     ASSERT_NE(enemy, nullptr);
@@ -421,11 +421,11 @@ TEST_F(EnemiesTest, DefeatingAGroupSkipsChildrenThatAreNoMonsters)
 {
     LoadWith([&](Content::LevelBuilder& b) {
         GameObject* group = b.Object("Inkblobs");
-        MonsterSpec spec;
-        spec.at = Vector3(-2.0f, 3.0f, 0.0f);
-        Monster(b, "Blob A", spec, group);
-        spec.at = Vector3(2.0f, 3.0f, 0.0f);
-        Monster(b, "Blob B", spec, group);
+        MonsterSetup setup;
+        setup.at = Vector3(-2.0f, 3.0f, 0.0f);
+        Monster(b, "Blob A", setup, group);
+        setup.at = Vector3(2.0f, 3.0f, 0.0f);
+        Monster(b, "Blob B", setup, group);
         b.Object("Ink Puddle", group, Vector3(0.0f, 3.0f, 0.0f));
     });
     Step(1);
@@ -541,14 +541,14 @@ TEST_F(ShieldTest, OddSettingsKeepTheFrameOnTheSheetAndTheShieldBreaksOnce)
 TEST_F(EnemiesTest, ActivatorWakesItsEnemiesOnceAndSkipsTheGoneOnes)
 {
     LoadWith([&](Content::LevelBuilder& b) {
-        MonsterSpec spec;
-        spec.canMove = true;
-        spec.at = Vector3(-3.0f, 3.0f, 0.0f);
-        GameObject* a = Monster(b, "Enemy A", spec);
-        spec.at = Vector3(3.0f, 3.0f, 0.0f);
-        GameObject* c = Monster(b, "Enemy C", spec);
-        spec.at = Vector3(0.0f, -3.0f, 0.0f);
-        GameObject* d = Monster(b, "Enemy D", spec);
+        MonsterSetup setup;
+        setup.canMove = true;
+        setup.at = Vector3(-3.0f, 3.0f, 0.0f);
+        GameObject* a = Monster(b, "Enemy A", setup);
+        setup.at = Vector3(3.0f, 3.0f, 0.0f);
+        GameObject* c = Monster(b, "Enemy C", setup);
+        setup.at = Vector3(0.0f, -3.0f, 0.0f);
+        GameObject* d = Monster(b, "Enemy D", setup);
         GameObject* trigger = Marker(b, "Enemy Trigger", Vector3(10.0f, 0.0f, 0.0f));
         b.Add<EnemyActivator>(trigger)->enemies = {a, c, d};
     });

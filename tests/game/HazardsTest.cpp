@@ -122,12 +122,20 @@ TEST_F(HazardsTest, FallingObjectShakesDiagonallyThenFallsAndLands)
     EXPECT_TRUE(rock->rigidbody->IsDynamic());
     EXPECT_EQ(rock->collider->offset.y, 0.0f);
     const Vector3 origin = rock->origin;
+    // Each frame of the half second it stands somewhere else on the diagonal around
+    // where it hung (one draw for both axes), never farther than 0.025.
+    int moved = 0;
+    Vector3 previous = origin;
     for (int i = 0; i < 20; ++i) {
         Step(1);
-        const Vector3 d = Game::WorldPosition(rock->GetGameObject()) - origin;
+        const Vector3 at = Game::WorldPosition(rock->GetGameObject());
+        const Vector3 d = at - origin;
         EXPECT_NEAR(d.x, d.y, 1e-5f);
         EXPECT_LE(std::fabs(d.x), 0.025f + 1e-6f);
+        if (at != previous) ++moved;
+        previous = at;
     }
+    EXPECT_GE(moved, 10);
     ASSERT_TRUE(StepUntil([&] { return rock->rigidbody->useGravity; }, 30));
     // A landing on the floor below: static at its resting height.
     rock->OnGhostCollisionEnter(Box("Platform"));

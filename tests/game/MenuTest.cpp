@@ -1,6 +1,7 @@
 #include "GameFixture.h"
 
 #include "audio/AudioSource.h"
+#include "core/Time.h"
 #include "books/BookManager.h"
 #include "graphics/Text.h"
 #include "graphics/UIButton.h"
@@ -157,6 +158,36 @@ TEST_F(MenuTest, RespawnGivesTheTruncatedAmountCappedByThePlayer)
     menu->Click(0);
     EXPECT_EQ(player->health, 10);
     EXPECT_FALSE(Find("Respawn Menu")->GetIsActive());
+}
+
+TEST_F(MenuTest, EveryLevelChangeOfTheMenusStartsTheNextLevelWithTimeRunning)
+{
+    // The level each one leaves for: the main menu, or a book.
+    Write("Assets/Levels/Main Menu.lumora", [](Content::LevelBuilder& b) { Scenes::Camera(b); });
+    Write("Assets/Levels/Book 09.lumora", [](Content::LevelBuilder& b) { Scenes::Camera(b); });
+    struct Case {
+        const char* label;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"end menu, back to the main menu", [&] { Get<EndGameMenu>("End Menu")->Answer(false); }},
+        {"respawn menu, to the main menu", [&] { Get<RespawnMenu>("Respawn Menu")->Click(1); }},
+        {"pause menu, quit", [&] { Get<PauseMenu>("Pause Menu")->Click(2); }},
+        {"a book", [] { BookManager::LoadBook(9); }},
+    };
+    for (const Case& c : cases) {
+        BookManager::currentBook = 2;
+        LoadMenus();
+        // Left while the time stands still (a pause menu open under the others).
+        pause->SetPaused(true);
+        Step(2);
+        ASSERT_EQ(Time::GetTime().timeScale, 0.0f);
+        c.leave();
+        Step(2);
+        ASSERT_EQ(Find("Pause Menu"), nullptr) << c.label;
+        EXPECT_EQ(Time::GetTime().timeScale, 1.0f) << c.label;
+    }
+    BookManager::currentBook = 0;
 }
 
 TEST_F(MenuTest, EndMenuAsksForTheNextBookOnlyAfterTheFirst)

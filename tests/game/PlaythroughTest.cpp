@@ -88,6 +88,50 @@ protected:
         Push(Input::Return);
         ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load() && Hero()->health > 0; }, 600)) << "respawning";
     }
+    bool RespawnMenuUp() const
+    {
+        GameObject* menu = Find("Respawn Menu");
+        return menu && menu->GetIsActive();
+    }
+    // On a boss page, once the fight has cost the boss some health: lets the boss win
+    // (staying where `spot` says, in its way), takes the respawn and checks that the
+    // fight started over with a new boss that kept the damage dealt.
+    template <class Boss> void DieOnceTo(const char* name, const std::function<float()>& spot)
+    {
+        Boss* boss = Get<Boss>(name);
+        ASSERT_NE(boss, nullptr);
+        const int health = boss->health;
+        GameObject* old = boss->GetGameObject();
+        int frames = 0;
+        for (; frames < 6000 && !RespawnMenuUp() && Hero()->health > 0; ++frames) {
+            const float d = spot() - At().x;
+            Steer(std::fabs(d) > 0.3f ? (d > 0.0f ? 1 : -1) : 0);
+            Step();
+        }
+        Steer(0);
+        ASSERT_LT(frames, 6000) << Where(std::string("letting the ") + name + " win: the player is still alive");
+        if (std::getenv("LUMORA_TRACE_PLAYTHROUGH")) std::cerr << Where(std::string("beaten by ") + name) << "\n";
+        Respawn();
+        if (std::getenv("LUMORA_TRACE_PLAYTHROUGH")) std::cerr << Where("respawned") << "\n";
+        ASSERT_NE(Find(name), nullptr) << Where(std::string("the respawn left no ") + name);
+        EXPECT_FALSE(GameObject::IsAlive(old)) << Where(std::string("the respawn did not restart ") + name);
+        EXPECT_EQ(Get<Boss>(name)->health, health) << Where(std::string("the restarted ") + name + "'s health");
+    }
+    // A fight that has gone wrong ends the test at once, with what happened.
+    bool FightFailed(const char* boss, int health, int sinceProgress)
+    {
+        if (RespawnMenuUp()) {
+            ADD_FAILURE() << Where(std::string("the player died fighting the ") + boss + ", which has " +
+                                   std::to_string(health) + " hit points left");
+            return true;
+        }
+        if (sinceProgress > 9000) {
+            ADD_FAILURE() << Where(std::string("the ") + boss + " lost no hit point in 9000 frames; it has " +
+                                   std::to_string(health) + " left");
+            return true;
+        }
+        return false;
+    }
     // The first boss, played frame by frame: wait on the ledge (out of its punches' reach
     // from its walk, inside the span that lures its charge) for the charge to pass beneath;
     // step away from a punch being wound up; while it is stunned, come down from the ledge,
@@ -98,14 +142,30 @@ protected:
         auto boss = [&] { return Find("Boss01"); };
         auto alive = [&] { return boss() != nullptr && !Get<Boss01>("Boss01")->dead; };
         auto state = [&] { return Game::CurrentState(boss()->GetComponent<SpriteRenderer>()); };
-        int frames = 0;
+        int frames = 0, sinceProgress = 0, lastHealth = Get<Boss01>("Boss01")->health;
+        bool diedOnce = false;
         std::string lastState;
         while (alive() && frames < 40000) {
             Boss01* beast = Get<Boss01>("Boss01");
+            if (beast->health != lastHealth) sinceProgress = 0;
+            lastHealth = beast->health;
+            if (FightFailed("beast", beast->health, sinceProgress)) return;
+            // Once it has been hurt, the beast is let win once: its fight starts over.
+            if (!diedOnce && beast->health < beast->maxHealth) {
+                diedOnce = true;
+                DieOnceTo<Boss01>("Boss01", [&] {
+                    Boss01* b = Get<Boss01>("Boss01");
+                    return PageX(b->GetGameObject()) + (b->facingRight ? 1.2f : -1.2f);
+                });
+                if (HasFatalFailure()) return;
+                sinceProgress = 0;
+                continue;
+            }
             const std::string now = state();
             if (now != lastState && std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
                 std::cerr << Where("beast " + now + " at " + std::to_string(PageX(boss())) + " hp " +
-                                   std::to_string(beast->health)) << "\n";
+                                   std::to_string(beast->health))
+                          << "\n";
             lastState = now;
             const float d = At().x - PageX(boss());
             const bool inFront = (d >= 0.0f) == beast->facingRight;
@@ -149,8 +209,10 @@ protected:
             }
             Step();
             ++frames;
+            ++sinceProgress;
         }
         Steer(0);
+        ASSERT_TRUE(diedOnce) << Where("the beast was beaten without the player dying once");
         ASSERT_TRUE(StepUntil([&] { return boss() == nullptr; }, 1200)) << Where("the beast's end");
         WaitFor([&] { return Grounded(); }, 300, "the floor");
     }
@@ -200,20 +262,46 @@ protected:
         auto boss = [&] { return Find("Boss02"); };
         auto alive = [&] { return boss() != nullptr && !Get<Boss02>("Boss02")->dead; };
         auto state = [&] { return Game::CurrentState(boss()->GetComponent<SpriteRenderer>()); };
-        auto height = [&] { return Game::WorldPosition(boss()).y - Game::WorldPosition(Book()->pages[Book()->currentPage].page).y; };
+        auto height = [&] {
+            return Game::WorldPosition(boss()).y - Game::WorldPosition(Book()->pages[Book()->currentPage].page).y;
+        };
         // The turret straight up.
         Hold(Input::Up);
         Step(32);
         Let(Input::Up);
-        int frames = 0, cooldown = 0, lastHealth = Hero()->health;
+        int frames = 0, cooldown = 0, lastHealth = Hero()->health, sinceProgress = 0;
+        int machineHealth = Get<Boss02>("Boss02")->health;
+        bool diedOnce = false;
         std::string lastState;
         while (alive() && frames < 40000) {
             Boss02* machine = Get<Boss02>("Boss02");
+            if (machine->health != machineHealth) sinceProgress = 0;
+            machineHealth = machine->health;
+            if (FightFailed("machine", machine->health, sinceProgress)) return;
+            // Once it has been hurt, the machine is let win once: its fight starts over.
+            if (!diedOnce && machine->health < machine->maxHealth) {
+                diedOnce = true;
+                DieOnceTo<Boss02>("Boss02", [&] {
+                    // Under it, or in the column it warns.
+                    for (int c = 0; c < 3; ++c)
+                        if (Game::IsState(Get<SpriteRenderer>(panels[c]), "Warning")) return columns[c];
+                    return PageX(boss());
+                });
+                if (HasFatalFailure()) return;
+                // The turret straight up again, for the shield.
+                Hold(Input::Up);
+                Step(32);
+                Let(Input::Up);
+                sinceProgress = 0;
+                lastHealth = Hero()->health;
+                continue;
+            }
             const std::string now = state();
             const float bx = PageX(boss()), px = At().x, by = height();
             if (now != lastState && std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
-                std::cerr << Where("machine " + now + " at " + std::to_string(bx) + ", " + std::to_string(by) +
-                                   " hp " + std::to_string(machine->health)) << "\n";
+                std::cerr << Where("machine " + now + " at " + std::to_string(bx) + ", " + std::to_string(by) + " hp " +
+                                   std::to_string(machine->health))
+                          << "\n";
             lastState = now;
             if (Hero()->health < lastHealth && std::getenv("LUMORA_TRACE_PLAYTHROUGH")) {
                 std::ostringstream why;
@@ -224,7 +312,8 @@ protected:
                 for (const char* wall : {"LeftBossLasers", "RightBossLasers"})
                     for (GameObject* column : Find(wall)->GetChildrens())
                         for (GameObject* beam : column->GetChildrens())
-                            if (beam->GetIsActive()) why << " wall@" << PageX(beam) << "," << Game::WorldPosition(beam).y;
+                            if (beam->GetIsActive())
+                                why << " wall@" << PageX(beam) << "," << Game::WorldPosition(beam).y;
                 std::cerr << Where(why.str()) << "\n";
             }
             lastHealth = Hero()->health;
@@ -284,8 +373,10 @@ protected:
             Step();
             --cooldown;
             ++frames;
+            ++sinceProgress;
         }
         Steer(0);
+        ASSERT_TRUE(diedOnce) << Where("the machine was beaten without the player dying once");
         ASSERT_TRUE(StepUntil([&] { return boss() == nullptr; }, 1200)) << Where("the machine's end");
         WaitFor([&] { return Grounded(); }, 300, "the floor");
     }
@@ -428,8 +519,10 @@ TEST_F(BookPlaythrough, BookOneFromTheMainMenuToTheEndAndBack)
     Stop();
     Leap(3.7f, 9.0f);
     Portal();
-    // Page 12: the ink beast, stomped while it is stunned after its charges.
+    // Page 12: the ink beast, stomped while it is stunned after its charges; once hurt, it
+    // is let win once, and its fight starts over.
     FightTheInkBeast();
+    if (HasFatalFailure()) return;
     Portal();
     // The story's close.
     ReadPictures();
@@ -586,8 +679,10 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     Leap(-3.6f, -2.0f);
     Leap(-1.5f, 1.8f);
     Portal();
-    // Page 12: the machine, its shield cracked from below, stomped while stunned.
+    // Page 12: the machine, its shield cracked from below, stomped while stunned; once
+    // hurt, it is let win once, and its fight starts over.
     FightTheMachine();
+    if (HasFatalFailure()) return;
     Portal();
     ReadPictures();
 

@@ -13,6 +13,7 @@
 #include "projectiles/ProjectileFeedback.h"
 #include "projectiles/Turret.h"
 #include "projectiles/TurretProjectile.h"
+#include "props/Pickup.h"
 #include "reflection/Serialiser.h"
 #include "scene/Transform.h"
 
@@ -257,11 +258,65 @@ TEST_F(ProjectilesTest, TurretStartsAtItsPickupAndItsBulletsLiveOnThePlayersPage
     EXPECT_EQ(bullet->GetParent(), Find("Page"));
     EXPECT_EQ(Find("Page")->GetChildrens().front(), bullet);
 
-    // A player facing left at the start gets a turret aimed left.
+    // A player facing left at the start gets a turret aimed straight ahead to the left.
     player->facingRight = false;
     turret->Start();
-    EXPECT_NEAR(std::fabs(Aim()), 180.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(Aim(), 180.0f);
     EXPECT_FALSE(turret->wasFacingRight);
+}
+
+TEST_F(ProjectilesTest, TurretPickedUpFacingLeftAimsAheadAndTurnsWithinTheLeftLimits)
+{
+    WritePrefab("Assets/Prefabs/Player Turret.prefab", [](Content::LevelBuilder& b) {
+        GameObject* turret = b.Object("Player Turret");
+        b.Audio(turret, "");
+        b.Audio(turret, "");
+        b.Add<PlayerTurret>(turret);
+        b.Sprite(b.Object("Charges", turret), Sheet, 0xFFFFFFFFu, true);
+        return turret;
+    });
+    struct Case {
+        Input::Key key;
+        float end;  // where the aim stops
+        int frames; // to get there, 3 degrees a frame from 180
+    };
+    for (const Case& c : {Case{Input::Up, 90.0f, 30}, Case{Input::Down, 205.0f, 9}}) {
+        Load([](Content::LevelBuilder& b) {
+            Scenes::Camera(b);
+            Scenes::Hud(b);
+            Scenes::Ground(b, -20.0f, 20.0f, -1.0f, nullptr, "Ground Platform");
+            GameObject* pickup = b.Object("Turret pickup", nullptr, Vector3(-2.0f, 0.0f, 0.0f));
+            b.Box(pickup, Vector2(0.5f, 0.5f), {}, true);
+            b.Add<Pickup>(pickup)->type.index = 2; // TURRET
+            Scenes::Player(b, Vector3(0.0f, -0.45f, 0.0f));
+        });
+        player = Get<Player>("Player");
+        Step(5);
+        player->facingRight = false;
+        Get<Pickup>("Turret pickup")->OnGhostCollisionEnter(*Game::FirstBox(Find("Player")));
+        turret = Get<PlayerTurret>("Player Turret");
+        ASSERT_NE(turret, nullptr);
+        EXPECT_FLOAT_EQ(Aim(), 180.0f);
+        Step(3);
+        EXPECT_FLOAT_EQ(Aim(), 180.0f) << "no key";
+        // From the pickup on, the aim turns 3 degrees a frame (from the hold's second
+        // frame), and only between 90 and 205.
+        Press(c.key);
+        float last = Aim();
+        int turning = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            Step();
+            const float a = Aim();
+            EXPECT_GE(a, 90.0f - 1e-3f) << frame;
+            EXPECT_LE(a, 205.0f + 1e-3f) << frame;
+            EXPECT_LE(std::fabs(a - last), 3.0f + 1e-3f) << frame;
+            if (a != last) ++turning;
+            last = a;
+        }
+        Release(c.key);
+        EXPECT_NEAR(Aim(), c.end, 1e-3f);
+        EXPECT_EQ(turning, c.frames);
+    }
 }
 
 TEST_F(ProjectilesTest, BulletStopsOnListedTriggersAndSolidsAndPassesTheRest)
@@ -368,12 +423,20 @@ TEST_F(ProjectilesTest, MissingPrefabsAreLoggedOnceAndSkipped)
     EXPECT_EQ(Find("Projectile"), nullptr);
     EXPECT_EQ(turret->charges, 5.0f);
     EXPECT_NEAR(turret->cooldown, 0.6f, 1e-6f);
-    EXPECT_LE(SceneTesting::CountLogged(mark, "Bullet.prefab could not be instantiated"), 1u);
+    EXPECT_EQ(SceneTesting::CountLogged(mark, "Bullet.prefab could not be instantiated"), 1u);
     // No splash prefab: the enemy shot still ends on a platform.
     Get<TurretProjectile>("EnemyProjectile")->OnGhostCollisionEnter(Box("Ground Platform"));
     Step(1);
     EXPECT_EQ(Find("EnemyProjectile"), nullptr);
-    EXPECT_LE(SceneTesting::CountLogged(mark, "ProjectileFeedback.prefab could not be instantiated"), 1u);
+    // Said once in the whole run, whichever test came upon it first.
+    EXPECT_EQ(SceneTesting::CountLogged(0, "ProjectileFeedback.prefab could not be instantiated"), 1u);
+    // A second shot ending the same way says nothing more.
+    GameObject* again = GameObject::InstantiateEmpty("EnemyProjectile");
+    again->AddComponent(TurretProjectile());
+    Step(1);
+    again->GetComponent<TurretProjectile>()->OnGhostCollisionEnter(Box("Ground Platform"));
+    Step(1);
+    EXPECT_EQ(SceneTesting::CountLogged(0, "ProjectileFeedback.prefab could not be instantiated"), 1u);
 }
 
 TEST_F(ProjectilesTest, EnemyShotHurtsThePlayerEndsOnBoundariesAndFliesPastTheRest)
@@ -661,6 +724,23 @@ TEST_F(TurretTest, PlayerShotDestroysAnUnshieldedTurretOnly)
             EXPECT_NEAR(Game::LocalPosition(explosion).y, 5.0f, 1e-4f);
         }
     }
+}
+
+TEST_F(TurretTest, TwoShotsInOneStepExplodeAnUnshieldedTurretOnce)
+{
+    LoadTurret(0, 0, 0, Vector3(4.0f, 5.0f, 0.0f), {}, {});
+    ::Turret* turret = Get<::Turret>("Turret");
+    std::vector<SpriteCollider*> shots;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* shot = GameObject::InstantiateEmpty("Projectile");
+        shot->AddComponent(SpriteCollider());
+        shots.push_back(shot->GetComponent<SpriteCollider>());
+    }
+    Step(1);
+    for (SpriteCollider* shot : shots) turret->OnGhostCollisionEnter(*shot);
+    Step(1);
+    EXPECT_EQ(Find("Turret"), nullptr);
+    EXPECT_EQ(GameObject::FindAll("Explosion").size(), 1u);
 }
 
 TEST_F(TurretTest, ShotFromALeftTurretReachesAndHurtsThePlayer)

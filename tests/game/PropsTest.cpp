@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include "audio/AudioSource.h"
 #include "common/GameCommon.h"
 #include "core/Debug.h"
 #include "enemies/Enemy01.h"
@@ -10,6 +11,7 @@
 #include "player/Player.h"
 #include "props/Breakables.h"
 #include "props/GateSwitch.h"
+#include "props/Platform.h"
 #include "props/MovingPlatform.h"
 #include "props/PanelActivator.h"
 #include "props/Pickup.h"
@@ -362,6 +364,214 @@ TEST_F(GateSwitchTest, WithAnEnemyTheSwitchWaitsUntilItHasPassedTheGate)
     GameObject* blob = Find("InkBlob01");
     EXPECT_TRUE(Game::IsState(blob->GetComponent<SpriteRenderer>(), "Disappear"));
     EXPECT_FALSE(blob->GetComponent<SpriteCollider>()->GetIsEnabled());
+}
+
+TEST_F(GateSwitchTest, SwitchWhoseEnemyIsGoneCountsItPastTheGate)
+{
+    // The enemy short of the gate is destroyed (and freed) before the lever is pulled.
+    LoadGate(true, 4.9f);
+    EXPECT_FALSE(Find("NPC Prompt")->GetIsActive());
+    GameObject::Destroy(Find("Enemy Thing"));
+    Step(2);
+    EXPECT_TRUE(Find("NPC Prompt")->GetIsActive());
+    Tap(Input::Up);
+    EXPECT_TRUE(gs->switched);
+    EXPECT_TRUE(gate->GetIsActive());
+    EXPECT_TRUE(Game::IsState(Find("InkBlob01")->GetComponent<SpriteRenderer>(), "Disappear"));
+}
+
+// A platform on a page with two spawn points ("SpawnPosition", "Idle"/"Dropped") and an
+// "SfxProp" ("Idle"/"Sfx"); armed from the start, with the given timing.
+class PlatformTest : public GameTest {
+protected:
+    static constexpr const char* HazardPrefab = "Assets/Prefabs/Drip.prefab";
+    static constexpr const char* RiseSound = "Assets/Test/Rise.wav";
+
+    Platform* LoadPlatform(float delay, float duration, bool withPrefab = true)
+    {
+        WriteSilence(RiseSound);
+        if (withPrefab) {
+            WritePrefab(HazardPrefab, [](Content::LevelBuilder& b) {
+                GameObject* drip = b.Object("Drip");
+                b.Add<Activator>(drip);
+                return drip;
+            });
+        } else {
+            std::filesystem::remove(HazardPrefab);
+        }
+        Load([&](Content::LevelBuilder& b) {
+            Scenes::Camera(b);
+            Scenes::Hud(b);
+            Scenes::Ground(b, -20.0f, 20.0f, -1.0f, nullptr, "Floor");
+            GameObject* page = b.Object("Page");
+            GameObject* rail = b.Object("Timed Platform", page, Vector3(4.0f, 1.0f, 0.0f));
+            b.Sprite(rail, Sheet, 0xFFFFFFFFu, true);
+            b.Box(rail, Vector2(2.0f, 0.3f));
+            b.Box(rail, Vector2(2.0f, 0.3f), Vector3(0.0f, -0.2f, 0.0f), true);
+            b.Audio(rail, RiseSound);
+            Platform* platform = b.Add<Platform>(rail);
+            platform->delay = delay;
+            platform->duration = duration;
+            platform->hazardPrefab = HazardPrefab;
+            for (float x : {-0.5f, 0.5f}) {
+                SpriteRenderer* spawn =
+                    b.Sprite(b.Object("SpawnPosition", rail, Vector3(x, -0.3f, 0.0f)), Sheet, 0xFFFFFFFFu, true);
+                AddState(spawn, "Dropped", 1, 1); // (its "Idle" comes with the sheet)
+            }
+            SpriteRenderer* sfx = b.Sprite(b.Object("SfxProp", rail), Sheet, 0xFFFFFFFFu, true);
+            AddState(sfx, "Sfx", 3, 4, true);
+            Scenes::Player(b, Vector3(-8.0f, -0.45f, 0.0f));
+        });
+        platform = Get<Platform>("Timed Platform");
+        return platform;
+    }
+    std::vector<GameObject*> Spawns()
+    {
+        std::vector<GameObject*> spawns;
+        for (GameObject* child : Find("Timed Platform")->GetChildrens())
+            if (child->GetName() == "SpawnPosition") spawns.push_back(child);
+        return spawns;
+    }
+    // The hazards hanging under the spawn points, and how many of them were let go.
+    std::size_t Hazards(std::size_t* dropped = nullptr)
+    {
+        std::size_t count = 0, armed = 0;
+        for (GameObject* spawn : Spawns())
+            for (GameObject* hazard : spawn->GetChildrens()) {
+                ++count;
+                if (Activator* activator = Activator::Of(hazard); activator && activator->activated) ++armed;
+            }
+        if (dropped) *dropped = armed;
+        return count;
+    }
+    std::vector<SpriteCollider*> Boxes()
+    {
+        std::vector<SpriteCollider*> boxes;
+        for (Component* component : Find("Timed Platform")->GetAllComponents())
+            if (auto* box = dynamic_cast<SpriteCollider*>(component)) boxes.push_back(box);
+        return boxes;
+    }
+    unsigned char Alpha() { return platform->spriteRenderer->color.a; }
+    std::string State(const char* name) { return Game::CurrentState(Get<SpriteRenderer>(name)); }
+    Platform* platform = nullptr;
+};
+
+TEST_F(PlatformTest, TimedPlatformWaitsRisesFadesInHoldsFadesOutAndStartsOver)
+{
+    // Delay 1 s, up for 2 s.
+    LoadPlatform(1.0f, 2.0f);
+    // Invisible and passable until armed; every spawn point gets its hazard.
+    EXPECT_TRUE(platform->collider->isGhost);
+    EXPECT_EQ(Alpha(), 0);
+    Step(30);
+    EXPECT_FALSE(platform->raised);
+    EXPECT_EQ(Hazards(), 2u);
+    platform->activated = true;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        // Waiting: colliders off.
+        int waited = 0;
+        while (!platform->raised && waited < 200) {
+            Step();
+            ++waited;
+            if (!platform->raised) {
+                for (SpriteCollider* box : Boxes()) EXPECT_FALSE(box->GetIsEnabled()) << waited;
+            }
+        }
+        EXPECT_NEAR(waited, 60, 1) << cycle;
+        // Up: colliders on, one hazard let go, the sound and the "Sfx".
+        for (SpriteCollider* box : Boxes()) EXPECT_TRUE(box->GetIsEnabled());
+        std::size_t dropped = 0;
+        EXPECT_EQ(Hazards(&dropped), 2u);
+        EXPECT_EQ(dropped, 1u);
+        EXPECT_EQ(State("SfxProp"), "Sfx");
+        const std::vector<GameObject*> spawns = Spawns();
+        EXPECT_EQ(std::count_if(spawns.begin(), spawns.end(),
+                                [&](GameObject* spawn) {
+                                    return Game::IsState(spawn->GetComponent<SpriteRenderer>(), "Dropped");
+                                }),
+                  1);
+        EXPECT_TRUE(platform->audioSource->IsPlaying());
+        // Solid from the next frame, fading in over half a second.
+        Step();
+        EXPECT_FALSE(platform->collider->isGhost);
+        Step(14);
+        EXPECT_NEAR(Alpha(), 127, 10);
+        // (The fade stops at its last step before the half second: nearly opaque.)
+        Step(30);
+        const unsigned char faded = Alpha();
+        EXPECT_GE(faded, 240);
+        Step(10);
+        EXPECT_EQ(Alpha(), faded);
+        // The player inside it keeps it passable.
+        platform->OnGhostCollisionEnter(*Game::FirstBox(Find("Player")));
+        platform->OnGhostCollisionPersist(*Game::FirstBox(Find("Player")));
+        Step();
+        EXPECT_TRUE(platform->collider->isGhost);
+        platform->OnGhostCollisionExit(*Game::FirstBox(Find("Player")));
+        Step();
+        EXPECT_FALSE(platform->collider->isGhost);
+        // Fading out over its last half second, then down: colliders off, a ghost, "Idle".
+        ASSERT_TRUE(StepUntil([&] { return Alpha() < 128; }, 120));
+        EXPECT_TRUE(platform->raised);
+        ASSERT_TRUE(StepUntil([&] { return !platform->raised; }, 60));
+        for (SpriteCollider* box : Boxes()) EXPECT_FALSE(box->GetIsEnabled());
+        EXPECT_TRUE(platform->collider->isGhost);
+        EXPECT_EQ(State("SfxProp"), "Idle");
+        // The hazard let go falls away (here: is taken); its spawn point is restocked
+        // before the next rise lets one go again.
+        for (GameObject* spawn : Spawns())
+            for (GameObject* hazard : spawn->GetChildrens())
+                if (Activator::Of(hazard)->activated) GameObject::Destroy(hazard);
+    }
+}
+
+TEST_F(PlatformTest, DropperNeverRisesAndLetsOneHazardGoEveryDelay)
+{
+    // Delay 0.5 s, no duration: a dropper.
+    LoadPlatform(0.5f, 0.0f);
+    platform->activated = true;
+    std::vector<int> drops;
+    for (int frame = 1; frame <= 160; ++frame) {
+        Step();
+        EXPECT_FALSE(platform->raised);
+        std::size_t dropped = 0;
+        Hazards(&dropped);
+        if (dropped == 0) continue;
+        EXPECT_EQ(dropped, 1u) << frame;
+        drops.push_back(frame);
+        // The one let go falls away (here: is taken), and its spawn point is restocked.
+        for (GameObject* spawn : Spawns())
+            for (GameObject* hazard : spawn->GetChildrens())
+                if (Activator::Of(hazard)->activated) GameObject::Destroy(hazard);
+    }
+    // Every half second (30 frames), the first one half a second after it was armed.
+    ASSERT_EQ(drops.size(), 5u);
+    for (std::size_t i = 0; i < drops.size(); ++i) EXPECT_NEAR(drops[i], 30 * static_cast<int>(i + 1), 1) << i;
+    // Its colliders stay as they were: the player never stands on a dropper.
+    EXPECT_TRUE(platform->collider->isGhost);
+    Step(2);
+    EXPECT_EQ(Hazards(), 2u);
+    // Disarmed, it lets nothing go.
+    platform->activated = false;
+    for (int frame = 0; frame < 90; ++frame) {
+        Step();
+        std::size_t dropped = 0;
+        Hazards(&dropped);
+        EXPECT_EQ(dropped, 0u);
+    }
+}
+
+TEST_F(PlatformTest, MissingHazardPrefabIsReportedOnceAndNotRetried)
+{
+    const std::size_t mark = Debug::GetRecordCount();
+    LoadPlatform(0.5f, 0.0f, false);
+    platform->activated = true;
+    Step(120);
+    EXPECT_EQ(Hazards(), 0u);
+    EXPECT_EQ(SceneTesting::CountLogged(mark, "Prefab not found"), 1u);
+    EXPECT_EQ(SceneTesting::CountLogged(mark, HazardPrefab), 1u);
+    // Its cycle goes on without hazards.
+    EXPECT_EQ(State("SfxProp"), "Sfx");
 }
 
 TEST_F(PropsTest, PanelActivatorArmsItsActivatorChildrenWhileThePlayerIsInside)

@@ -72,17 +72,17 @@ midi() {
     echo $(((oct + 1) * 12 + base))
 }
 
-# mix OUT SPEC... : each SPEC is "file@offset@gain" (offset in seconds, or samples with an
+# mix OUT LAYER... : each LAYER is "file@offset@gain" (offset in seconds, or samples with an
 # s suffix). Inputs start at their offsets and are summed at the given gains.
 mix() {
     local out=$1
     shift
-    local specs=("$@")
-    if [ ${#specs[@]} -gt 32 ]; then
+    local layers=("$@")
+    if [ ${#layers[@]} -gt 32 ]; then
         # sox keeps a process per piped input: sum big lists in groups.
         local parts=() i=0 n=0
-        while [ $i -lt ${#specs[@]} ]; do
-            mix "$out.part$n.sox" "${specs[@]:i:32}"
+        while [ $i -lt ${#layers[@]} ]; do
+            mix "$out.part$n.sox" "${layers[@]:i:32}"
             parts+=("$out.part$n.sox@0@1")
             i=$((i + 32))
             n=$((n + 1))
@@ -91,12 +91,12 @@ mix() {
         rm -f "$out".part*.sox
         return
     fi
-    local args=() spec file off gain
-    for spec in "${specs[@]}"; do
-        IFS=@ read -r file off gain <<<"$spec"
+    local args=() layer file off gain
+    for layer in "${layers[@]}"; do
+        IFS=@ read -r file off gain <<<"$layer"
         args+=(-v "$gain" "|sox -R -D -V1 '$file' -p pad $off")
     done
-    if [ ${#specs[@]} -eq 1 ]; then
+    if [ ${#layers[@]} -eq 1 ]; then
         sx "${args[@]:2}" "$out" vol "$gain"
     else
         sx -m "${args[@]}" "$out"
@@ -152,14 +152,14 @@ splat() {
     gen "$T/sp_body.sox" $(noise whitenoise "$len" "$ns") bandpass "$centre" 1.6o overdrive 14 12 $(perc 0.002 "$len")
     gen "$T/sp_crunch.sox" $(noise whitenoise 0.3 "$(calc "$ns + 0.7")") highpass 1800 tremolo 47 95 overdrive 8 $(perc 0.001 0.3)
     gen "$T/sp_blob.sox" synth 0.3 sine "$bf/$bt" synth 0.3 sine mix "$(calc "$bf * 2")/$(calc "$bt * 2")" $(perc 0.003 0.3)
-    local specs=("$T/sp_body.sox@0@0.55" "$T/sp_crunch.sox@0.01@0.3" "$T/sp_blob.sox@0.012@0.55") i=0 t f
+    local layers=("$T/sp_body.sox@0@0.55" "$T/sp_crunch.sox@0.01@0.3" "$T/sp_blob.sox@0.012@0.55") i=0 t f
     for t in "$@"; do
         f=$(calc "1500 + 450 * $i")
         gen "$T/sp_drop$i.sox" synth 0.07 sine "$f/$(calc "$f * 1.6")" $(perc 0.002 0.07)
-        specs+=("$T/sp_drop$i.sox@$t@$(calc "0.22 / (1 + $i)")")
+        layers+=("$T/sp_drop$i.sox@$t@$(calc "0.22 / (1 + $i)")")
         i=$((i + 1))
     done
-    mix "$out" "${specs[@]}"
+    mix "$out" "${layers[@]}"
 }
 
 # A roar: detuned saws an octave and a fifth apart over brown noise, growling (tremolo),
@@ -295,15 +295,15 @@ make_ui_sounds() {
     put_ogg "$T/rumble2.sox" "$d/any_rumble_fallingObject.ogg" -3
 
     # Respawn: a soft rising G major chime.
-    local specs=() t=0
+    local layers=() t=0
     for n in G5 B5 D6 G6; do
         f=$(hz "$(midi "$n")")
         gen "$T/resp_$n.sox" synth 1.6 sine "$f" sine "$(calc "$f * 2")" sine "$(calc "$f * 3.01")" \
             remix 1v0.7,2v0.18,3v0.06 $(perc 0.004 1.6)
-        specs+=("$T/resp_$n.sox@$t@0.3")
+        layers+=("$T/resp_$n.sox@$t@0.3")
         t=$(calc "$t + 0.09")
     done
-    mix "$T/resp.sox" "${specs[@]}"
+    mix "$T/resp.sox" "${layers[@]}"
     sx "$T/resp.sox" "$T/resp1.sox" pad 0 0.4 reverb 50 50 70
     fade_end "$T/resp1.sox" "$T/resp2.sox" 0.3
     put_wav "$T/resp2.sox" "$d/SFX - Respawn.wav" -4
@@ -312,15 +312,15 @@ make_ui_sounds() {
 make_pickup_sounds() {
     local d="$ASSETS/Pickups"
     # Pickup: a bright C major arpeggio.
-    local specs=() t=0 n f
+    local layers=() t=0 n f
     for n in C6 E6 G6 C7; do
         f=$(hz "$(midi "$n")")
         gen "$T/pick_$n.sox" synth 0.4 sine "$f" sine "$(calc "$f * 2")" square "$f" remix 1v0.6,2v0.2,3v0.06 \
             $(perc 0.002 0.4)
-        specs+=("$T/pick_$n.sox@$t@0.4")
+        layers+=("$T/pick_$n.sox@$t@0.4")
         t=$(calc "$t + 0.055")
     done
-    mix "$T/pick.sox" "${specs[@]}"
+    mix "$T/pick.sox" "${layers[@]}"
     put_ogg "$T/pick.sox" "$d/SFX - Pickup.ogg" -3
 
     # Generator switched on: a humming rise.
@@ -361,14 +361,14 @@ make_book01_sounds() {
     # Death: a long roar that sinks and chokes, then the body bursts into ink.
     roar "$T/death_r.sox" 3.0 66 31 =0,300,=0.3 =0.4,-1500,=2.9
     splat "$T/death_s.sox" 12.9 600 260 45 0.7 0.2 0.3 0.42 0.55
-    local specs=("$T/death_r.sox@0@0.8" "$T/death_s.sox@2.5@0.9") i t f
+    local layers=("$T/death_r.sox@0@0.8" "$T/death_s.sox@2.5@0.9") i t f
     for i in 0 1 2 3 4; do
         t=$(calc "2.8 + 0.13 * $i")
         f=$(calc "520 - 60 * $i")
         gen "$T/bub$i.sox" synth 0.12 sine "$f/$(calc "$f * 1.5")" $(perc 0.004 0.12)
-        specs+=("$T/bub$i.sox@$t@0.12")
+        layers+=("$T/bub$i.sox@$t@0.12")
     done
-    mix "$T/death.sox" "${specs[@]}"
+    mix "$T/death.sox" "${layers[@]}"
     put_wav "$T/death.sox" "$b/Boss01 Death.wav" -1.5
 
     # Charge hitting a wall: a boom, a rumble and a crack.
@@ -395,12 +395,12 @@ make_book01_sounds() {
 
     # Dizzy after the wall: a wobbling fall of pitch and birds circling its head.
     gen "$T/dizzy_w.sox" synth 1.6 triangle 640:260 gain -8 $(bendpad 1.6 $(wobble 1.6 6.5 70)) lowpass 2400 fade t 0.03 fade h 0 1.6 0.5
-    local specs2=("$T/dizzy_w.sox@0@0.6")
+    local layers2=("$T/dizzy_w.sox@0@0.6")
     for i in 0 1 2; do
         gen "$T/tweet$i.sox" synth 0.08 sine 2600/3400 $(perc 0.003 0.08)
-        specs2+=("$T/tweet$i.sox@$(calc "0.25 + 0.45 * $i")@0.18" "$T/tweet$i.sox@$(calc "0.35 + 0.45 * $i")@0.12")
+        layers2+=("$T/tweet$i.sox@$(calc "0.25 + 0.45 * $i")@0.18" "$T/tweet$i.sox@$(calc "0.35 + 0.45 * $i")@0.12")
     done
-    mix "$T/dizzy.sox" "${specs2[@]}"
+    mix "$T/dizzy.sox" "${layers2[@]}"
     put_ogg "$T/dizzy.sox" "$b/Boss01_confuse.ogg" -6
 
     # Charge launch: a stomp, a short rising roar and the rush of air.
@@ -478,27 +478,27 @@ make_book02_sounds() {
     put_wav "$T/death2.sox" "$d/Zivirezud_Death_OhMy_Oh_death.wav" -1.5
 
     # Shield down: glass pings, a shattering crash and a falling zap.
-    local specs=() i f
+    local layers=() i f
     for i in 0 1 2 3 4 5; do
         f=$(calc "2700 + 530 * $i + 170 * ($i % 2)")
         gen "$T/ping$i.sox" synth 0.6 sine "$f" $(perc 0.001 0.6)
-        specs+=("$T/ping$i.sox@$(calc "0.03 * $i")@0.12")
+        layers+=("$T/ping$i.sox@$(calc "0.03 * $i")@0.12")
     done
     gen "$T/sd_n.sox" $(noise whitenoise 0.6 24.1) highpass 2500 $(perc 0.001 0.6)
     gen "$T/sd_z.sox" synth 0.9 sawtooth 1600:120 gain -6 lowpass 3000 $(perc 0.003 0.9)
-    specs+=("$T/sd_n.sox@0@0.35" "$T/sd_z.sox@0.02@0.35")
-    mix "$T/sd.sox" "${specs[@]}"
+    layers+=("$T/sd_n.sox@0@0.35" "$T/sd_z.sox@0.02@0.35")
+    mix "$T/sd.sox" "${layers[@]}"
     put_ogg "$T/sd.sox" "$d/book02_shieldDown.ogg" -2
 
     # Boss stunned (replayed while the stun lasts): sputtering sparks over a sagging hum.
     gen "$T/fa_h.sox" synth 1.4 sawtooth 100:62 gain -6 lowpass 700 tremolo 8 50 fade t 0.05 fade h 0 1.4 0.5
     gen "$T/fa_s.sox" $(noise whitenoise 1.4 25.7) bandpass 3000 1o synth 1.4 square amod 11 fade t 0.02 fade h 0 1.4 0.4
-    local specs2=("$T/fa_h.sox@0@0.6" "$T/fa_s.sox@0@0.25") t
+    local layers2=("$T/fa_h.sox@0@0.6" "$T/fa_s.sox@0@0.25") t
     for t in 0.18 0.61 1.02; do
         gen "$T/zap_$t.sox" synth 0.09 square 2100:400 gain -6 lowpass 3500 $(perc 0.002 0.09)
-        specs2+=("$T/zap_$t.sox@$t@0.2")
+        layers2+=("$T/zap_$t.sox@$t@0.2")
     done
-    mix "$T/fa.sox" "${specs2[@]}"
+    mix "$T/fa.sox" "${layers2[@]}"
     put_ogg "$T/fa.sox" "$d/boss02_fallen.ogg" -5
 
     # Bullets meeting a laser or an enemy shot: a short zap.
@@ -660,16 +660,16 @@ bed() {
 music_finish() {
     local out=$1
     shift
-    local voice specs files=() left=() right=() i=1 st inst m h gain nf l r
+    local voice layers files=() left=() right=() i=1 st inst m h gain nf l r
     for voice in "${VOICES[@]}"; do
-        specs=()
-        [ -f "$MT/bed_$voice.sox" ] && specs+=("$MT/bed_$voice.sox@0@1")
+        layers=()
+        [ -f "$MT/bed_$voice.sox" ] && layers+=("$MT/bed_$voice.sox@0@1")
         while read -r _ st inst m h gain; do
             nf="$MT/n_${inst}_${m}_$h.sox"
             [ -f "$nf" ] || render_note "$inst" "$m" "$h" "$nf"
-            specs+=("$nf@${st}s@$gain")
+            layers+=("$nf@${st}s@$gain")
         done < <(awk -v v="$voice" '$1 == v' "$MT/events")
-        mix "$MT/v_$voice.sox" "${specs[@]}"
+        mix "$MT/v_$voice.sox" "${layers[@]}"
         files+=("$MT/v_$voice.sox")
         read -r l r <<<"${PAN[$voice]:-0.7 0.7}"
         left+=("${i}v$l")
