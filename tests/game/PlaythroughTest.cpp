@@ -105,7 +105,8 @@ protected:
             const std::string now = state();
             if (now != lastState && std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
                 std::cerr << Where("beast " + now + " at " + std::to_string(PageX(boss())) + " hp " +
-                                   std::to_string(beast->health)) << "\n";
+                                   std::to_string(beast->health))
+                          << "\n";
             lastState = now;
             const float d = At().x - PageX(boss());
             const bool inFront = (d >= 0.0f) == beast->facingRight;
@@ -200,7 +201,9 @@ protected:
         auto boss = [&] { return Find("Boss02"); };
         auto alive = [&] { return boss() != nullptr && !Get<Boss02>("Boss02")->dead; };
         auto state = [&] { return Game::CurrentState(boss()->GetComponent<SpriteRenderer>()); };
-        auto height = [&] { return Game::WorldPosition(boss()).y - Game::WorldPosition(Book()->pages[Book()->currentPage].page).y; };
+        auto height = [&] {
+            return Game::WorldPosition(boss()).y - Game::WorldPosition(Book()->pages[Book()->currentPage].page).y;
+        };
         // The turret straight up.
         Hold(Input::Up);
         Step(32);
@@ -212,8 +215,9 @@ protected:
             const std::string now = state();
             const float bx = PageX(boss()), px = At().x, by = height();
             if (now != lastState && std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
-                std::cerr << Where("machine " + now + " at " + std::to_string(bx) + ", " + std::to_string(by) +
-                                   " hp " + std::to_string(machine->health)) << "\n";
+                std::cerr << Where("machine " + now + " at " + std::to_string(bx) + ", " + std::to_string(by) + " hp " +
+                                   std::to_string(machine->health))
+                          << "\n";
             lastState = now;
             if (Hero()->health < lastHealth && std::getenv("LUMORA_TRACE_PLAYTHROUGH")) {
                 std::ostringstream why;
@@ -224,7 +228,8 @@ protected:
                 for (const char* wall : {"LeftBossLasers", "RightBossLasers"})
                     for (GameObject* column : Find(wall)->GetChildrens())
                         for (GameObject* beam : column->GetChildrens())
-                            if (beam->GetIsActive()) why << " wall@" << PageX(beam) << "," << Game::WorldPosition(beam).y;
+                            if (beam->GetIsActive())
+                                why << " wall@" << PageX(beam) << "," << Game::WorldPosition(beam).y;
                 std::cerr << Where(why.str()) << "\n";
             }
             lastHealth = Hero()->health;
@@ -552,14 +557,8 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     }
     WaitFor([&] { return Find("Done")->GetIsActive(); }, 600, "the objective");
     Portal();
-    // Page 9: up the shaft over the spikes, the health on the way.
-    Leap(-6.6f, -5.2f);
-    Leap(-4.8f, -2.8f);
-    Leap(-0.4f, 1.8f);
-    Go(4.6f);
-    WaitFor([&] { return Grounded(); }, 200, "the block");
-    Portal();
-    // Page 10: through the laser gallery, each beam passed while it is dark.
+    // Page 9: through the laser gallery (the back of the fourth leaf), each beam passed
+    // while it is dark.
     auto beamAt = [&](float x) {
         for (GameObject* beam : GameObject::FindAll("Laser"))
             if (OnThisPage(beam) && std::fabs(PageX(beam) - x) < 0.3f) return beam->GetComponent<LaserHazard>();
@@ -581,6 +580,13 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     WaitFor([&] { return Grounded(); }, 200, "the floor");
     pass(3.0f);
     pass(6.0f);
+    Portal();
+    // Page 10: up the shaft over the spikes, the health on the way.
+    Leap(-6.6f, -5.2f);
+    Leap(-4.8f, -2.8f);
+    Leap(-0.4f, 1.8f);
+    Go(4.6f);
+    WaitFor([&] { return Grounded(); }, 200, "the block");
     Portal();
     // Page 11: over the two stones.
     Leap(-3.6f, -2.0f);

@@ -73,7 +73,6 @@ void Save(const LevelBuilder& builder, const std::string& name)
     WriteFile("Assets/Levels/" + name + ".lumora", builder.Document());
 }
 
-
 // ------------------------------------------------------------------------ HUD and menus
 
 // A menu panel with its title and buttons in one row; `containers` puts each button
@@ -143,7 +142,8 @@ void BuildUICanvas(const Art& art)
     GameObject* bossUI = b.Object("Boss UI", canvas, Vector3(-0.53f, -4.3f, 0.0f));
     for (const char* book : {"01", "02"}) {
         const std::string folder = std::string("Assets/Book ") + book + "/Boss/";
-        GameObject* frame = b.Object(std::string("Boss ") + book + " HealthBar Frame", bossUI, Vector3(0.53f, 0.0f, 0.0f));
+        GameObject* frame =
+            b.Object(std::string("Boss ") + book + " HealthBar Frame", bossUI, Vector3(0.53f, 0.0f, 0.0f));
         b.Sprite(frame, folder + "HealthBar Frame.png");
         frame->SetActive(false);
         if (std::string(book) == "02") {
@@ -156,7 +156,8 @@ void BuildUICanvas(const Art& art)
             b.SetScale(shieldBar, Vector3(0.0f, 1.0f, 1.0f));
             shieldBar->SetActive(false);
         }
-        GameObject* overlay = b.Object(std::string("Boss ") + book + " HealthBar", bossUI, Vector3(3.05f, 0.0f, -0.01f));
+        GameObject* overlay =
+            b.Object(std::string("Boss ") + book + " HealthBar", bossUI, Vector3(3.05f, 0.0f, -0.01f));
         b.Sprite(overlay, folder + "HealthBar.png");
         b.SetScale(overlay, Vector3(0.0f, 1.0f, 1.0f));
         overlay->SetActive(false);
@@ -332,8 +333,8 @@ public:
     // it to the right.
     GameObject* TrapGate(GameObject* page, bool back, float switchX, float gateX, GameObject* enemy);
     // An objective of `kind` over `group` (a kill-all group or a lever).
-    GameObject* Objective(GameObject* page, bool back, int kind, GameObject* group, Vector3 at,
-                          const std::string& task, const std::string& done);
+    GameObject* Objective(GameObject* page, bool back, int kind, GameObject* group, Vector3 at, const std::string& task,
+                          const std::string& done);
     // A conversation started when the player walks into [left, right]: once only.
     GameObject* Conversation(GameObject* page, bool back, float left, float right, const std::string& file);
     // The ink beast's arena: its walls, the canopy, the ink barrier before the portal, the
@@ -494,8 +495,8 @@ GameObject* BookBuilder::KillZone(GameObject* page, bool back, float left, float
     return zone;
 }
 
-GameObject* BookBuilder::Pickup(GameObject* page, bool back, const std::string& name, int type, float value,
-                                Vector3 at, const std::string& image)
+GameObject* BookBuilder::Pickup(GameObject* page, bool back, const std::string& name, int type, float value, Vector3 at,
+                                const std::string& image)
 {
     GameObject* pickup = Child(page, name, at, back);
     b.Sprite(pickup, image);
@@ -635,7 +636,8 @@ GameObject* BookBuilder::Charger(GameObject* page, bool back, float x, const std
     riser->delay = 1.0f;
     b.Add<Enemy02>(beast);
     // Buckets hang over both ends of its run; a charge into a wall shakes two of them down.
-    for (const auto& [name, xs] : {std::pair{"LeftHazardSpawns", leftSpawns}, std::pair{"RightHazardSpawns", rightSpawns}}) {
+    for (const auto& [name, xs] :
+         {std::pair{"LeftHazardSpawns", leftSpawns}, std::pair{"RightHazardSpawns", rightSpawns}}) {
         GameObject* group = Child(page, name, Vector3(0.0f, spawnY, 0.0f), back);
         for (float sx : xs) {
             GameObject* spawn = Child(group, "Spawn Point", Vector3(sx, 0.0f, 0.0f), back);
@@ -746,8 +748,8 @@ GameObject* BookBuilder::Conversation(GameObject* page, bool back, float left, f
     return zone;
 }
 
-GameObject* BookBuilder::Talker(GameObject* page, bool back, const std::string& name, const std::string& image,
-                                float x, float feet, bool flip, float ground)
+GameObject* BookBuilder::Talker(GameObject* page, bool back, const std::string& name, const std::string& image, float x,
+                                float feet, bool flip, float ground)
 {
     const Vector2 size = b.art.SizeOf(image, Vector2(1.0f, 1.6f));
     GameObject* talker = Child(page, name, Vector3(x, ground + feet, 0.0f), back);
@@ -880,7 +882,8 @@ GameObject* BookBuilder::Generator(GameObject* page, bool back, float x, float g
     // Four arrows over the machine, their panel behind them, the timer bar, the prompt.
     const float row = size.y / 2.0f + 1.0f;
     for (int i = 0; i < 4; ++i) {
-        GameObject* arrow = Child(generator, "Arrow", Vector3(-1.05f + 0.7f * static_cast<float>(i), row, -0.02f), back);
+        GameObject* arrow =
+            Child(generator, "Arrow", Vector3(-1.05f + 0.7f * static_cast<float>(i), row, -0.02f), back);
         b.Sprite(arrow, "Assets/Pickups/UP.png");
         arrow->SetActive(false);
     }
@@ -999,8 +1002,8 @@ void BookBuilder::Build(const std::vector<PagePlan>& plans, const std::string& b
             picture.triggerNextPage = true;
             scenes->panels = {picture};
             // The right arrow in the corner says how to read on.
-            GameObject* cue = Child(page, "Read On", Vector3(PageWidth / 2.0f - 1.8f, -PageHeight / 2.0f + 1.8f, -0.02f),
-                                    back);
+            GameObject* cue =
+                Child(page, "Read On", Vector3(PageWidth / 2.0f - 1.8f, -PageHeight / 2.0f + 1.8f, -0.02f), back);
             b.Sprite(cue, "Assets/Pickups/RIGHT.png");
             b.SetScale(cue, Vector3(2.0f, 2.0f, 1.0f));
             b.Add<BobbingObject>(cue);
@@ -1138,8 +1141,7 @@ void BuildBook01(const Art& art)
     p7.decorations = {{0, -10.5f}, {2, -1.5f}, {1, 3.5f, -2.75f}};
     p7.furnish = [](BookBuilder& k, GameObject* page, bool back) {
         k.KillZone(page, back, -5.0f, -3.0f);
-        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(-1.2f, Floor + 0.7f, 0.0f),
-                 "Assets/Pickups/Health.png");
+        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(-1.2f, Floor + 0.7f, 0.0f), "Assets/Pickups/Health.png");
         k.HeavyDrop(page, back, 0.5f, -1.2f, Floor, 1.2f);
         k.KillZone(page, back, 6.0f, 8.5f);
     };
@@ -1318,8 +1320,7 @@ void BuildBook02(const Art& art)
     p3.portalX = 10.0f;
     p3.portalTop = -4.25f;
     p3.furnish = [](BookBuilder& k, GameObject* page, bool back) {
-        k.Pickup(page, back, "Turret pickup", 2, 1.0f, Vector3(-7.0f, Floor + 1.0f, 0.0f),
-                 "Assets/Pickups/Turret.png");
+        k.Pickup(page, back, "Turret pickup", 2, 1.0f, Vector3(-7.0f, Floor + 1.0f, 0.0f), "Assets/Pickups/Turret.png");
         k.KillZone(page, back, -3.0f, 5.0f);
         GameObject* lift = k.Raft(page, back, Vector3(-2.0f, -4.0f, 0.0f), Vector3(3.6f, -4.0f, 0.0f), false, 1.2f);
         k.PlatformTrigger(page, back, Vector3(6.1f, -2.7f, 0.0f), {lift});
@@ -1413,19 +1414,16 @@ void BuildBook02(const Art& art)
     };
     plans.push_back(p8);
 
-    // Spread 5: up the shaft's stair, then the laser gallery.
+    // Spread 5: the laser gallery, then up the shaft's stair to the heart of the clock.
     PagePlan p9;
     p9.name = "Page 9";
     p9.background = pages + "Page 5 - Left.png";
     p9.start = -9.5f;
-    p9.blocks = {{-6.0f, -4.5f, -4.25f}, {4.5f, 12.0f, -2.25f}};
-    p9.ledges = {{-3.5f, 0.0f, -2.75f}, {1.0f, 4.0f, -1.25f}};
-    p9.hints = {{-12.0f, 0.0f, "Up the shaft"}, {0.0f, 12.0f, "", true}};
-    p9.decorations = {{0, -10.5f}, {2, 8.0f, -2.25f}};
-    p9.portalTop = -2.25f;
+    p9.blocks = {{-1.0f, 1.0f, -4.75f}};
+    p9.hints = {{-12.0f, 0.0f, "Lasers light in turn: pass while they are dark"}, {0.0f, 12.0f, "", true}};
+    p9.decorations = {{0, -10.5f}, {2, 10.5f}};
     p9.furnish = [](BookBuilder& k, GameObject* page, bool back) {
-        k.KillZone(page, back, -4.5f, 4.5f);
-        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(2.5f, -1.25f + 0.7f, 0.0f), "Assets/Pickups/Health.png");
+        k.LaserGates(page, back, {-6.0f, -3.0f, 3.0f, 6.0f}, 1.6f, 1.2f);
     };
     plans.push_back(p9);
 
@@ -1433,11 +1431,14 @@ void BuildBook02(const Art& art)
     p10.name = "Page 10";
     p10.background = pages + "Page 5 - Right.png";
     p10.start = -9.5f;
-    p10.blocks = {{-1.0f, 1.0f, -4.75f}};
-    p10.hints = {{-12.0f, 0.0f, "Lasers light in turn: pass while they are dark"}, {0.0f, 12.0f, "", true}};
-    p10.decorations = {{0, -10.5f}, {2, 10.5f}};
+    p10.blocks = {{-6.0f, -4.5f, -4.25f}, {4.5f, 12.0f, -2.25f}};
+    p10.ledges = {{-3.5f, 0.0f, -2.75f}, {1.0f, 4.0f, -1.25f}};
+    p10.hints = {{-12.0f, 0.0f, "Up the shaft"}, {0.0f, 12.0f, "", true}};
+    p10.decorations = {{0, -10.5f}, {2, 8.0f, -2.25f}};
+    p10.portalTop = -2.25f;
     p10.furnish = [](BookBuilder& k, GameObject* page, bool back) {
-        k.LaserGates(page, back, {-6.0f, -3.0f, 3.0f, 6.0f}, 1.6f, 1.2f);
+        k.KillZone(page, back, -4.5f, 4.5f);
+        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(2.5f, -1.25f + 0.7f, 0.0f), "Assets/Pickups/Health.png");
     };
     plans.push_back(p10);
 
@@ -1565,14 +1566,15 @@ void WriteLevels(const Art& art)
     WritePrefabs(art);
     // The clockmaker's page is a left-hand page of the third spread: its camera looks at
     // x -12 from 16.3 in front of the page; the first move comes in close on the two.
-    WriteConversation("Assets/Dialogs/Book 02 Clockmaker.data",
-                      {{"Main Camera", "", Vector3(-15.9f, -3.0f, -8.1f)},
-                       {"Clockmaker", "A visitor, through a torn page!\nThe great clock has stopped."},
-                       {"Player", "Ink... everywhere?"},
-                       {"Clockmaker", "It jams the gears. And a beast\nroams the hall beyond, charging."},
-                       {"Clockmaker", "Pull my lever when it is past the gate:\nthe gate comes down, and it charges in."},
-                       {"Clockmaker", "My guards wear glass shields now.\nCrack them with ink, then stomp."},
-                       {"Player", "Then I will wind the clock myself."}});
+    WriteConversation(
+        "Assets/Dialogs/Book 02 Clockmaker.data",
+        {{"Main Camera", "", Vector3(-15.9f, -3.0f, -8.1f)},
+         {"Clockmaker", "A visitor, through a torn page!\nThe great clock has stopped."},
+         {"Player", "Ink... everywhere?"},
+         {"Clockmaker", "It jams the gears. And a beast\nroams the hall beyond, charging."},
+         {"Clockmaker", "Pull my lever when it is past the gate:\nthe gate comes down, and it charges in."},
+         {"Clockmaker", "My guards wear glass shields now.\nCrack them with ink, then stomp."},
+         {"Player", "Then I will wind the clock myself."}});
     WriteDialog("Assets/Dialogs/Book 01 Owl.data", "Owl",
                 {"Hoo! A reader, inside the book?", "The arrows walk and Space jumps.\nHold Space for a higher jump.",
                  "On a thin ledge, Down and Space\ndrop you through it.",
