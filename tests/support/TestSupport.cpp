@@ -2,10 +2,25 @@
 
 #include "core/Debug.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+namespace {
+
+// The tests never read or write a player's own settings: the settings folder of every
+// test program, and of the game programs it starts, is a scratch folder beside the
+// working folder it starts in.
+const bool scratchSettings = [] {
+    const std::filesystem::path folder = std::filesystem::current_path() / "config_home";
+    return ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1) == 0;
+}();
+
+} // namespace
+
 namespace TestSupport {
+
+std::filesystem::path ScratchSettingsFolder() { return scratchSettings ? std::getenv("XDG_CONFIG_HOME") : ""; }
 
 std::string ReadFile(const std::filesystem::path& path)
 {
