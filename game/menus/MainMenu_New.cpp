@@ -268,8 +268,9 @@ void MainMenu_New::UpdateScreen()
         if (Input::IsKeyDown(Input::Left)) screenColumn = Wrap(screenColumn - 1, columns);
         if (Input::IsKeyDown(Input::Right)) screenColumn = Wrap(screenColumn + 1, columns);
     }
-    screenColumn = onCovers ? levelIndex : std::clamp(screenColumn, 0, columns - 1);
-    UIButton* selected = row.empty() ? nullptr : row[static_cast<std::size_t>(screenColumn)];
+    if (onCovers) screenColumn = levelIndex;
+    else screenColumn = columns > 0 ? std::clamp(screenColumn, 0, columns - 1) : 0;
+    UIButton* selected = screenColumn < columns ? row[static_cast<std::size_t>(screenColumn)] : nullptr;
 
     // The selected button in its hover colour, the others plain; the covers' frame shows
     // only while a cover is selected.
