@@ -14,6 +14,7 @@
 #include "hazards/LaserHazard.h"
 #include "Prefabs.h"
 #include "dialogs/CutSceneDialogManager.h"
+#include "dialogs/DialogManager.h"
 #include "graphics/SpriteRenderer.h"
 #include "scene/Transform.h"
 #include "props/GateSwitch.h"
@@ -324,12 +325,17 @@ TEST_F(BookPlaythrough, BookOneFromTheMainMenuToTheEndAndBack)
 {
     script << "# Book 01 from the main menu to its end menu and back: written by tests/game/PlaythroughTest.cpp\n";
     FromTheMainMenu(0);
-    // Page 1: the owl's advice, then over the log, up on the stones, into the portal.
+    // Page 1: the owl's advice (the controls), read to the end, then over the log, up on
+    // the stones, into the portal.
     Go(-7.2f);
     Stop();
-    for (int line = 0; line < 4; ++line) {
+    DialogManager* owl = Get<DialogManager>("Owl");
+    ASSERT_NE(owl, nullptr);
+    ASSERT_GE(owl->lines.size(), 3u);
+    for (std::size_t line = 0; line < owl->lines.size(); ++line) {
         Push(Input::Up);
-        Step(200);
+        WaitFor([&] { return owl->waiting; }, 900, "the owl's line");
+        Step(60); // a moment to read it
     }
     Push(Input::Up); // the bubble goes
     JumpAt(-4.3f);
@@ -510,12 +516,16 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     Leap(3.4f, 5.8f);
     Leap(6.9f, 9.3f);
     Portal();
-    // Page 6: the lever brings the gate down; the beast charges into it.
+    // Page 6: the lever brings the gate down; the beast, seeing the player through the
+    // loose wall, charges it down, and then charges into the gate.
     Go(-8.4f);
     Stop();
     GateSwitch* trap = Get<GateSwitch>("Switch");
     Push(Input::Up);
     WaitFor([&] { return trap->switched; }, 60, "the gate");
+    GameObject* wall = Find("BreakableWall");
+    ASSERT_NE(wall, nullptr);
+    WaitFor([&] { return !wall->GetIsActive(); }, 6000, "the beast through the wall");
     WaitFor([&] { return Find("Charging Enemy") == nullptr; }, 3600, "the beast in the gate");
     Portal();
     // Page 7: across on the first lift, up on the second.
