@@ -51,8 +51,9 @@ Input::Key KeyCode(const std::string& name);
 // The controls table of the README (Markdown): a header row, then one row per control
 // ("—" where the pad has no way).
 std::string MarkdownTable();
-// What the owl says about the controls it tells, two to a line ("Left / Right arrows:
-// walk.").
+// What the owl says about the controls it tells: a sentence for each ("Left / Right
+// arrows: walk."), in bubbles of at most two lines of OwlLineLength characters.
+constexpr std::size_t OwlLineLength = 30;
 std::vector<std::string> OwlLines();
 
 } // namespace Controls

@@ -16,6 +16,8 @@
 #include "scene/Transform.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -58,7 +60,22 @@ TEST(ControlsTable, EveryKeyIsTheGamesAndHasAKeycap)
     EXPECT_EQ(Controls::Spoken("[Esc]"), "Escape");
     const std::vector<std::string> owl = Controls::OwlLines();
     ASSERT_FALSE(owl.empty());
-    EXPECT_EQ(owl.front().substr(0, owl.front().find('\n')), "Left / Right arrows: walk.");
+    EXPECT_EQ(owl.front(), "Left / Right arrows: walk.");
+    std::string told;
+    for (const std::string& bubble : owl) {
+        EXPECT_LE(std::count(bubble.begin(), bubble.end(), '\n'), 1) << bubble;
+        for (std::size_t at = 0, end; at < bubble.size(); at = end + 1) {
+            end = std::min(bubble.find('\n', at), bubble.size());
+            EXPECT_LE(end - at, Controls::OwlLineLength) << bubble;
+        }
+        told += bubble + "\n";
+    }
+    for (const Controls::Control& control : Controls::Table)
+        if (control.told) {
+            std::string words = Controls::Spoken(control.keyboard);
+            words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+            EXPECT_NE(told.find(words.substr(0, words.find(' '))), std::string::npos) << control.action;
+        }
 }
 
 // The player on a floor with the ink turret on its back, a lever with its gate and a

@@ -17,6 +17,7 @@
 #include "dialogs/DialogManager.h"
 #include "graphics/SpriteRenderer.h"
 #include "scene/Transform.h"
+#include "props/Breakables.h"
 #include "props/GateSwitch.h"
 
 namespace GameTesting {
@@ -525,8 +526,13 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     WaitFor([&] { return trap->switched; }, 60, "the gate");
     GameObject* wall = Find("BreakableWall");
     ASSERT_NE(wall, nullptr);
+    Breakables* bricks = wall->GetComponent<Breakables>();
+    WaitFor([&] { return bricks->breakCount > 0; }, 6000, "the beast's first ram");
+    if (std::getenv("LUMORA_TRACE_PLAYTHROUGH")) std::cerr << Where("the wall rammed") << "\n";
     WaitFor([&] { return !wall->GetIsActive(); }, 6000, "the beast through the wall");
+    if (std::getenv("LUMORA_TRACE_PLAYTHROUGH")) std::cerr << Where("the wall broken") << "\n";
     WaitFor([&] { return Find("Charging Enemy") == nullptr; }, 3600, "the beast in the gate");
+    if (std::getenv("LUMORA_TRACE_PLAYTHROUGH")) std::cerr << Where("the beast gone") << "\n";
     Portal();
     // Page 7: across on the first lift, up on the second.
     GameObject* first = Find("Moving Platform");

@@ -398,8 +398,9 @@ public:
     GameObject* Shield(GameObject* enemy, bool back, int hits);
     // The charging beast at `x` with the platform on its back, the bucket spawn points
     // over the two ends of its run (page X) and the lever-and-gate that ends it.
+    // The beast goes into `group` (at the page's origin) when one is given.
     GameObject* Charger(GameObject* page, bool back, float x, const std::vector<float>& leftSpawns,
-                        const std::vector<float>& rightSpawns, float spawnY);
+                        const std::vector<float>& rightSpawns, float spawnY, GameObject* group = nullptr);
     // A loose brick wall standing on the floor at `x` that a charging beast breaks in
     // `rams` charges; the player cannot pass it.
     GameObject* BreakableWall(GameObject* page, bool back, float x, int rams);
@@ -686,11 +687,11 @@ GameObject* BookBuilder::Shield(GameObject* enemy, bool back, int hits)
 }
 
 GameObject* BookBuilder::Charger(GameObject* page, bool back, float x, const std::vector<float>& leftSpawns,
-                                 const std::vector<float>& rightSpawns, float spawnY)
+                                 const std::vector<float>& rightSpawns, float spawnY, GameObject* group)
 {
     const std::string image = "Assets/Book 02/Enemies/Enemy02.png";
     // The hooves stand 0.72 below the frame's centre.
-    GameObject* beast = Child(page, "Charging Enemy", Vector3(x, Floor + 0.74f, 0.0f), back);
+    GameObject* beast = Child(group ? group : page, "Charging Enemy", Vector3(x, Floor + 0.74f, 0.0f), back);
     b.Sprite(beast, image);
     // The hitbox first (a ghost around the whole beast), then the body it stands on.
     b.Box(beast, Vector2(2.1f, 1.3f), Vector3(0.0f, -0.05f, 0.0f), true);
@@ -1470,10 +1471,11 @@ void BuildBook02(const Art& art)
         // The way on is walled off; the beast, seeing the player through the bricks,
         // charges them down, and then the gate the lever brings down stops it.
         k.BreakableWall(page, back, -4.4f, 2);
-        GameObject* beast = k.Charger(page, back, 2.0f, {-11.0f, -9.8f}, {9.2f, 10.6f}, 2.0f);
-        GameObject* lever = k.TrapGate(page, back, -8.4f, -6.6f, beast);
-        k.Objective(page, back, ObjectiveDialogManager::ActivateSwitch, lever, Vector3(0.0f, 3.6f, -0.02f),
-                    "Pull the lever; let the beast break the wall", "The gate held: the hall is clear");
+        GameObject* hall = k.Child(page, "Hall Beast", Vector3(), back);
+        GameObject* beast = k.Charger(page, back, 2.0f, {-11.0f, -9.8f}, {9.2f, 10.6f}, 2.0f, hall);
+        k.TrapGate(page, back, -8.4f, -6.6f, beast);
+        k.KillAllObjective(page, back, hall, Vector3(0.0f, 3.6f, -0.02f), "Let the beast charge the wall down",
+                           "The gate held: the hall is clear");
     };
     plans.push_back(p6);
 
