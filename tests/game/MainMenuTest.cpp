@@ -9,6 +9,7 @@
 #include "graphics/UIButton.h"
 #include "menus/MainMenu_New.h"
 #include "menus/PlayerSettings.h"
+#include "platform/Platform.h"
 #include "scene/LevelManager.h"
 #include "scene/Transform.h"
 #include "support/TestSupport.h"
@@ -99,6 +100,34 @@ TEST_F(MainMenuTest, EveryScreensBackIsReachedByKeysAndPressedWithEnter)
         Key(Input::Escape);
         EXPECT_TRUE(OnTitle());
     }
+}
+
+TEST_F(MainMenuTest, ThePadWorksTheMenusAsTheKeysDo)
+{
+    // A pad button held for one frame, then let go (the d-pad presses the arrows, A
+    // presses Enter, B Escape).
+    auto pad = [&](XINPUT_BUTTONID button) {
+        Host::GamepadState state;
+        state.connected = true;
+        state.buttons = InputEngine::ButtonMasks[button];
+        Input().UpdateGamepad(state);
+        Step();
+        Input().UpdateGamepad(Host::GamepadState{});
+        Step();
+        ASSERT_TRUE(StepUntil([&] { return camera->GetMoveMode() == CameraController::None; }, 120));
+        Step();
+    };
+    for (int i = 0; i < 3; ++i) pad(XINPUT_DPAD_DOWN);
+    ASSERT_EQ(menu->mainIndex, 3);
+    pad(XINPUT_A);
+    ASSERT_EQ(menu->screen, MainMenu_New::Credits);
+    EXPECT_TRUE(Lit("back_buttonCS"));
+    pad(XINPUT_A); // Back
+    EXPECT_TRUE(OnTitle());
+    pad(XINPUT_A);
+    ASSERT_EQ(menu->screen, MainMenu_New::Credits);
+    pad(XINPUT_B);
+    EXPECT_TRUE(OnTitle());
 }
 
 TEST_F(MainMenuTest, TheBookCoversAndTheirBackShareTheScreen)
