@@ -76,34 +76,21 @@ void Replay(const std::string& name, const std::string& input, std::vector<std::
 
 TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
 {
-    // The book to choose from, the two pictures of the story so far, the owl talking, a
+    // The book to choose from, the two pictures of the story so far, the owl telling the
+    // controls (Up talks, pulls levers and uses generators), a
     // leaf turning, the ink blobs, the stone fallen, the raft ride, the gate open, the
     // crate pushed, the shot at the sentry, the hollow's edge; the ink beast rising, its
     // charge passing under the ledge, stunned under the shaking canopy, half beaten, and
     // undone with its barrier melting; the closing pictures, the end spread and the main
     // menu again.
     Replay("book01", "tests/game/book01.input",
-           {{95, "book_select.png"},
-            {500, "intro1.png"},
-            {670, "intro2.png"},
-            {1227, "page1_owl.png"},
-            {2907, "page3_flip.png"},
-            {4307, "page5.png"},
-            {5177, "page6_blobs.png"},
-            {6627, "page7_stone.png"},
-            {7507, "page8_raft.png"},
-            {7772, "page8_gate.png"},
-            {8288, "page9_crate.png"},
-            {8997, "page10_sentry.png"},
-            {9770, "page11_hollow.png"},
-            {10100, "boss_intro.png"},
-            {11200, "boss_charge.png"},
-            {11450, "boss_stunned.png"},
-            {13300, "boss_midfight.png"},
-            {17400, "boss_defeated.png"},
-            {18080, "outro1.png"},
-            {18230, "outro2.png"},
-            {18480, "end_spread.png"},
+           {{95, "book_select.png"},      {500, "intro1.png"},          {670, "intro2.png"},
+            {2200, "page1_owl.png"},      {4099, "page3_flip.png"},     {5499, "page5.png"},
+            {6369, "page6_blobs.png"},    {7819, "page7_stone.png"},    {8699, "page8_raft.png"},
+            {8964, "page8_gate.png"},     {9480, "page9_crate.png"},    {10189, "page10_sentry.png"},
+            {10962, "page11_hollow.png"}, {11292, "boss_intro.png"},    {12392, "boss_charge.png"},
+            {12642, "boss_stunned.png"},  {14492, "boss_midfight.png"}, {18592, "boss_defeated.png"},
+            {19272, "outro1.png"},        {19422, "outro2.png"},        {19672, "end_spread.png"},
             {0, "main_menu.png"}});
 }
 
@@ -112,30 +99,18 @@ TEST(Playthrough, BookTwoFromTheMainMenuToItsEndAndBack)
     // The story so far, the ink turret following the player, the game-over menu after the
     // spikes, the lift under way after the shot, the generator's arrows, the buckets'
     // shadows, the clockmaker talking, the lever pulled and the gate down, the beast
-    // charged into it, the lifts, a shield cracking under ink, the shaft, the laser gallery; the
+    // ramming the loose wall and then charging into the gate, the lifts, a shield
+    // cracking under ink, the laser gallery (lit on the back of a turned leaf), the shaft; the
     // machine firing its lasers, stunned after a crush, undone with its gate open; the
     // closing pictures and the end.
     Replay("book02", "tests/game/book02.input",
-           {{500, "book02_intro1.png"},
-            {670, "book02_intro2.png"},
-            {2407, "book02_turret.png"},
-            {3167, "book02_game_over.png"},
-            {3477, "book02_lift.png"},
-            {4067, "book02_generator.png"},
-            {4227, "book02_buckets.png"},
-            {5077, "book02_clockmaker.png"},
-            {7017, "book02_lever.png"},
-            {9120, "book02_gate.png"},
-            {10600, "book02_lifts.png"},
-            {12570, "book02_shield.png"},
-            {16200, "book02_shaft.png"},
-            {16850, "book02_laser_gallery.png"},
-            {18550, "book02_boss_lasers.png"},
-            {21000, "book02_boss_stunned.png"},
-            {23040, "book02_boss_defeated.png"},
-            {23570, "book02_outro1.png"},
-            {23730, "book02_outro2.png"},
-            {23990, "book02_end_spread.png"}});
+           {{500, "book02_intro1.png"},        {670, "book02_intro2.png"},          {2407, "book02_turret.png"},
+            {3167, "book02_game_over.png"},    {3477, "book02_lift.png"},           {4067, "book02_generator.png"},
+            {4227, "book02_buckets.png"},      {5077, "book02_clockmaker.png"},     {7017, "book02_lever.png"},
+            {9112, "book02_wall.png"},         {9758, "book02_gate.png"},           {11238, "book02_lifts.png"},
+            {13208, "book02_shield.png"},      {16900, "book02_laser_gallery.png"}, {17760, "book02_shaft.png"},
+            {19180, "book02_boss_lasers.png"}, {21630, "book02_boss_stunned.png"},  {23670, "book02_boss_defeated.png"},
+            {24200, "book02_outro1.png"},      {24360, "book02_outro2.png"},        {24620, "book02_end_spread.png"}});
 }
 
 } // namespace
