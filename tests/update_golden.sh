@@ -8,7 +8,9 @@
 #   golden   tests/golden/level_*.png        a level through two cameras
 #   splash   tests/splash/*.png              the splash screen
 #   text_ui  tests/golden/text_*, particles_*, button_*.png
-#   playthrough  tests/e2e/playthrough/*.png   the books played by tests/game/book0*.input
+#   game     tests/game/turned_page.png            a sprite lit on a leaf that has turned over
+#   playthrough  tests/e2e/playthrough/*.png   the books played by tests/game/book0*.input,
+#                tests/e2e/settings_kept.png   and the Settings screen of a second run
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${LUMORA_BUILD:-$root/build}"
@@ -22,8 +24,10 @@ for program in "${programs[@]}"; do
     splash) filter='*'; images=("$root"/tests/splash/*.png) ;;
     text_ui) filter='GoldenUi.*'; images=("$root"/tests/golden/text_*.png "$root"/tests/golden/particles_*.png
                                           "$root"/tests/golden/button_*.png) ;;
-    playthrough) program=e2e; filter='Playthrough.*'; images=("$root"/tests/e2e/playthrough/*.png) ;;
-    *) echo "unknown test program: $program (golden, splash, text_ui or playthrough)" >&2; exit 2 ;;
+    game) filter='TurnedPage*'; images=("$root"/tests/game/*.png) ;;
+    playthrough) program=e2e; filter='Playthrough.*:SettingsRun.*'
+                 images=("$root"/tests/e2e/playthrough/*.png "$root"/tests/e2e/settings_kept.png) ;;
+    *) echo "unknown test program: $program (golden, splash, text_ui, game or playthrough)" >&2; exit 2 ;;
   esac
   cmake --build "$build" -j2 --target Talvenne "tests_$program"
   mkdir -p "$build/tests/work_$program"

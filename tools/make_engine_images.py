@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Makes the engine's own images under data/LumoraLib from text and shapes (no downloads).
 
-Run with Debian's python3 (python3-pil, fonts-dejavu-core):
+Run with Debian's python3 (python3-pil, fonts-dejavu-core, fonts-liberation); the book
+picture (DefaultLevel.png) is drawn with the game's art toolkit (tools/art):
     /usr/bin/python3 tools/make_engine_images.py
 
 Images:
@@ -15,6 +16,7 @@ Images:
 """
 import math
 import os
+import sys
 
 from PIL import Image, ImageDraw, ImageFont
 
@@ -138,23 +140,47 @@ def talvenne():
 
 
 def default_level():
-    # A page of the first book: hills, platforms and the ink hero.
-    image = Image.new("RGBA", (WIDTH, HEIGHT), (168, 206, 232, 255))
-    draw = ImageDraw.Draw(image)
-    for i in range(8):  # a banded sky
-        draw.rectangle((0, i * 40, WIDTH, i * 40 + 40), fill=(168 + i * 6, 206 + i * 3, 232, 255))
-    draw.ellipse((980, 70, 1110, 200), fill=(252, 236, 170, 255))
-    draw.ellipse((-200, 420, 700, 980), fill=(110, 160, 96, 255))
-    draw.ellipse((450, 470, 1500, 1050), fill=(86, 138, 80, 255))
-    for x, y, w in ((180, 380, 220), (560, 300, 180), (860, 400, 240)):
-        draw.rectangle((x, y, x + w, y + 28), fill=(120, 84, 52, 255), outline=(60, 40, 24, 255), width=3)
-    hero_x, hero_y = 620, 230
-    draw.ellipse((hero_x - 22, hero_y - 70, hero_x + 22, hero_y - 26), fill=INK)
-    draw.rectangle((hero_x - 18, hero_y - 30, hero_x + 18, hero_y + 20), fill=INK)
-    draw.line((hero_x - 10, hero_y + 20, hero_x - 16, hero_y + 68), fill=INK, width=9)
-    draw.line((hero_x + 10, hero_y + 20, hero_x + 16, hero_y + 68), fill=INK, width=9)
-    draw.rectangle((0, 640, WIDTH, HEIGHT), fill=(236, 224, 196, 255))
-    centred_text(draw, 652, "Book One  -  The First Page", font("DejaVuSerif-Bold.ttf", 40), INK)
+    # The first book lying open on the desk, drawn with the game's own ink-and-wash art
+    # (tools/art/make_game_art.py): the forest pages of its first spread, the hero on
+    # them, the book's name lettered in ink below.
+    sys.path.insert(0, os.path.join(HERE, "art"))
+    import make_game_art as art
+
+    rng = art.seeded("Splash Book One")
+    desk = art.Pad(WIDTH, HEIGHT)
+    art.wood(desk, 0, 0, WIDTH, HEIGHT, rng)
+    vignette = art.radial(desk.W, desk.H, desk.W / 2, desk.H / 2, desk.H * 0.42, desk.W * 0.7)
+    desk.fill(art.ImageChops.invert(vignette), art.INK, 0.55)
+    # the spread's shadow on the desk
+    x0, y0, pw, ph = 52, 58, 588, 331
+    shadow = desk.rect_mask(x0 + 10, y0 + 14, x0 + 2 * pw + 12, y0 + ph + 16)
+    desk.fill(shadow.filter(art.ImageFilter.GaussianBlur(9 * desk.s)), art.INK, 0.6)
+    image = desk.result()
+
+    scene = art.forest_scene(1)
+    title = art.BOOKS[1]["title"]
+    for side, x in (("left", x0), ("right", x0 + pw)):
+        page = art.compose_page(scene, side, art.seeded("Splash page " + side), title, 2 if side == "left" else 3)
+        image.paste(page.resize((pw, ph), Image.LANCZOS), (x, y0))
+
+    ink = art.Pad(WIDTH, HEIGHT)
+    ink.outline(art.rect_pts(x0, y0, x0 + 2 * pw, y0 + ph), 1.6, rng, color=art.SEPIA, opacity=0.7)
+    ink.stroke([(x0 + pw, y0 + 2), (x0 + pw, y0 + ph - 2)], 1.4, rng, opacity=0.6)
+    # a ledge on the right-hand page and the hero on it, looking at the page to come
+    scale = 0.62  # output pixels of the hero's frame to the splash's
+    ledge = art.ledge(1)
+    ledge = ledge.resize((int(ledge.width * scale), int(ledge.height * scale)), Image.LANCZOS)
+    ground = y0 + ph - 70
+    ink.paste_image(ledge, x0 + pw + 330 - ledge.width / 2, ground - 1)
+    hero = art.sample_figure(art.pose(), scale, "splash hero")
+    ink.paste_image(hero, x0 + pw + 330 - hero.width / 2, ground - art.GROUND * scale)
+    # the book's name under the spread
+    ink.text(WIDTH / 2 + 2, 498, "Book One", art.SERIF_BOLD_ITALIC, 58, color=art.GOLD, opacity=0.7,
+             rough=0.4, rng=rng)
+    ink.text(WIDTH / 2, 496, "Book One", art.SERIF_BOLD_ITALIC, 58, color=art.PAPER_LIGHT, rough=0.4, rng=rng)
+    ink.text(WIDTH / 2, 572, title, art.SERIF_ITALIC, 36, color=art.PAPER, rng=rng)
+    art.rule_ornament(ink, WIDTH / 2, 616, 180, rng, color=art.PAPER)
+    image.alpha_composite(ink.result())
     save_splash(image, "DefaultLevel.png")
 
 

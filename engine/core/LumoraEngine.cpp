@@ -18,6 +18,7 @@
 
 void* LumoraEngine::hwnd = nullptr;
 Editor* LumoraEngine::editor = nullptr;
+void (*LumoraEngine::startUpHook)() = nullptr;
 
 namespace {
 
@@ -97,6 +98,7 @@ int RunGame()
     SystemEngine::system->input.RegisterDevices();
     SystemEngine::system->config = config;
     startupConfig = nullptr;
+    if (LumoraEngine::startUpHook) LumoraEngine::startUpHook();
     LoadFirstLevel(options.level.empty() ? std::string("LumoraLib/Splash.lumora") : options.level);
 
     // The frame loop.

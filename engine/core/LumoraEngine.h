@@ -12,6 +12,12 @@ public:
     static int Start(int argc, char** argv);
     static void ToggleFullScreen(bool fullScreen);
 
+    // Run once by Start on the main thread when the window and the systems exist, just
+    // before the first level (the splash screen, or --level) is asked for: where a game
+    // applies what the player chose in an earlier run. Null (the default) runs nothing;
+    // the editor never runs it.
+    static void (*startUpHook)();
+
     // The native game window (null until created).
     static void* hwnd;
     // The in-engine editor; null on the game's path.

@@ -132,9 +132,20 @@ void Splash::Apply()
     text->visibility = captionShown;
 }
 
+bool Splash::AnyPressThisFrame()
+{
+    // Keys and mouse buttons share the key tables (the mouse buttons are codes 1, 2
+    // and 4); the pad's buttons have tables of their own.
+    for (int code = 1; code < 256; ++code)
+        if (Input::IsKeyDown(static_cast<Input::Key>(code))) return true;
+    for (std::uint32_t id = 0; id < InputEngine::ButtonCount; ++id)
+        if (Input::IsButtonDown(static_cast<XINPUT_BUTTONID>(id))) return true;
+    return false;
+}
+
 void Splash::Update()
 {
-    if (Input::IsKeyDown(Input::MouseLeft)) done = true;
+    if (AnyPressThisFrame()) done = true;
     Apply();
     if (done) {
         const unsigned dots = 1u + static_cast<unsigned>(dotTimer) % 3u;

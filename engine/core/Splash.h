@@ -12,8 +12,9 @@ class Text;
 // The behaviour of the splash level ("LumoraLib/Splash.lumora"): shows four full-screen
 // images one after another, each fading out, while every file under "Assets" is
 // preloaded into the engine's caches, one per frame. When the images are over (or
-// the left mouse button is pressed) the "Text" object shows an animated "Loading"
-// caption until the queue is empty; then the configuration's DefaultLevel is loaded.
+// skipped: any key, mouse button or pad button pressed) the "Text" object shows an
+// animated "Loading" caption until the queue is empty; then the configuration's
+// DefaultLevel is loaded.
 //
 // The image sequence runs as the task "Splash::Background". It only decides what is
 // shown (which image, its opacity, whether the caption shows); the behaviour's Update
@@ -39,6 +40,9 @@ public:
     // names: "png", "jpg", "jpeg" images, "ttf" fonts, "ogg", "wav" sounds. False for
     // any other file, which is left alone.
     static bool PreloadAsset(const std::string& path);
+
+    // A key, a mouse button or a pad button went down this frame.
+    static bool AnyPressThisFrame();
 
     // The files still to preload, in the order they were found.
     const std::deque<std::string>& GetPendingAssets() const { return pendingAssets; }

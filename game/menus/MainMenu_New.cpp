@@ -7,11 +7,13 @@
 #include "core/Input.h"
 #include "graphics/SpriteRenderer.h"
 #include "graphics/UIButton.h"
+#include "menus/PlayerSettings.h"
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
 
 #include <algorithm>
 #include <functional>
+#include <list>
 #include <string>
 
 LUMORA_OBJECT_IMPL(MainMenu_New)
@@ -75,6 +77,17 @@ void MainMenu_New::Start()
     masterVolume = AudioSource::GetMasterVolume();
     volumeLevel = static_cast<int>(masterVolume * 10.0f * 0.5f);
     fullScreen = IsFullScreen();
+    // The tick shows the state the game runs in (full screen may have been kept from
+    // an earlier run).
+    ShowFullScreenTick();
+
+    backFromBooks = Button("back_buttonLS");
+    backFromInstructions = Button("back_button");
+    backFromSettings = Button("back_buttonSS");
+    backFromCredits = Button("back_buttonCS");
+    volumeDown = Button("minus_button");
+    volumeUp = Button("plus_button");
+    fullScreenButton = Button("fs_button");
 
     mainButtons.clear();
     for (const char* name :
@@ -142,7 +155,7 @@ void MainMenu_New::Update()
     if (volumeSprite && volumeLevel >= 0 && volumeLevel <= 5)
         Game::ChangeState(volumeSprite->GetComponent<SpriteRenderer>(), "Level" + std::to_string(volumeLevel));
 
-    if (!mouseOverLevel && !onMainScreen) {
+    if (!mouseOverLevel && !onMainScreen && screen == Books && screenRow == 0) {
         if (Input::IsKeyDown(Input::Left)) levelIndex = Wrap(levelIndex - 1, 2);
         if (Input::IsKeyDown(Input::Right)) levelIndex = Wrap(levelIndex + 1, 2);
         if (Input::IsKeyDown(Input::Return) && levelScreen) {
@@ -197,6 +210,106 @@ void MainMenu_New::Update()
         }
         Game::SetWorldPosition(selectBoxQuit, Vector3(static_cast<float>(quitIndex) * 2.024f - 1.0f, 0.0f, 0.0f));
     }
+
+    UpdateScreen();
+}
+
+std::vector<std::vector<UIButton*>> MainMenu_New::ScreenRows() const
+{
+    switch (screen) {
+    case Books:
+        return {levelButtons, {backFromBooks}};
+    case Instructions:
+        return {{backFromInstructions}};
+    case Settings:
+        return {{volumeDown, volumeUp}, {fullScreenButton}, {backFromSettings}};
+    case Credits:
+        return {{backFromCredits}};
+    case Title:
+        break;
+    }
+    return {};
+}
+
+void MainMenu_New::UpdateScreen()
+{
+    // Once the camera rests on the screen; not in the frame whose keys the title used.
+    if (onMainScreen || screen == Title || consumed || CameraMoving()) return;
+    const std::vector<std::vector<UIButton*>> rows = ScreenRows();
+    if (rows.empty()) return;
+    // The covers are worked by the book list above (their frame, levelIndex); the rows
+    // here are chosen among by Up and Down, and every other button is coloured here.
+    const bool covers = screen == Books;
+
+    mouseOverScreen = false;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            UIButton* button = rows[r][c];
+            if (!button || button->hoverCount <= 0) continue;
+            if (covers && r == 0) {
+                screenRow = 0; // the book list has followed the mouse to this cover
+            } else {
+                screenRow = static_cast<int>(r);
+                screenColumn = static_cast<int>(c);
+            }
+            mouseOverScreen = true;
+        }
+
+    const int rowCount = static_cast<int>(rows.size());
+    if (!mouseOverScreen) {
+        if (Input::IsKeyDown(Input::Up)) screenRow = std::max(screenRow - 1, 0);
+        if (Input::IsKeyDown(Input::Down)) screenRow = std::min(screenRow + 1, rowCount - 1);
+    }
+    screenRow = std::clamp(screenRow, 0, rowCount - 1);
+    const std::vector<UIButton*>& row = rows[static_cast<std::size_t>(screenRow)];
+    const int columns = static_cast<int>(row.size());
+    const bool onCovers = covers && screenRow == 0;
+    if (!onCovers && !mouseOverScreen) {
+        if (Input::IsKeyDown(Input::Left)) screenColumn = Wrap(screenColumn - 1, columns);
+        if (Input::IsKeyDown(Input::Right)) screenColumn = Wrap(screenColumn + 1, columns);
+    }
+    if (onCovers) screenColumn = levelIndex;
+    else screenColumn = columns > 0 ? std::clamp(screenColumn, 0, columns - 1) : 0;
+    UIButton* selected = screenColumn < columns ? row[static_cast<std::size_t>(screenColumn)] : nullptr;
+
+    // The selected button in its hover colour, the others plain; the covers' frame shows
+    // only while a cover is selected.
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (covers && r == 0) continue;
+        for (UIButton* button : rows[r])
+            if (button) button->color = button == selected ? button->hoverColor : Color(0xFFFFFFFFu);
+    }
+    if (covers && selectBoxLevel && selectBoxLevel->GetIsActive() != onCovers) selectBoxLevel->SetActive(onCovers);
+
+    // Enter on a cover is the book list's; any other button is pressed here.
+    if (!onCovers && selected && Input::IsKeyDown(Input::Return)) {
+        PlayClick();
+        const std::list<std::function<void()>> listeners = selected->clickListeners;
+        for (const std::function<void()>& listener : listeners)
+            if (listener) listener();
+    }
+}
+
+void MainMenu_New::EnterScreen(Screen next)
+{
+    // The buttons of the screen left go back to their own colour (the covers keep the
+    // colours their hover gives them).
+    const std::vector<std::vector<UIButton*>> rows = ScreenRows();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (screen == Books && r == 0) continue;
+        for (UIButton* button : rows[r])
+            if (button) button->color = Color(0xFFFFFFFFu);
+    }
+    screen = next;
+    screenRow = 0;
+    screenColumn = 0;
+    if (selectBoxLevel && !selectBoxLevel->GetIsActive()) selectBoxLevel->SetActive(true);
+}
+
+void MainMenu_New::ShowFullScreenTick()
+{
+    if (SpriteRenderer* tick = fullScreenTick ? fullScreenTick->GetComponent<SpriteRenderer>() : nullptr)
+        tick->SetSprite(fullScreen ? TickOn : TickOff);
 }
 
 void MainMenu_New::ShowUnhovered()
@@ -217,6 +330,7 @@ void MainMenu_New::OnNewGame()
     onMainScreen = false;
     if (mainActive) {
         navReady = false;
+        EnterScreen(Books);
         MoveToScreen(levelSelectScreen);
         mouseOverMain = false;
     }
@@ -228,6 +342,7 @@ void MainMenu_New::OnInstructions()
     onMainScreen = false;
     if (mainActive) {
         navReady = false;
+        EnterScreen(Instructions);
         MoveToScreen(instructionsScreen);
     }
 }
@@ -237,6 +352,7 @@ void MainMenu_New::OnSettings()
     onMainScreen = false;
     if (mainActive) {
         navReady = false;
+        EnterScreen(Settings);
         MoveToScreen(settingsScreen);
     }
 }
@@ -246,12 +362,14 @@ void MainMenu_New::OnCredits()
     onMainScreen = false;
     if (mainActive) {
         navReady = false;
+        EnterScreen(Credits);
         MoveToScreen(creditsScreen);
     }
 }
 
 void MainMenu_New::OnBack()
 {
+    EnterScreen(Title);
     onMainScreen = true;
     ShowUnhovered();
     levelScreen = false;
@@ -282,6 +400,7 @@ void MainMenu_New::OnVolumeDown()
         masterVolume -= 0.2f;
         AudioSource::SetMasterVolume(masterVolume);
     }
+    PlayerSettings::SaveCurrent();
 }
 
 void MainMenu_New::OnVolumeUp()
@@ -291,12 +410,13 @@ void MainMenu_New::OnVolumeUp()
         masterVolume += 0.2f;
         AudioSource::SetMasterVolume(masterVolume);
     }
+    PlayerSettings::SaveCurrent();
 }
 
 void MainMenu_New::OnFullScreen()
 {
     fullScreen = !fullScreen;
-    if (SpriteRenderer* tick = fullScreenTick ? fullScreenTick->GetComponent<SpriteRenderer>() : nullptr)
-        tick->SetSprite(fullScreen ? TickOn : TickOff);
+    ShowFullScreenTick();
     ToggleFullScreen(fullScreen);
+    PlayerSettings::SaveCurrent();
 }

@@ -76,21 +76,22 @@ void Replay(const std::string& name, const std::string& input, std::vector<std::
 
 TEST(Playthrough, BookOneFromTheMainMenuToItsEndAndBack)
 {
-    // The book to choose from, the two pictures of the story so far, the owl talking, a
-    // leaf turning, the ink blobs (the second asleep), the stone fallen, the raft ride, the
-    // gate open, the crate pushed, the shot at the sentry, the hollow's edge; the ink beast
-    // rising, its charge passing under the ledge, stunned under the shaking canopy, the
-    // game over it deals once hurt, half beaten in the fight started over, and undone with
-    // its barrier melting; the closing pictures, the end spread and the main menu again.
+    // The book to choose from, the two pictures of the story so far, the owl telling the
+    // controls (Up talks, pulls levers and uses generators), a leaf turning, the ink blobs
+    // (the second asleep), the stone fallen, the raft ride, the gate open, the crate pushed,
+    // the shot at the sentry, the hollow's edge; the ink beast rising, its charge passing
+    // under the ledge, stunned under the shaking canopy, the game over it deals once hurt,
+    // half beaten in the fight started over, and undone with its barrier melting; the
+    // closing pictures, the end spread and the main menu again.
     Replay("book01", "tests/game/book01.input",
            {{95, "book_select.png"},      {500, "intro1.png"},           {670, "intro2.png"},
-            {1227, "page1_owl.png"},      {2907, "page3_flip.png"},      {4307, "page5.png"},
-            {5177, "page6_blobs.png"},    {6676, "page7_stone.png"},     {7556, "page8_raft.png"},
-            {7821, "page8_gate.png"},     {8337, "page9_crate.png"},     {9046, "page10_sentry.png"},
-            {9819, "page11_hollow.png"},  {10149, "boss_intro.png"},     {11249, "boss_charge.png"},
-            {11499, "boss_stunned.png"},  {12558, "boss_game_over.png"}, {17200, "boss_midfight.png"},
-            {19983, "boss_defeated.png"}, {20663, "outro1.png"},         {20814, "outro2.png"},
-            {21064, "end_spread.png"},    {0, "main_menu.png"}});
+            {2200, "page1_owl.png"},      {4099, "page3_flip.png"},      {5499, "page5.png"},
+            {6369, "page6_blobs.png"},    {7868, "page7_stone.png"},     {8748, "page8_raft.png"},
+            {9013, "page8_gate.png"},     {9529, "page9_crate.png"},     {10238, "page10_sentry.png"},
+            {11011, "page11_hollow.png"}, {11341, "boss_intro.png"},     {12441, "boss_charge.png"},
+            {12691, "boss_stunned.png"},  {13750, "boss_game_over.png"}, {18392, "boss_midfight.png"},
+            {21175, "boss_defeated.png"}, {21855, "outro1.png"},         {22006, "outro2.png"},
+            {22256, "end_spread.png"},    {0, "main_menu.png"}});
 }
 
 TEST(Playthrough, BookTwoFromTheMainMenuToItsEndAndBack)
@@ -98,31 +99,19 @@ TEST(Playthrough, BookTwoFromTheMainMenuToItsEndAndBack)
     // The story so far, the ink turret following the player, the game-over menu after the
     // spikes, the lift under way after the shot, the generator's arrows, the buckets'
     // shadows, the clockmaker talking, the lever pulled and the gate down, the beast
-    // charged into it, the lifts, a shield cracking under ink, the shaft, the laser gallery; the
+    // ramming the loose wall and then charging into the gate, the lifts, a shield cracking
+    // under ink, the laser gallery (lit on the back of a turned leaf), the shaft; the
     // machine firing its lasers, stunned after a crush, the game over it deals once hurt,
     // undone with its gate open in the fight started over; the closing pictures and the end.
     Replay("book02", "tests/game/book02.input",
-           {{500, "book02_intro1.png"},
-            {670, "book02_intro2.png"},
-            {2407, "book02_turret.png"},
-            {3167, "book02_game_over.png"},
-            {3477, "book02_lift.png"},
-            {4067, "book02_generator.png"},
-            {4227, "book02_buckets.png"},
-            {5077, "book02_clockmaker.png"},
-            {7017, "book02_lever.png"},
-            {9120, "book02_gate.png"},
-            {10600, "book02_lifts.png"},
-            {12570, "book02_shield.png"},
-            {16200, "book02_shaft.png"},
-            {16850, "book02_laser_gallery.png"},
-            {18550, "book02_boss_lasers.png"},
-            {21000, "book02_boss_stunned.png"},
-            {22875, "book02_boss_game_over.png"},
-            {25960, "book02_boss_defeated.png"},
-            {26517, "book02_outro1.png"},
-            {26678, "book02_outro2.png"},
-            {26938, "book02_end_spread.png"}});
+           {{500, "book02_intro1.png"},        {670, "book02_intro2.png"},          {2407, "book02_turret.png"},
+            {3167, "book02_game_over.png"},    {3477, "book02_lift.png"},           {4067, "book02_generator.png"},
+            {4227, "book02_buckets.png"},      {5077, "book02_clockmaker.png"},     {7017, "book02_lever.png"},
+            {9112, "book02_wall.png"},         {9758, "book02_gate.png"},           {11238, "book02_lifts.png"},
+            {13208, "book02_shield.png"},      {16900, "book02_laser_gallery.png"}, {17760, "book02_shaft.png"},
+            {19180, "book02_boss_lasers.png"}, {21630, "book02_boss_stunned.png"},  {23505, "book02_boss_game_over.png"},
+            {26590, "book02_boss_defeated.png"}, {27147, "book02_outro1.png"},      {27308, "book02_outro2.png"},
+            {27568, "book02_end_spread.png"}});
 }
 
 } // namespace

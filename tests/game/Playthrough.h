@@ -166,6 +166,7 @@ protected:
         if (Book()->currentPage + 1 < Book()->pages.size() && !picture) {
             ASSERT_TRUE(StepUntil([&] { return Hero()->canControl.load(); }, 600)) << "walking in";
         }
+        if (std::getenv("LUMORA_TRACE_PLAYTHROUGH")) std::cerr << Where("arrived") << "\n";
     }
     // Holds Left or Right until the player passes `x` (keeps holding).
     void Go(float x)
@@ -218,7 +219,8 @@ protected:
         std::ostringstream text;
         const Vector3 at = At();
         GameObject* player = Find("Player");
-        text << "frame " << SystemEngine::system->frameCount << ", page " << Book()->currentPage << ", " << what << ": player at (" << at.x << ", " << at.y << ")"
+        text << "frame " << SystemEngine::system->frameCount << ", page " << Book()->currentPage << ", " << what
+             << ": player at (" << at.x << ", " << at.y << ")"
              << " under " << (player->GetParent() ? player->GetParent()->GetName() : "nothing") << ", world x "
              << Game::WorldPosition(player).x << ", health " << Hero()->health;
         return text.str();

@@ -14,8 +14,10 @@
 #include "hazards/LaserHazard.h"
 #include "Prefabs.h"
 #include "dialogs/CutSceneDialogManager.h"
+#include "dialogs/DialogManager.h"
 #include "graphics/SpriteRenderer.h"
 #include "scene/Transform.h"
+#include "props/Breakables.h"
 #include "props/GateSwitch.h"
 
 namespace GameTesting {
@@ -410,12 +412,17 @@ TEST_F(BookPlaythrough, BookOneFromTheMainMenuToTheEndAndBack)
 {
     script << "# Book 01 from the main menu to its end menu and back: written by tests/game/PlaythroughTest.cpp\n";
     FromTheMainMenu(0);
-    // Page 1: the owl's advice, then over the log, up on the stones, into the portal.
+    // Page 1: the owl's advice (the controls), read to the end, then over the log, up on
+    // the stones, into the portal.
     Go(-7.2f);
     Stop();
-    for (int line = 0; line < 4; ++line) {
+    DialogManager* owl = Get<DialogManager>("Owl");
+    ASSERT_NE(owl, nullptr);
+    ASSERT_GE(owl->lines.size(), 3u);
+    for (std::size_t line = 0; line < owl->lines.size(); ++line) {
         Push(Input::Up);
-        Step(200);
+        WaitFor([&] { return owl->waiting; }, 900, "the owl's line");
+        Step(60); // a moment to read it
     }
     Push(Input::Up); // the bubble goes
     JumpAt(-4.3f);
@@ -598,13 +605,22 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     Leap(3.4f, 5.8f);
     Leap(6.9f, 9.3f);
     Portal();
-    // Page 6: the lever brings the gate down; the beast charges into it.
+    // Page 6: the lever brings the gate down; the beast, seeing the player through the
+    // loose wall, charges it down, and then charges into the gate.
     Go(-8.4f);
     Stop();
     GateSwitch* trap = Get<GateSwitch>("Switch");
     Push(Input::Up);
     WaitFor([&] { return trap->switched; }, 60, "the gate");
+    GameObject* wall = Find("BreakableWall");
+    ASSERT_NE(wall, nullptr);
+    Breakables* bricks = wall->GetComponent<Breakables>();
+    WaitFor([&] { return bricks->breakCount > 0; }, 6000, "the beast's first ram");
+    if (std::getenv("LUMORA_TRACE_PLAYTHROUGH")) std::cerr << Where("the wall rammed") << "\n";
+    WaitFor([&] { return !wall->GetIsActive(); }, 6000, "the beast through the wall");
+    if (std::getenv("LUMORA_TRACE_PLAYTHROUGH")) std::cerr << Where("the wall broken") << "\n";
     WaitFor([&] { return Find("Charging Enemy") == nullptr; }, 3600, "the beast in the gate");
+    if (std::getenv("LUMORA_TRACE_PLAYTHROUGH")) std::cerr << Where("the beast gone") << "\n";
     Portal();
     // Page 7: across on the first lift, up on the second.
     GameObject* first = Find("Moving Platform");
@@ -645,14 +661,8 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     }
     WaitFor([&] { return Find("Done")->GetIsActive(); }, 600, "the objective");
     Portal();
-    // Page 9: up the shaft over the spikes, the health on the way.
-    Leap(-6.6f, -5.2f);
-    Leap(-4.8f, -2.8f);
-    Leap(-0.4f, 1.8f);
-    Go(4.6f);
-    WaitFor([&] { return Grounded(); }, 200, "the block");
-    Portal();
-    // Page 10: through the laser gallery, each beam passed while it is dark.
+    // Page 9: through the laser gallery (the back of the fourth leaf), each beam passed
+    // while it is dark.
     auto beamAt = [&](float x) {
         for (GameObject* beam : GameObject::FindAll("Laser"))
             if (OnThisPage(beam) && std::fabs(PageX(beam) - x) < 0.3f) return beam->GetComponent<LaserHazard>();
@@ -674,6 +684,13 @@ TEST_F(BookPlaythrough, BookTwoFromTheMainMenuToTheEndAndBack)
     WaitFor([&] { return Grounded(); }, 200, "the floor");
     pass(3.0f);
     pass(6.0f);
+    Portal();
+    // Page 10: up the shaft over the spikes, the health on the way.
+    Leap(-6.6f, -5.2f);
+    Leap(-4.8f, -2.8f);
+    Leap(-0.4f, 1.8f);
+    Go(4.6f);
+    WaitFor([&] { return Grounded(); }, 200, "the block");
     Portal();
     // Page 11: over the two stones.
     Leap(-3.6f, -2.0f);

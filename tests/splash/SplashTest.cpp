@@ -1,9 +1,13 @@
 // The game's start: the real splash level shows its four images, preloads the Assets
-// folder one file per frame, can be skipped with a click, and then loads the
-// configured default level. The pictures at fixed frames are compared with the
+// folder one file per frame, can be skipped with any key, mouse button or pad button,
+// and then loads the configured default level. The pictures at fixed frames are compared with the
 // references in this folder (regenerated with tests/update_golden.sh splash).
 
+#include "support/SceneFixture.h"
 #include "support/SceneText.h"
+#include "core/Input.h"
+#include "core/Splash.h"
+#include "platform/Platform.h"
 #include "reflection/Document.h"
 #include "scene/Component.h"
 #include "scene/GameObject.h"
@@ -114,21 +118,27 @@ TEST(Splash, ShowsTheFourImagesThenLoadsTheDefaultLevel)
                              "splash_frame" + std::to_string(frame) + ".png");
 }
 
-// A click ends the images; the default level follows the last file of the queue, which
-// empties at one file a frame. Files found: the default level, the images, and with
-// images one "jpeg", one "PNG" in capitals (queued, not preloaded) and a text file.
-// A click in the first second (frame 5) is seen at once, though the images' task
-// only notices it when its first wait is over; a click in the first fade (frame 70)
-// ends the images in the next frame and the caption counts its dots while the queue
-// is read.
-TEST(Splash, ClickSkipsAndTheQueueEmptiesOneFilePerFrame)
+// A press ends the images (a click, another mouse button or a key); the default level
+// follows the last file of the queue, which empties at one file a frame. Files found:
+// the default level, the images, and with images one "jpeg", one "PNG" in capitals
+// (queued, not preloaded) and a text file. A press in the first second (frame 5) is
+// seen at once, though the images' task only notices it when its first wait is over;
+// a click in the first fade (frame 70) ends the images in the next frame and the
+// caption counts its dots while the queue is read.
+TEST(Splash, APressSkipsAndTheQueueEmptiesOneFilePerFrame)
 {
     struct Case {
         int images;
         int click;
-    } cases[] = {{0, 5}, {40, 5}, {120, 70}};
+        const char* down; // the script's press and release at the click's frame
+        const char* up;
+    } cases[] = {{0, 5, "button left down", "button left up"},
+                 {40, 5, "key 32 down", "key 32 up"},
+                 {0, 5, "button right down", "button right up"},
+                 {0, 5, "key 65 down", "key 65 up"},
+                 {120, 70, "button left down", "button left up"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.images);
+        SCOPED_TRACE(std::to_string(c.images) + " " + c.down);
         fs::path data = SplashData("splash_click_" + std::to_string(c.images));
         Image tile(8, 8, 3);
         tile.Fill(0, 0, 8, 8, {200, 50, 50});
@@ -143,13 +153,13 @@ TEST(Splash, ClickSkipsAndTheQueueEmptiesOneFilePerFrame)
         }
         // Preloading runs from frame 2 (the first logic frame): the queue is empty
         // after frame files + 1. The level is asked for in the first frame with the
-        // click seen and the queue empty, loaded in the next (a frame that loads
+        // press seen and the queue empty, loaded in the next (a frame that loads
         // draws nothing) and drawn in the one after.
         const int asked = std::max(c.click, files + 2);
         const int drawn = asked + 2;
         TestSupport::WriteFile(data / "input.txt", std::to_string(c.click - 1) + " mouse 160 90\n" +
-                                                       std::to_string(c.click) + " button left down\n" +
-                                                       std::to_string(c.click + 1) + " button left up\n");
+                                                       std::to_string(c.click) + " " + c.down + "\n" +
+                                                       std::to_string(c.click + 1) + " " + c.up + "\n");
         std::vector<std::string> arguments = {"--frames", std::to_string(drawn + 2), "--input",
                                               (data / "input.txt").string()};
         std::vector<int> shots = {asked, drawn};
@@ -172,6 +182,44 @@ TEST(Splash, ClickSkipsAndTheQueueEmptiesOneFilePerFrame)
         // The game logo with the caption, while the queue is still being read.
         if (c.click == 70) CompareWithReference(data / "frame90.png", "splash_loading.png");
     }
+}
+
+// What counts as a press that skips the images: a key, any mouse button or any pad
+// button going down in this frame; not one held from the frame before, not the sticks.
+class SplashPress : public SceneTesting::SceneTest {};
+
+TEST_F(SplashPress, AnyKeyMouseButtonOrPadButtonGoingDownCounts)
+{
+    InputEngine& input = Input();
+    for (int code : {int(Input::MouseLeft), int(Input::MouseRight), int(Input::MouseMiddle), int(Input::Space),
+                     int(Input::Escape), int(Input::A), int(Input::F5), 0xFE}) {
+        SCOPED_TRACE(code);
+        input.currentKeys[code] = true;
+        EXPECT_TRUE(Splash::AnyPressThisFrame());
+        input.EndFrame(); // held: no longer a press
+        EXPECT_FALSE(Splash::AnyPressThisFrame());
+        input.currentKeys[code] = false;
+        input.EndFrame();
+    }
+    for (std::uint32_t id = 0; id < InputEngine::ButtonCount; ++id) {
+        SCOPED_TRACE(id);
+        Host::GamepadState pad;
+        pad.connected = true;
+        pad.buttons = InputEngine::ButtonMasks[id];
+        input.UpdateGamepad(pad);
+        EXPECT_TRUE(Splash::AnyPressThisFrame());
+        input.EndFrame();
+        input.UpdateGamepad(pad);
+        EXPECT_FALSE(Splash::AnyPressThisFrame());
+        input.EndFrame();
+        input.UpdateGamepad(Host::GamepadState{});
+        input.EndFrame();
+    }
+    Host::GamepadState stick;
+    stick.connected = true;
+    stick.leftX = 30000;
+    input.UpdateGamepad(stick);
+    EXPECT_FALSE(Splash::AnyPressThisFrame());
 }
 
 TEST(Splash, LevelWithoutTextObjectEndsTheRunWithTheReason)

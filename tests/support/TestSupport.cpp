@@ -2,11 +2,36 @@
 
 #include "core/Debug.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+namespace {
+
+// The variable that names the player's settings folder on this system.
+#ifdef _WIN32
+constexpr const char* kSettingsVariable = "APPDATA";
+#else
+constexpr const char* kSettingsVariable = "XDG_CONFIG_HOME";
+#endif
+
+// The tests never read or write a player's own settings: the settings folder of every
+// test program, and of the game programs it starts, is a scratch folder beside the
+// working folder it starts in.
+const std::filesystem::path scratchSettings = [] {
+    const std::filesystem::path folder = std::filesystem::current_path() / "config_home";
+    TestSupport::SetSettingsFolder(folder);
+    return folder;
+}();
+
+} // namespace
+
 namespace TestSupport {
+
+std::filesystem::path ScratchSettingsFolder() { return scratchSettings; }
+
+void SetSettingsFolder(const std::filesystem::path& folder) { SetEnvironment(kSettingsVariable, folder.string().c_str()); }
 
 std::string ReadFile(const std::filesystem::path& path)
 {

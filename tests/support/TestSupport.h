@@ -18,6 +18,12 @@ std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 // A fresh empty folder under the test's working folder.
 std::filesystem::path FreshFolder(const std::string& name);
+// Where the player's settings go in every test program and the programs it starts: a
+// scratch folder ("config_home" in the folder the program started in), set as
+// XDG_CONFIG_HOME before the tests run, never the player's own.
+std::filesystem::path ScratchSettingsFolder();
+// Points the player's settings folder (XDG_CONFIG_HOME; APPDATA on Windows) elsewhere.
+void SetSettingsFolder(const std::filesystem::path& folder);
 // The project's source folder and the folder holding the built program and data.
 std::filesystem::path SourceDir();
 std::filesystem::path RuntimeDir();

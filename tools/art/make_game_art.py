@@ -1568,6 +1568,11 @@ def bookmark(pad, x, y0, y1, rng, color=TEAL):
     pad.outline(rib, 1.3, rng)
 
 
+# The keys the controls table names (game/common/Controls.cpp): name, label, width in pixels.
+KEYCAPS = [("Left", "\u2190", 38), ("Right", "\u2192", 38), ("Up", "\u2191", 38), ("Down", "\u2193", 38),
+           ("Space", "Space", 112), ("E", "E", 38), ("Z", "Z", 38), ("Esc", "Esc", 54), ("Enter", "Enter", 70)]
+
+
 def ingame_menus():
     out = []
 
@@ -1608,34 +1613,23 @@ def ingame_menus():
                 "room for a two-line title from local Y +1.8 down to +0.9; buttons at "
                 "X -1.45 and +1.45, Y -1.15"))
 
-    # How to play: the controls drawn out
+    # How to play: a card with its heading; the content builder letters the controls
+    # table onto it (keycaps below, the rows' text from the game's controls table).
     rng = seeded("Instruction Menu")
-    w, h = px(9.4), px(5.8)
+    w, h = px(16.0), px(8.6)
     pad, box = paper_card(w, h, rng, fill=PAPER, wash=(TEAL_PALE, 0.12))
-    pad.text(w / 2, 44, "How to Play", SERIF_BOLD, 30, rough=0.35, rng=rng)
-    rule_ornament(pad, w / 2, 70, w * 0.3, rng)
-    rows = [
-        ([("\u2190", 34), ("\u2192", 34), ("/", 0), ("A", 34), ("D", 34)], "Walk (or the left stick)"),
-        ([("Space", 96)], "Jump"),
-        ([("\u2193", 34), ("+", 0), ("Space", 96)], "Drop through a thin ledge"),
-        ([("E", 34)], "Interact and talk"),
-        ([("Esc", 52)], "Pause"),
-    ]
-    y = 92
-    for keys, text in rows:
-        x = 70
-        for label, kw in keys:
-            if kw == 0:
-                pad.text(x + 8, y + 15, label, SERIF_BOLD, 20)
-                x += 18
-            else:
-                keycap(pad, x, y, kw, 30, label, rng, size=16 if len(label) > 1 else 18)
-                x += kw + 6
-        pad.text(330, y + 15, text, SERIF, 20, anchor="lm")
-        pad.stroke([(300, y + 16), (318, y + 16)], 1.0, rng, taper=0.3, opacity=0.6)
-        y += 54
+    pad.text(w / 2, 46, "How to Play", SERIF_BOLD, 32, rough=0.35, rng=rng)
+    rule_ornament(pad, w / 2, 74, w * 0.22, rng)
     out.append(("Assets/UI/Menus/Instruction Menu.png", finish_card(pad, rng),
-                "how-to-play panel with the controls lettered in"))
+                "how-to-play card, 16 x 8.6; the controls table goes from local Y +2.3 (column "
+                "headings) down to -3.05, columns at X -7.2, -2.2 and +3.2"))
+
+    # Keycaps for the controls table, one per key it names (height 0.53 units).
+    for name, label, kw in KEYCAPS:
+        rng = seeded("Keycap " + name)
+        pad = Pad(kw + 4, 44)
+        keycap(pad, 2, 2, kw, 36, label, rng, size=17 if len(label) > 1 else 20)
+        out.append(("Assets/UI/Keys/%s.png" % name, pad.result(), "keycap"))
 
     for label, name in [("How to Play", "How Button"), ("Resume", "Resume Button"), ("Quit", "Quit Button"),
                         ("Respawn", "Respawn Button"), ("Menu", "Menu Button"), ("Yes", "Yes Button"),
@@ -1870,64 +1864,12 @@ def main_menu_images():
                 "book selection screen; covers at local (-2.475, -0.6) and (+2.475, -0.6) from its centre"))
 
     # ---- instructions ----------------------------------------------------------------
+    # The sheet and its heading; the content builder letters the controls table onto it
+    # (column headings at Y +2.3, rows from +1.75 down by 0.6, columns at X -7.2,
+    # -2.2 and +3.2 from the screen's centre).
     pad, rng = sheet_on_desk("UI Layout", "How to Play")
-    rows = [
-        ([("\u2190", 40), ("\u2192", 40), ("/", 0), ("A", 40), ("D", 40)], "Walk (or the left stick)"),
-        ([("Space", 120)], "Jump"),
-        ([("\u2193", 40), ("+", 0), ("Space", 120)], "Drop through a thin ledge"),
-        ([("E", 40)], "Interact and talk"),
-        ([("Esc", 64)], "Pause the book"),
-    ]
-    y = 200
-    for keys, text in rows:
-        x = 130
-        for label, kw in keys:
-            if kw == 0:
-                pad.text(x + 9, y + 19, label, SERIF_BOLD, 24)
-                x += 20
-            else:
-                keycap(pad, x, y, kw, 38, label, rng, size=19 if len(label) > 1 else 22)
-                x += kw + 7
-        pad.stroke([(372, y + 20), (392, y + 20)], 1.2, rng, taper=0.3, opacity=0.6)
-        pad.text(404, y + 20, text, SERIF, 23, anchor="lm")
-        y += 80
-    # a picture: a jump between two ledges, a thin ledge to drop through, the portal on
-    ground = pad.mask()
-    pad.rect_mask(720, 600, 870, 626, mask=ground)
-    pad.rect_mask(950, 520, 1190, 546, mask=ground)
-    pad.wash(ground, MOSS, rng, opacity=0.75)
-    pad.hatch(ground, 120, 4.0, 0.8, rng, opacity=0.5)
-    for a, b, yy in ((720, 870, 600), (950, 1190, 520)):
-        pad.stroke([(a, yy), (b, yy)], 3.0, rng, taper=0.05)
-    pad.fill(pad.rect_mask(975, 398, 1095, 406), SEPIA)
-    pad.stroke([(975, 398), (1095, 398)], 2.6, rng, taper=0.05)
-    arc = quad((815, 560), (895, 300), (985, 505), 24)
-    dots = pad.mask()
-    for i in range(0, 25, 2):
-        pad.ellipse_mask(arc[i][0], arc[i][1], 2.3, 2.3, mask=dots)
-    pad.fill(dots, INK, 0.6)
-    scale = 0.9
-    feet = GROUND * scale
-    fig = sample_figure(pose(), scale, "howto idle")
-    pad.paste_image(fig, 770 - fig.width / 2, 600 - feet)
-    fig = sample_figure(pose(hip=(63, 111), lean=2, arms=[(-95, 35), (88, 30)], feet=[(54, 136), (72, 134)],
-                             foot_ang=[25, 5], scarf=(168, 0.0, 1.1, 1.0)), scale, "howto air")
-    pad.paste_image(fig, 900 - fig.width / 2, 470 - feet)
-    fig = sample_figure(pose(arms=[(-12, 18), (10, 22)], eyes="half"), scale, "howto ledge")
-    pad.paste_image(fig, 1035 - fig.width / 2, 398 - feet)
-    arrow = pad.mask()
-    for yy in range(412, 494, 12):
-        pad.stroke_mask([(1072, yy), (1072, yy + 6)], 2.2, rng, taper=0.0, mask=arrow)
-    pad.poly_mask([(1064, 496), (1080, 496), (1072, 510)], mask=arrow)
-    pad.fill(arrow, INK, 0.8)
-    portal = portal_sheet(1).crop((0, 0, 120, 200))
-    portal = portal.resize((72, 120), Image.LANCZOS)
-    pad.paste_image(portal, 1160 - 36, 520 - 117)
-    pad.text(895, 350, "jump", SERIF_ITALIC, 18, color=INK_SOFT)
-    pad.text(1062, 446, "drop", SERIF_ITALIC, 16, color=INK_SOFT, anchor="rm")
-    pad.text(1062, 466, "through", SERIF_ITALIC, 16, color=INK_SOFT, anchor="rm")
-    pad.text(1160, 566, "portal", SERIF_ITALIC, 18, color=INK_SOFT)
-    out.append(("Assets/Main Menu/UI Layout.png", finish_screen(pad, rng), "instructions screen"))
+    out.append(("Assets/Main Menu/UI Layout.png", finish_screen(pad, rng),
+                "instructions screen; the controls table is lettered onto it by the level"))
 
     # ---- credits ---------------------------------------------------------------------
     pad, rng = sheet_on_desk("CreditsScreen", "Credits")

@@ -133,7 +133,12 @@ GameObject* LevelBuilder::Object(const std::string& name, GameObject* parent, Ve
 {
     GameObject* object = GameObject::InstantiateEmpty(name);
     if (!object) throw std::runtime_error("cannot make " + name);
+    // Reparenting keeps the world values, so under a turned parent (the back of a leaf,
+    // turned away at load) the new object would keep world rotation 0 and lie turned
+    // against its parent: once the leaf comes round it faces away and is culled. It
+    // takes its parent's turn instead, as a level author means.
     if (parent) object->SetParent(parent);
+    object->transform->SetLocalRotation(Vector3(0.0f, 0.0f, 0.0f));
     object->transform->SetLocalPosition(local);
     return object;
 }

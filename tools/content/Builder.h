@@ -72,7 +72,8 @@ public:
     LevelBuilder(const Art& art, const std::string& name);
     ~LevelBuilder();
 
-    // A new object at `local` under `parent` (top level when null).
+    // A new object at `local` under `parent` (top level when null), turned as its parent is
+    // (local rotation 0).
     GameObject* Object(const std::string& name, GameObject* parent = nullptr, Vector3 local = {});
 
     // Adds a component of a registered class, as a document would.

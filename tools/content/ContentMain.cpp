@@ -30,6 +30,9 @@ int main(int argc, char** argv)
         namespace fs = std::filesystem;
         const fs::path manifest = fs::absolute(argv[2]);
         const fs::path output = fs::absolute(argv[1]);
+        // The game's data folder in the source tree (the manifest is tools/art's): its
+        // fonts measure the lettering the levels lay out.
+        const fs::path sourceData = manifest.parent_path().parent_path().parent_path() / "data";
         // The engine runs in a scratch folder (it keeps its log and configuration
         // there); only the content is copied out.
         const fs::path work = fs::temp_directory_path() / ("talvenne_content." + std::to_string(std::random_device()()));
@@ -48,7 +51,7 @@ int main(int argc, char** argv)
         EngineClock::SetDeterministic(true);
         SystemEngine::gameState = Stopped;
         SystemEngine::system = new SystemEngine();
-        Content::WriteLevels(art);
+        Content::WriteLevels(art, sourceData.string());
         delete SystemEngine::system;
         SystemEngine::system = nullptr;
         fs::create_directories(output / "Assets");

@@ -38,6 +38,7 @@
 #include "enemies/EnemyActivator.h"
 #include "enemies/EnemyShield.h"
 #include "props/BobbingObject.h"
+#include "props/Breakables.h"
 #include "props/GateSwitch.h"
 #include "props/MovingPlatform.h"
 #include "props/PanelActivator.h"
@@ -45,7 +46,11 @@
 #include "props/Platform.h"
 #include "props/PlatformTrigger.h"
 #include "props/PushBox.h"
+#include "common/Controls.h"
 #include "common/GameCommon.h"
+#include "graphics/Font.h"
+#include "core/SystemEngine.h"
+#include "graphics/GraphicEngine.h"
 #include "scene/Transform.h"
 #include "ui/DirectionGuide.h"
 #include "ui/UIManager.h"
@@ -63,6 +68,7 @@ namespace {
 
 constexpr std::uint32_t White = 0xFFFFFFFFu;
 constexpr std::uint32_t Ink = 0x1F1A2BFFu;
+constexpr std::uint32_t SoftInk = 0x463C58FFu;
 constexpr std::uint32_t Paper = 0xF2E8D0FFu;
 constexpr std::uint32_t Hover = 0xF6C46AFFu; // warm lamp light on a hovered button
 constexpr unsigned Dynamic = 1, Kinematic = 2;
@@ -72,7 +78,6 @@ void Save(const LevelBuilder& builder, const std::string& name)
 {
     WriteFile("Assets/Levels/" + name + ".lumora", builder.Document());
 }
-
 
 // ------------------------------------------------------------------------ HUD and menus
 
@@ -102,6 +107,70 @@ GameObject* Menu(LevelBuilder& b, const std::string& name, GameObject* parent, c
     }
     menu->SetActive(false);
     return menu;
+}
+
+// The game's data folder (set by WriteLevels): its fonts measure lettering.
+std::string sourceData;
+
+// The width of `text` drawn left-aligned at `size` in the font `font` (a path under the
+// data folder): the pen advances of its characters, as the engine lays them out.
+float TextWidth(const std::string& text, int size, const std::string& font)
+{
+    Font* face = SystemEngine::system->graphics.LoadFont(sourceData + "/" + font);
+    if (!face) throw std::runtime_error("cannot measure lettering with " + font);
+    float pixels = 0.0f;
+    for (char c : text) pixels += static_cast<float>(face->GetGlyph(c).advance >> 6);
+    return pixels / 100.0f * static_cast<float>(size) / 100.0f;
+}
+
+// Where the How to Play table goes in its panel (local to the panel).
+struct ControlsLayout {
+    float keysX, actionX, padX; // the left edges of the three columns
+    float headingY, top, step;  // the column headings, the first row, the step down
+};
+constexpr ControlsLayout HowToPlay{-7.2f, -2.2f, 3.2f, 2.3f, 1.75f, 0.6f};
+constexpr int TableText = 26;
+constexpr int PadText = 22;
+
+// Lays the game's controls table (common/Controls.h) out under `panel`: for each control
+// its keys (a keycap picture per key, the words between them lettered), what it does and
+// the pad's way, each row a line of the table.
+void ControlsTable(LevelBuilder& b, GameObject* panel, const ControlsLayout& at)
+{
+    auto letter = [&](const std::string& name, const std::string& words, float x, float y, int size,
+                      std::uint32_t colour) {
+        GameObject* label = b.Object(name, panel, Vector3(x, y, -0.01f));
+        b.Label(label, words, size, colour, Paths::BookFont, Text::LEFT, Text::MIDDLE);
+    };
+    letter("Keys Heading", "Keyboard", at.keysX, at.headingY, PadText, SoftInk);
+    letter("Pad Heading", "Gamepad", at.padX, at.headingY, PadText, SoftInk);
+    float y = at.top;
+    for (const Controls::Control& control : Controls::Table) {
+        float x = at.keysX;
+        for (const Controls::Piece& piece : Controls::Pieces(control.keyboard)) {
+            if (piece.key) {
+                Controls::KeyCode(piece.text); // a key the game knows
+                const std::string image = std::string(Paths::KeysFolder) + piece.text + ".png";
+                if (!b.art.Has(image)) throw std::runtime_error("no keycap picture " + image);
+                const float width = b.art.SizeOf(image).x;
+                // The cap's face sits a little above its picture's middle (its lower edge
+                // is drawn thicker): lowered so that the face centres on the line.
+                GameObject* cap = b.Object("Keycap", panel, Vector3(x + width / 2.0f, y - 0.04f, -0.01f));
+                b.Sprite(cap, image);
+                x += width + 0.06f;
+            } else {
+                letter("Keys", piece.text, x, y, TableText, Ink);
+                x += TextWidth(piece.text, TableText, Paths::BookFont) + 0.06f;
+            }
+        }
+        if (x > at.actionX - 0.1f)
+            throw std::runtime_error(std::string("the keys of \"") + control.action + "\" overrun");
+        letter("Action", control.action, at.actionX, y, TableText, Ink);
+        if (at.actionX + TextWidth(control.action, TableText, Paths::BookFont) > at.padX - 0.1f)
+            throw std::runtime_error(std::string("\"") + control.action + "\" overruns its column");
+        letter("Pad", control.gamepad[0] ? control.gamepad : "none", at.padX, y, PadText, SoftInk);
+        y -= at.step;
+    }
 }
 
 void BuildUICanvas(const Art& art)
@@ -143,7 +212,8 @@ void BuildUICanvas(const Art& art)
     GameObject* bossUI = b.Object("Boss UI", canvas, Vector3(-0.53f, -4.3f, 0.0f));
     for (const char* book : {"01", "02"}) {
         const std::string folder = std::string("Assets/Book ") + book + "/Boss/";
-        GameObject* frame = b.Object(std::string("Boss ") + book + " HealthBar Frame", bossUI, Vector3(0.53f, 0.0f, 0.0f));
+        GameObject* frame =
+            b.Object(std::string("Boss ") + book + " HealthBar Frame", bossUI, Vector3(0.53f, 0.0f, 0.0f));
         b.Sprite(frame, folder + "HealthBar Frame.png");
         frame->SetActive(false);
         if (std::string(book) == "02") {
@@ -156,7 +226,8 @@ void BuildUICanvas(const Art& art)
             b.SetScale(shieldBar, Vector3(0.0f, 1.0f, 1.0f));
             shieldBar->SetActive(false);
         }
-        GameObject* overlay = b.Object(std::string("Boss ") + book + " HealthBar", bossUI, Vector3(3.05f, 0.0f, -0.01f));
+        GameObject* overlay =
+            b.Object(std::string("Boss ") + book + " HealthBar", bossUI, Vector3(3.05f, 0.0f, -0.01f));
         b.Sprite(overlay, folder + "HealthBar.png");
         b.SetScale(overlay, Vector3(0.0f, 1.0f, 1.0f));
         overlay->SetActive(false);
@@ -183,6 +254,7 @@ void BuildUICanvas(const Art& art)
 
     GameObject* instructions = b.Object("Instruction Menu", canvas);
     b.Sprite(instructions, Paths::InstructionMenu);
+    ControlsTable(b, instructions, HowToPlay);
     instructions->SetActive(false);
 
     GameObject* respawn =
@@ -326,14 +398,18 @@ public:
     GameObject* Shield(GameObject* enemy, bool back, int hits);
     // The charging beast at `x` with the platform on its back, the bucket spawn points
     // over the two ends of its run (page X) and the lever-and-gate that ends it.
+    // The beast goes into `group` (at the page's origin) when one is given.
     GameObject* Charger(GameObject* page, bool back, float x, const std::vector<float>& leftSpawns,
-                        const std::vector<float>& rightSpawns, float spawnY);
+                        const std::vector<float>& rightSpawns, float spawnY, GameObject* group = nullptr);
+    // A loose brick wall standing on the floor at `x` that a charging beast breaks in
+    // `rams` charges; the player cannot pass it.
+    GameObject* BreakableWall(GameObject* page, bool back, float x, int rams);
     // A lever at `switchX` that brings down the gate at `gateX` once `enemy` has gone past
     // it to the right.
     GameObject* TrapGate(GameObject* page, bool back, float switchX, float gateX, GameObject* enemy);
     // An objective of `kind` over `group` (a kill-all group or a lever).
-    GameObject* Objective(GameObject* page, bool back, int kind, GameObject* group, Vector3 at,
-                          const std::string& task, const std::string& done);
+    GameObject* Objective(GameObject* page, bool back, int kind, GameObject* group, Vector3 at, const std::string& task,
+                          const std::string& done);
     // A conversation started when the player walks into [left, right]: once only.
     GameObject* Conversation(GameObject* page, bool back, float left, float right, const std::string& file);
     // The ink beast's arena: its walls, the canopy, the ink barrier before the portal, the
@@ -494,8 +570,8 @@ GameObject* BookBuilder::KillZone(GameObject* page, bool back, float left, float
     return zone;
 }
 
-GameObject* BookBuilder::Pickup(GameObject* page, bool back, const std::string& name, int type, float value,
-                                Vector3 at, const std::string& image)
+GameObject* BookBuilder::Pickup(GameObject* page, bool back, const std::string& name, int type, float value, Vector3 at,
+                                const std::string& image)
 {
     GameObject* pickup = Child(page, name, at, back);
     b.Sprite(pickup, image);
@@ -611,11 +687,11 @@ GameObject* BookBuilder::Shield(GameObject* enemy, bool back, int hits)
 }
 
 GameObject* BookBuilder::Charger(GameObject* page, bool back, float x, const std::vector<float>& leftSpawns,
-                                 const std::vector<float>& rightSpawns, float spawnY)
+                                 const std::vector<float>& rightSpawns, float spawnY, GameObject* group)
 {
     const std::string image = "Assets/Book 02/Enemies/Enemy02.png";
     // The hooves stand 0.72 below the frame's centre.
-    GameObject* beast = Child(page, "Charging Enemy", Vector3(x, Floor + 0.74f, 0.0f), back);
+    GameObject* beast = Child(group ? group : page, "Charging Enemy", Vector3(x, Floor + 0.74f, 0.0f), back);
     b.Sprite(beast, image);
     // The hitbox first (a ghost around the whole beast), then the body it stands on.
     b.Box(beast, Vector2(2.1f, 1.3f), Vector3(0.0f, -0.05f, 0.0f), true);
@@ -635,7 +711,8 @@ GameObject* BookBuilder::Charger(GameObject* page, bool back, float x, const std
     riser->delay = 1.0f;
     b.Add<Enemy02>(beast);
     // Buckets hang over both ends of its run; a charge into a wall shakes two of them down.
-    for (const auto& [name, xs] : {std::pair{"LeftHazardSpawns", leftSpawns}, std::pair{"RightHazardSpawns", rightSpawns}}) {
+    for (const auto& [name, xs] :
+         {std::pair{"LeftHazardSpawns", leftSpawns}, std::pair{"RightHazardSpawns", rightSpawns}}) {
         GameObject* group = Child(page, name, Vector3(0.0f, spawnY, 0.0f), back);
         for (float sx : xs) {
             GameObject* spawn = Child(group, "Spawn Point", Vector3(sx, 0.0f, 0.0f), back);
@@ -644,6 +721,26 @@ GameObject* BookBuilder::Charger(GameObject* page, bool back, float x, const std
         }
     }
     return beast;
+}
+
+GameObject* BookBuilder::BreakableWall(GameObject* page, bool back, float x, int rams)
+{
+    // The wall of stones (1 x 3 units, a state per crack) drawn 1.6 times as tall: out of
+    // reach of a jump from the floor or from the beast's back.
+    const std::string image = Art("Props/Breakable Wall.png");
+    const Vector2 size = b.art.SizeOf(image, Vector2(1.0f, 3.0f));
+    const float stretch = 1.6f;
+    GameObject* wall = Child(page, "BreakableWall", Vector3(x, Floor + size.y * stretch / 2.0f, 0.0f), back);
+    b.Sprite(wall, image);
+    b.SetScale(wall, Vector3(1.0f, stretch, 1.0f));
+    // In the picture's own units (the scale stretches them with it): solid for the
+    // player and the beast's body, and a ghost a little wider, which the beast's charge
+    // enters before its body meets the stones.
+    b.Box(wall, Vector2(size.x * 0.8f, size.y));
+    b.Box(wall, Vector2(size.x * 0.8f + 0.3f, size.y), {}, true);
+    b.Audio(wall, "Assets/Audios/any_rumble_fallingObject.ogg", 0.9f);
+    b.Add<Breakables>(wall)->maxBreakCount = rams;
+    return wall;
 }
 
 GameObject* BookBuilder::TrapGate(GameObject* page, bool back, float switchX, float gateX, GameObject* enemy)
@@ -746,8 +843,8 @@ GameObject* BookBuilder::Conversation(GameObject* page, bool back, float left, f
     return zone;
 }
 
-GameObject* BookBuilder::Talker(GameObject* page, bool back, const std::string& name, const std::string& image,
-                                float x, float feet, bool flip, float ground)
+GameObject* BookBuilder::Talker(GameObject* page, bool back, const std::string& name, const std::string& image, float x,
+                                float feet, bool flip, float ground)
 {
     const Vector2 size = b.art.SizeOf(image, Vector2(1.0f, 1.6f));
     GameObject* talker = Child(page, name, Vector3(x, ground + feet, 0.0f), back);
@@ -880,7 +977,8 @@ GameObject* BookBuilder::Generator(GameObject* page, bool back, float x, float g
     // Four arrows over the machine, their panel behind them, the timer bar, the prompt.
     const float row = size.y / 2.0f + 1.0f;
     for (int i = 0; i < 4; ++i) {
-        GameObject* arrow = Child(generator, "Arrow", Vector3(-1.05f + 0.7f * static_cast<float>(i), row, -0.02f), back);
+        GameObject* arrow =
+            Child(generator, "Arrow", Vector3(-1.05f + 0.7f * static_cast<float>(i), row, -0.02f), back);
         b.Sprite(arrow, "Assets/Pickups/UP.png");
         arrow->SetActive(false);
     }
@@ -999,8 +1097,8 @@ void BookBuilder::Build(const std::vector<PagePlan>& plans, const std::string& b
             picture.triggerNextPage = true;
             scenes->panels = {picture};
             // The right arrow in the corner says how to read on.
-            GameObject* cue = Child(page, "Read On", Vector3(PageWidth / 2.0f - 1.8f, -PageHeight / 2.0f + 1.8f, -0.02f),
-                                    back);
+            GameObject* cue =
+                Child(page, "Read On", Vector3(PageWidth / 2.0f - 1.8f, -PageHeight / 2.0f + 1.8f, -0.02f), back);
             b.Sprite(cue, "Assets/Pickups/RIGHT.png");
             b.SetScale(cue, Vector3(2.0f, 2.0f, 1.0f));
             b.Add<BobbingObject>(cue);
@@ -1138,8 +1236,7 @@ void BuildBook01(const Art& art)
     p7.decorations = {{0, -10.5f}, {2, -1.5f}, {1, 3.5f, -2.75f}};
     p7.furnish = [](BookBuilder& k, GameObject* page, bool back) {
         k.KillZone(page, back, -5.0f, -3.0f);
-        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(-1.2f, Floor + 0.7f, 0.0f),
-                 "Assets/Pickups/Health.png");
+        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(-1.2f, Floor + 0.7f, 0.0f), "Assets/Pickups/Health.png");
         k.HeavyDrop(page, back, 0.5f, -1.2f, Floor, 1.2f);
         k.KillZone(page, back, 6.0f, 8.5f);
     };
@@ -1318,8 +1415,7 @@ void BuildBook02(const Art& art)
     p3.portalX = 10.0f;
     p3.portalTop = -4.25f;
     p3.furnish = [](BookBuilder& k, GameObject* page, bool back) {
-        k.Pickup(page, back, "Turret pickup", 2, 1.0f, Vector3(-7.0f, Floor + 1.0f, 0.0f),
-                 "Assets/Pickups/Turret.png");
+        k.Pickup(page, back, "Turret pickup", 2, 1.0f, Vector3(-7.0f, Floor + 1.0f, 0.0f), "Assets/Pickups/Turret.png");
         k.KillZone(page, back, -3.0f, 5.0f);
         GameObject* lift = k.Raft(page, back, Vector3(-2.0f, -4.0f, 0.0f), Vector3(3.6f, -4.0f, 0.0f), false, 1.2f);
         k.PlatformTrigger(page, back, Vector3(6.1f, -2.7f, 0.0f), {lift});
@@ -1368,14 +1464,18 @@ void BuildBook02(const Art& art)
     p6.name = "Page 6";
     p6.background = pages + "Page 3 - Right.png";
     p6.start = -9.5f;
-    p6.hints = {{-12.0f, -4.0f, "Up at the lever brings the gate down"},
+    p6.hints = {{-12.0f, -4.0f, "The wall is loose: let the beast charge it"},
                 {-4.0f, 12.0f, "The beast charges at whatever it sees", true}};
     p6.decorations = {{1, -11.0f}, {0, 9.0f}};
     p6.furnish = [](BookBuilder& k, GameObject* page, bool back) {
-        GameObject* beast = k.Charger(page, back, 2.0f, {-11.0f, -9.8f}, {9.2f, 10.6f}, 2.0f);
-        GameObject* lever = k.TrapGate(page, back, -8.4f, -6.6f, beast);
-        k.Objective(page, back, ObjectiveDialogManager::ActivateSwitch, lever, Vector3(0.0f, 3.6f, -0.02f),
-                    "Lure the beast into the gate", "The gate held: the hall is clear");
+        // The way on is walled off; the beast, seeing the player through the bricks,
+        // charges them down, and then the gate the lever brings down stops it.
+        k.BreakableWall(page, back, -4.4f, 2);
+        GameObject* hall = k.Child(page, "Hall Beast", Vector3(), back);
+        GameObject* beast = k.Charger(page, back, 2.0f, {-11.0f, -9.8f}, {9.2f, 10.6f}, 2.0f, hall);
+        k.TrapGate(page, back, -8.4f, -6.6f, beast);
+        k.KillAllObjective(page, back, hall, Vector3(0.0f, 3.6f, -0.02f), "Let the beast charge the wall down",
+                           "The gate held: the hall is clear");
     };
     plans.push_back(p6);
 
@@ -1413,19 +1513,16 @@ void BuildBook02(const Art& art)
     };
     plans.push_back(p8);
 
-    // Spread 5: up the shaft's stair, then the laser gallery.
+    // Spread 5: the laser gallery, then up the shaft's stair to the heart of the clock.
     PagePlan p9;
     p9.name = "Page 9";
     p9.background = pages + "Page 5 - Left.png";
     p9.start = -9.5f;
-    p9.blocks = {{-6.0f, -4.5f, -4.25f}, {4.5f, 12.0f, -2.25f}};
-    p9.ledges = {{-3.5f, 0.0f, -2.75f}, {1.0f, 4.0f, -1.25f}};
-    p9.hints = {{-12.0f, 0.0f, "Up the shaft"}, {0.0f, 12.0f, "", true}};
-    p9.decorations = {{0, -10.5f}, {2, 8.0f, -2.25f}};
-    p9.portalTop = -2.25f;
+    p9.blocks = {{-1.0f, 1.0f, -4.75f}};
+    p9.hints = {{-12.0f, 0.0f, "Lasers light in turn: pass while they are dark"}, {0.0f, 12.0f, "", true}};
+    p9.decorations = {{0, -10.5f}, {2, 10.5f}};
     p9.furnish = [](BookBuilder& k, GameObject* page, bool back) {
-        k.KillZone(page, back, -4.5f, 4.5f);
-        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(2.5f, -1.25f + 0.7f, 0.0f), "Assets/Pickups/Health.png");
+        k.LaserGates(page, back, {-6.0f, -3.0f, 3.0f, 6.0f}, 1.6f, 1.2f);
     };
     plans.push_back(p9);
 
@@ -1433,11 +1530,14 @@ void BuildBook02(const Art& art)
     p10.name = "Page 10";
     p10.background = pages + "Page 5 - Right.png";
     p10.start = -9.5f;
-    p10.blocks = {{-1.0f, 1.0f, -4.75f}};
-    p10.hints = {{-12.0f, 0.0f, "Lasers light in turn: pass while they are dark"}, {0.0f, 12.0f, "", true}};
-    p10.decorations = {{0, -10.5f}, {2, 10.5f}};
+    p10.blocks = {{-6.0f, -4.5f, -4.25f}, {4.5f, 12.0f, -2.25f}};
+    p10.ledges = {{-3.5f, 0.0f, -2.75f}, {1.0f, 4.0f, -1.25f}};
+    p10.hints = {{-12.0f, 0.0f, "Up the shaft"}, {0.0f, 12.0f, "", true}};
+    p10.decorations = {{0, -10.5f}, {2, 8.0f, -2.25f}};
+    p10.portalTop = -2.25f;
     p10.furnish = [](BookBuilder& k, GameObject* page, bool back) {
-        k.LaserGates(page, back, {-6.0f, -3.0f, 3.0f, 6.0f}, 1.6f, 1.2f);
+        k.KillZone(page, back, -4.5f, 4.5f);
+        k.Pickup(page, back, "Health Pickup", 0, 3.0f, Vector3(2.5f, -1.25f + 0.7f, 0.0f), "Assets/Pickups/Health.png");
     };
     plans.push_back(p10);
 
@@ -1519,6 +1619,7 @@ void BuildMainMenu(const Art& art)
     // Instructions, to the left.
     GameObject* layout = b.Object("UI Layout", nullptr, Vector3(-Paths::SelectX, 0.0f, 0.0f));
     b.Sprite(layout, Paths::InstructionsScreen);
+    ControlsTable(b, layout, HowToPlay);
     GameObject* back = b.Object("back_button", nullptr, Vector3(-Paths::SelectX - 6.9f, -3.9f, 0.0f));
     b.Button(back, Paths::BackButton, Hover);
 
@@ -1560,23 +1661,26 @@ void BuildMainMenu(const Art& art)
 
 } // namespace
 
-void WriteLevels(const Art& art)
+void WriteLevels(const Art& art, const std::string& dataFolder)
 {
+    sourceData = dataFolder;
     WritePrefabs(art);
     // The clockmaker's page is a left-hand page of the third spread: its camera looks at
     // x -12 from 16.3 in front of the page; the first move comes in close on the two.
-    WriteConversation("Assets/Dialogs/Book 02 Clockmaker.data",
-                      {{"Main Camera", "", Vector3(-15.9f, -3.0f, -8.1f)},
-                       {"Clockmaker", "A visitor, through a torn page!\nThe great clock has stopped."},
-                       {"Player", "Ink... everywhere?"},
-                       {"Clockmaker", "It jams the gears. And a beast\nroams the hall beyond, charging."},
-                       {"Clockmaker", "Pull my lever when it is past the gate:\nthe gate comes down, and it charges in."},
-                       {"Clockmaker", "My guards wear glass shields now.\nCrack them with ink, then stomp."},
-                       {"Player", "Then I will wind the clock myself."}});
-    WriteDialog("Assets/Dialogs/Book 01 Owl.data", "Owl",
-                {"Hoo! A reader, inside the book?", "The arrows walk and Space jumps.\nHold Space for a higher jump.",
-                 "On a thin ledge, Down and Space\ndrop you through it.",
-                 "Each page ends at a portal:\nstep in and the page turns."});
+    WriteConversation(
+        "Assets/Dialogs/Book 02 Clockmaker.data",
+        {{"Main Camera", "", Vector3(-15.9f, -3.0f, -8.1f)},
+         {"Clockmaker", "A visitor, through a torn page!\nThe great clock has stopped."},
+         {"Player", "Ink... everywhere?"},
+         {"Clockmaker", "It jams the gears. And a beast\nroams the hall beyond, charging."},
+         {"Clockmaker", "Pull my lever when it is past the gate:\nthe gate comes down, and it charges in."},
+         {"Clockmaker", "My guards wear glass shields now.\nCrack them with ink, then stomp."},
+         {"Player", "Then I will wind the clock myself."}});
+    // The owl tells the controls, from the table the How to Play panels show.
+    std::vector<std::string> owl = {"Hoo! A reader, inside the book?\nLet me tell you the keys."};
+    for (const std::string& line : Controls::OwlLines()) owl.push_back(line);
+    owl.push_back("Each page ends at a portal:\nstep in and the page turns.");
+    WriteDialog("Assets/Dialogs/Book 01 Owl.data", "Owl", owl);
     BuildUICanvas(art);
     BuildMainMenu(art);
     BuildBook01(art);

@@ -12,6 +12,9 @@ namespace Content::Paths {
 inline const Vector3 CanvasOrigin{1000.0f, 1000.0f, 0.0f};
 constexpr std::uint32_t DeskColour = 0x2A2230FFu;
 constexpr const char* SerifFont = "Assets/Fonts/DejaVuSerif-Bold.ttf";
+constexpr const char* BookFont = "Assets/Fonts/DejaVuSerif.ttf";
+// A keycap picture per key of the controls table: "Assets/UI/Keys/" + name + ".png".
+constexpr const char* KeysFolder = "Assets/UI/Keys/";
 
 // Player (frames of 1.28 x 1.6 units, feet at the bottom of the frame).
 constexpr const char* PlayerSheet = "Assets/Player/Player.png";
