@@ -4,8 +4,9 @@
 // The mouse positions below are those of the editor's own layout in a 1280 x 720
 // window with Dear ImGui's default font: the main menu bar, the "Create Empty" item,
 // the inspector's name field, the level file picker and the confirmation pop-up. The
-// layout does not depend on anything else (no ini file is read), so the positions are
-// fixed; a change of layout shows here as a missing "Level saved" line.
+// editor's window covers the screen, and the tests run on a 1280 x 720 screen; the
+// layout depends on nothing else (no ini file is read), so the positions are fixed; a
+// change of layout shows here as a missing "Level saved" line.
 
 #include "support/SceneText.h"
 #include "platform/ImGuiBackend.h"

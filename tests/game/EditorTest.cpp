@@ -67,7 +67,11 @@ bool Unchanged(Component* component, const Snapshot& before, const std::string& 
         return false;
     }
     if (std::memcmp(before.block, before.bytes.data(), before.bytes.size()) != 0) {
-        ADD_FAILURE() << where << ": drawing " << component->GetTypeName() << " wrote into it";
+        std::string offsets;
+        for (std::size_t i = 0; i < before.bytes.size(); ++i)
+            if (static_cast<const unsigned char*>(before.block)[i] != before.bytes[i])
+                offsets += " " + std::to_string(i);
+        ADD_FAILURE() << where << ": drawing " << component->GetTypeName() << " wrote into it at" << offsets;
         std::memcpy(before.block, before.bytes.data(), before.bytes.size());
         return false;
     }
@@ -89,9 +93,12 @@ void Collect(GameObject* parent, std::vector<GameObject*>& out)
 class EditorInspector : public EditorTesting::EditorTest {
 protected:
     // Shows the object in the inspector for one frame and checks that none of its
-    // components changed.
+    // components changed. A frame without it in the inspector goes first: the views'
+    // drawing settles what renderers keep of their first drawing.
     void Inspect(GameObject* object, const std::string& where)
     {
+        editor->Select(nullptr);
+        Frames(1);
         std::vector<std::pair<Component*, Snapshot>> before;
         for (Component* component : object->GetAllComponents()) before.emplace_back(component, Take(component));
         editor->Select(object);

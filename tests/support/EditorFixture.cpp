@@ -86,7 +86,6 @@ void EditorTest::Frames(int count)
         int width = 0, height = 0;
         Host::GetClientSize(width, height);
         system->config.ClientSize = Vector2(static_cast<float>(width), static_cast<float>(height));
-        EngineClock::Advance(system->config.FPS);
         editor->EditorUpdate();
         system->input.EndFrame();
         Host::SwapBuffers();

@@ -5,7 +5,8 @@
 // (Dear ImGui and the views), in a fresh working folder holding a copy of the engine's
 // LumoraLib. Frames run as the editor program runs them (events pumped to the input
 // system and to Dear ImGui, then the editor's frame), so scripted and window input
-// reach the panels the way a user's does.
+// reach the panels the way a user's does. The engine's clock stands still (what the
+// views draw does not change from frame to frame); Dear ImGui's frames last 1/60 s.
 
 #include "editor/Editor.h"
 #include "platform/Platform.h"
