@@ -169,6 +169,9 @@ void Editor::InitAllWindows()
     // The layout is the editor's own on every start (no ini file beside the game).
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    // Panels move by their title bars only: a drag in the Scene view moves the object
+    // under the pointer, and a click in the Game view belongs to the game.
+    io.ConfigWindowsMoveFromTitleBarOnly = true;
     ImGui::StyleColorsDark();
     if (!Host::ImGuiBackend::Initialise()) {
         ImGui::DestroyContext();

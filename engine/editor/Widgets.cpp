@@ -120,17 +120,19 @@ void DrawWidget(const Type& type, WidgetKind kind, void* address)
         break;
     }
     case WidgetKind::Members: {
-        // Labels in a column of their own (at most 40 % of the room), the widgets filling
-        // the rest of the line.
+        // Labels in a column of their own (at most 45 % of the room; a longer label pushes
+        // its own widget along), the widgets filling the rest of the line.
         const float start = ImGui::GetCursorPosX();
+        const float spacing = ImGui::GetStyle().ItemSpacing.x;
         float column = 0.0f;
         for (const Member& member : type.GetMemberTables())
-            column = std::max(column, ImGui::CalcTextSize(member.GetVarName().c_str()).x);
-        column = std::min(column + ImGui::GetStyle().ItemSpacing.x, ImGui::GetContentRegionAvail().x * 0.4f);
+            column = std::max(column, ImGui::CalcTextSize(member.GetVarName().c_str()).x + spacing);
+        column = std::min(column, ImGui::GetContentRegionAvail().x * 0.45f);
         for (const Member& member : type.GetMemberTables()) {
             ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted(member.GetVarName().c_str());
-            ImGui::SameLine(start + column);
+            if (ImGui::CalcTextSize(member.GetVarName().c_str()).x + spacing > column) ImGui::SameLine();
+            else ImGui::SameLine(start + column);
             ImGui::SetNextItemWidth(-FLT_MIN);
             member.GetType().IMGUI();
         }

@@ -8,6 +8,7 @@
 #include "core/Input.h"
 #include "scene/GameObject.h"
 #include "scene/Level.h"
+#include "scene/Transform.h"
 #include "support/TestSupport.h"
 
 #include <SDL.h>
@@ -189,6 +190,51 @@ TEST_F(EditorWindow, KeysShorterThanAFrameReachThePanels)
     tap(SDL_SCANCODE_RETURN, SDLK_RETURN);
     Frames(6);
     EXPECT_EQ(editor->GetLevel()->GetRootGameObjectList().back()->GetName(), "Lamp") << "Enter was not seen";
+}
+
+} // namespace
+
+namespace {
+
+// A drag in the Scene view moves the object under the pointer; the panel stays.
+TEST_F(EditorWindow, DragInTheSceneViewMovesTheObjectNotThePanel)
+{
+    Open(1280, 720);
+    Frames(2);
+    GameObject* object = editor->GetLevel()->GetRootGameObjectList().back();
+    ASSERT_EQ(object->GetName(), "GameObject");
+    ASSERT_EQ(object->transform->GetWorldPosition().x, 0.0f);
+    const PanelRect scene = Panel("Scene");
+    ASSERT_TRUE(scene.found);
+    // The picture fills the panel's width below its title bar, at the game's aspect;
+    // the scene camera looks at (0, 0), where the object is.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float width = scene.width - 2.0f * style.WindowPadding.x;
+    const float x = scene.x + style.WindowPadding.x + width * 0.5f;
+    const float y = scene.y + ImGui::GetFrameHeight() + style.WindowPadding.y + width * 720.0f / 1280.0f * 0.5f;
+    MouseAt(x, y);
+    Frames(1);
+    Host::Event press;
+    press.kind = Host::Event::MouseButton;
+    press.code = 1;
+    press.pressed = true;
+    press.x = x;
+    press.y = y;
+    Send(press);
+    Frames(1);
+    EXPECT_EQ(editor->GetSelected(), object);
+    for (int step = 1; step <= 4; ++step) {
+        MouseAt(x + 10.0f * static_cast<float>(step), y);
+        Frames(1);
+    }
+    press.pressed = false;
+    press.x = x + 40.0f;
+    Send(press);
+    Frames(2);
+    EXPECT_EQ(Panel("Scene"), scene) << "the drag moved the panel";
+    EXPECT_GT(object->transform->GetWorldPosition().x, 0.0f) << "the drag did not move the object";
+    EXPECT_EQ(TestSupport::CountOccurrences(Logged(), "Undo"), 0u);
+    EXPECT_EQ(editor->GetHistory().back().label, "Move GameObject");
 }
 
 } // namespace
