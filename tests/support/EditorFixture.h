@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace EditorTesting {
@@ -29,6 +30,11 @@ struct PanelRect {
     bool operator==(const PanelRect& other) const
     {
         return found == other.found && x == other.x && y == other.y && width == other.width && height == other.height;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const PanelRect& rect)
+    {
+        if (!rect.found) return out << "(not shown)";
+        return out << "(" << rect.x << ", " << rect.y << ") " << rect.width << " x " << rect.height;
     }
 };
 
