@@ -211,10 +211,11 @@ TEST_F(EditorInspector, DrawingEveryRegisteredClassLeavesItAsItWas)
 namespace {
 
 // The editor program on Book 01, with the mouse: the cut-scene object of the second
-// closing page selected (its inspector shows the panel list), then Play and Stop in
-// the Game panel, File > Save Level and File > Exit. The level is saved as it was
-// loaded, and the editor closes through Exit, with nothing leaked. The positions are
-// those of the editor's layout in a 1280 x 720 window (the test's screen).
+// closing page selected (its inspector shows the panel list), a panel added to the
+// list and removed again, both undone with Ctrl+Z, then Play and Stop in the Game
+// panel, File > Save Level and File > Exit. The level is saved as it was loaded, and
+// the editor closes through Exit, with nothing leaked. The positions are those of the
+// editor's layout in a 1280 x 720 window (the test's screen).
 TEST(EditorReplay, CutSceneSelectedThenPlayStopSaveExit)
 {
     const fs::path data = TestSupport::MakeDataFolder("editor_replay_book01");
@@ -229,6 +230,15 @@ TEST(EditorReplay, CutSceneSelectedThenPlayStopSaveExit)
         input += std::to_string(frame + 2) + " button left up\n";
         frame += 4;
     };
+    auto undo = [&]() {
+        for (const char* line : {"key Ctrl down", "key Z down", "key Z up", "key Ctrl up"})
+            input += std::to_string(frame) + " " + line + "\n";
+        frame += 3;
+    };
+    click(1003, 353); // the panel list's Add
+    click(996, 353);  // the new panel's remove button
+    undo();
+    undo();
     click(631, 55); // Play
     frame += 30;
     click(631, 55); // Stop
@@ -247,6 +257,8 @@ TEST(EditorReplay, CutSceneSelectedThenPlayStopSaveExit)
     const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
     EXPECT_EQ(TestSupport::CountOccurrences(log, "Editor script line"), 0u) << log;
     EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level Load Time: "), 1u) << "Play did not run the level\n" << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Undo Remove List Item\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Undo Add List Item\""), 1u) << log;
     EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level saved: Assets/Levels/Book 01.lumora\""), 1u) << log;
     EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Memory Leaks: 0\""), 1u) << log;
     EXPECT_FALSE(fs::exists(data / "late.png")) << "the editor did not close through File > Exit";
