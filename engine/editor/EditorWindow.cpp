@@ -59,11 +59,12 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    // The editor covers the primary screen's usable area, maximised, and can then be
-    // resized down to 800 x 600. Without a screen to ask, it takes the configured
-    // window size (1280 x 720 when that is not usable).
+    // The editor's window has the primary screen's size and is maximised (which leaves
+    // the desktop's task bars visible), and can then be resized down to 800 x 600.
+    // Without a screen to ask, it takes the configured window size (1280 x 720 when
+    // that is not usable).
     int left = 0, top = 0, width = 0, height = 0;
-    if (!Host::ImGuiBackend::GetUsableDisplayArea(left, top, width, height)) {
+    if (!Host::ImGuiBackend::GetScreenArea(left, top, width, height)) {
         left = top = 0;
         width = static_cast<int>(config.WindowSize.x);
         height = static_cast<int>(config.WindowSize.y);
@@ -102,7 +103,7 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
         }
     }
     Host::ShowWindow();
-    // Not full screen: a bordered window over the usable area, maximised (the game's
+    // Not full screen: a bordered window over the screen, maximised (the game's
     // ToggleFullScreen(false) would bring back the configured game window size).
     Host::ImGuiBackend::CoverArea(left, top, width, height);
     editor->EditorStart();

@@ -376,11 +376,11 @@ void MaximiseWindow()
     if (SDL_Window* window = Internal::GetState().window) SDL_MaximizeWindow(window);
 }
 
-bool GetUsableDisplayArea(int& x, int& y, int& width, int& height)
+bool GetScreenArea(int& x, int& y, int& width, int& height)
 {
     SDL_Rect bounds;
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetNumVideoDisplays() < 1 ||
-        SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayBounds(0, &bounds) != 0 ||
+        bounds.w <= 0 || bounds.h <= 0)
         return false;
     x = bounds.x;
     y = bounds.y;

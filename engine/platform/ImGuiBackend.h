@@ -44,11 +44,11 @@ LUMORA_API bool IsKeyDown(int virtualKey);
 LUMORA_API void SetWindowTitle(const std::string& title);
 LUMORA_API void SetMinimumWindowSize(int width, int height);
 LUMORA_API void MaximiseWindow();
-// The usable area of the primary screen (the screen less task bars and docks), in
-// screen pixels; false when no display can be queried.
-LUMORA_API bool GetUsableDisplayArea(int& x, int& y, int& width, int& height);
+// The primary screen's area in screen pixels; false when no display can be queried.
+LUMORA_API bool GetScreenArea(int& x, int& y, int& width, int& height);
 // Makes the window an ordinary bordered, resizable one placed over that area, then
-// asks the window manager to maximise it (without one, the placement stands).
+// asks the window manager to maximise it, which fits it to the screen less the task
+// bars and docks (without a window manager, the placement stands).
 LUMORA_API void CoverArea(int x, int y, int width, int height);
 
 } // namespace Host::ImGuiBackend

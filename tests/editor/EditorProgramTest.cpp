@@ -315,14 +315,14 @@ TEST(EditorProgram, AllPanelsOverAPlayedLevel)
     }
 }
 
-// The editor's window covers the screen's usable area, whatever window size the game is
-// configured with.
+// The editor's window covers the screen (under Xvfb there is no window manager to keep
+// a task bar), whatever window size the game is configured with.
 TEST(EditorProgram, WindowCoversTheScreen)
 {
     std::string error;
     ASSERT_TRUE(Host::Initialise(true, error)) << error;
     int left = 0, top = 0, width = 0, height = 0;
-    const bool display = Host::ImGuiBackend::GetUsableDisplayArea(left, top, width, height);
+    const bool display = Host::ImGuiBackend::GetScreenArea(left, top, width, height);
     Host::Shutdown();
     ASSERT_TRUE(display) << "no screen to measure (run under xvfb-run)";
 
