@@ -127,6 +127,7 @@ void Editor::EditorAwake()
         SaveEditorState(label);
     });
     ui->handlersInstalled = true;
+    Reflection::SetListResizeAllowed(true);
     InitAllWindows();
 }
 
@@ -476,12 +477,21 @@ void Editor::UpdateTitle()
     if (ui->imgui) Host::ImGuiBackend::SetWindowTitle(title);
 }
 
+bool Editor::KeyDown(int key) const
+{
+    // With its interface up the editor reads the keys Dear ImGui sees, which include
+    // presses shorter than a frame; the engine's tables miss those.
+    if (ui->imgui) return Host::ImGuiBackend::IsKeyDown(key);
+    SystemEngine* engine = SystemEngine::system;
+    return engine && key >= 0 && key < InputEngine::KeyCount && engine->input.currentKeys[key];
+}
+
 bool Editor::InputSpamCheck(int key)
 {
     SystemEngine* engine = SystemEngine::system;
     if (!engine || key < 0 || key >= 256) return false;
     KeyRepeat& repeat = keyRepeat[key];
-    const bool down = engine->input.currentKeys[key];
+    const bool down = KeyDown(key);
     if (!down) {
         repeat.held = false;
         return false;
@@ -502,7 +512,7 @@ bool Editor::InputSpamCheck(int key)
 void Editor::UndoRedo()
 {
     if (playing || !SystemEngine::system) return;
-    const bool control = SystemEngine::system->input.currentKeys[Input::Control];
+    const bool control = KeyDown(Input::Control);
     const bool undo = InputSpamCheck(Input::Z);
     const bool redo = InputSpamCheck(Input::Y);
     if (!control) return;
@@ -703,7 +713,7 @@ void Editor::CheckKeyboard()
     if (ui->imgui && ImGui::GetIO().WantTextInput) return;
     UndoRedo();
     if (playing) return;
-    const bool control = engine->input.currentKeys[Input::Control];
+    const bool control = KeyDown(Input::Control);
     const bool copy = InputSpamCheck(Input::C);
     const bool paste = InputSpamCheck(Input::V);
     const bool remove = InputSpamCheck(Input::Delete);
@@ -735,6 +745,7 @@ void Editor::Play()
     ui->inspected = nullptr;
     ui->animationOwner = nullptr;
     playing = true;
+    Reflection::SetListResizeAllowed(false);
     // The next frame unloads the edited level and loads a fresh copy of it.
     SystemEngine::gameState = Unloading;
 }
@@ -744,6 +755,7 @@ void Editor::Stop()
     SystemEngine* engine = SystemEngine::system;
     if (!playing || !engine) return;
     playing = false;
+    Reflection::SetListResizeAllowed(true);
     engine->time.paused = false;
     ui->stepFrame = false;
     Level* level = ParseLevel(playDocument);
@@ -776,6 +788,16 @@ void Editor::ToggleMute()
     ui->muted = !ui->muted;
     engine->audio.masterGroup.setMute(ui->muted);
 }
+
+void Editor::ToggleMaximise()
+{
+    ui->gameMaximised = !ui->gameMaximised;
+    ui->showGame = true;
+    ui->gameFocusPending = ui->gameMaximised;
+    ui->gameRestorePending = !ui->gameMaximised;
+}
+
+bool Editor::IsGameMaximised() const { return ui->gameMaximised; }
 
 // ----------------------------------------------------------------------------- window
 
@@ -944,6 +966,18 @@ bool Editor::RunCommand(const std::string& line, std::string& error)
         if (!needs(true)) return false;
         Level* level = GetLevel();
         GameObject* found = level ? FindDepthFirst(level->GetRoot(), argument) : nullptr;
+        // "Parent/Child": each name is looked for below the object the one before found.
+        if (!found && level && argument.find('/') != std::string::npos) {
+            found = level->GetRoot();
+            std::size_t from = 0;
+            while (found && from <= argument.size()) {
+                std::size_t slash = argument.find('/', from);
+                if (slash == std::string::npos) slash = argument.size();
+                const std::string part = Trim(argument.substr(from, slash - from));
+                found = part.empty() ? nullptr : FindDepthFirst(found, part);
+                from = slash + 1;
+            }
+        }
         if (!found) {
             error = "no object \"" + argument + "\"";
             return false;
@@ -972,13 +1006,14 @@ bool Editor::RunCommand(const std::string& line, std::string& error)
         GameObject* object = LiveSelection();
         Delete(object);
     } else if (command == "play" || command == "stop" || command == "pause" || command == "next-frame" ||
-               command == "mute") {
+               command == "mute" || command == "maximize") {
         if (!needs(false)) return false;
         if (command == "play") Play();
         else if (command == "stop") Stop();
         else if (command == "pause") Pause();
         else if (command == "next-frame") NextFrame();
-        else ToggleMute();
+        else if (command == "mute") ToggleMute();
+        else ToggleMaximise();
     } else if (command == "answer") {
         if (argument != "yes" && argument != "no") {
             error = "answer needs yes or no";

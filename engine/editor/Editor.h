@@ -141,6 +141,10 @@ public:
     void Pause();
     void NextFrame();
     void ToggleMute();
+    // The Game panel's "Maximize" / "Restore": the panel covers the editor's window, or
+    // goes back to where it was.
+    void ToggleMaximise();
+    bool IsGameMaximised() const;
     bool IsPlaying() const { return playing; }
 
     // ----------------------------------------------------------------- window
@@ -180,6 +184,8 @@ private:
     std::vector<int> PathOf(GameObject* object) const;
     // Keys: accepted on the press, then repeated while held (0.4 s, then every 0.1 s).
     bool InputSpamCheck(int key);
+    // Whether a key (Windows virtual-key code) is down this frame.
+    bool KeyDown(int key) const;
 
     void ShowWarning(const std::string& text);
     void Ask(const std::string& text, std::function<void()> yes, std::function<void()> no);

@@ -79,6 +79,13 @@ struct Interface {
          showConsole = true, showProfiler = false, showHistory = false, showSetting = false, showPhysic = false,
          showAnimation = false, showSprite = false, showLoader = false;
     bool gameMaximised = false;
+    // The Game panel's place before it was maximised (known once it has been shown),
+    // put back on the first frame after Restore; the maximised panel takes the focus on
+    // its first frame only, so panels opened later come over it.
+    float gameX = 0.0f, gameY = 0.0f, gameWidth = 0.0f, gameHeight = 0.0f;
+    bool gamePlaceKnown = false;
+    bool gameRestorePending = false;
+    bool gameFocusPending = false;
     bool muted = false;
     bool stepFrame = false;
     bool layoutDone = false;

@@ -169,6 +169,9 @@ void Editor::InitAllWindows()
     // The layout is the editor's own on every start (no ini file beside the game).
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    // Panels move by their title bars only: a drag in the Scene view moves the object
+    // under the pointer, and a click in the Game view belongs to the game.
+    io.ConfigWindowsMoveFromTitleBarOnly = true;
     ImGui::StyleColorsDark();
     if (!Host::ImGuiBackend::Initialise()) {
         ImGui::DestroyContext();
@@ -183,6 +186,10 @@ void Editor::InitAllWindows()
 
 void Editor::ShowAllFreeWindow()
 {
+    // The docked panels tile the window below the menu bar: Hierarchy over Project on
+    // the left, Scene and Game side by side over Console in the middle, Inspector on
+    // the right. They take these places when they first appear and are then the user's
+    // to move.
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float top = ImGui::GetFrameHeight();
     const float side = 250.0f, inspector = 320.0f;
@@ -207,7 +214,19 @@ void Editor::ShowAllFreeWindow()
         Scene();
     }
     if (ui->showGame && !ui->gameMaximised) {
-        place(side + middle / 2.0f, top, middle / 2.0f, upper);
+        if (ui->gameRestorePending) {
+            // Back from "Maximize": where the panel was, or its first place.
+            if (ui->gamePlaceKnown) {
+                ImGui::SetNextWindowPos(ImVec2(ui->gameX, ui->gameY), ImGuiCond_Always);
+                ImGui::SetNextWindowSize(ImVec2(ui->gameWidth, ui->gameHeight), ImGuiCond_Always);
+            } else {
+                ImGui::SetNextWindowPos(ImVec2(side + middle / 2.0f, top), ImGuiCond_Always);
+                ImGui::SetNextWindowSize(ImVec2(middle / 2.0f, upper), ImGuiCond_Always);
+            }
+            ui->gameRestorePending = false;
+        } else {
+            place(side + middle / 2.0f, top, middle / 2.0f, upper);
+        }
         Game();
     }
     if (ui->showConsole) {
@@ -218,43 +237,50 @@ void Editor::ShowAllFreeWindow()
         place(side + middle, top, inspector, display.y - top);
         Inspector();
     }
-    const ImVec2 centre(display.x * 0.5f, display.y * 0.5f);
-    auto centred = [&](float w, float h) {
-        ImGui::SetNextWindowPos(centre, ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+    // The floating panels open at places of their own (centred on these fractions of
+    // the area below the menu bar), so that opening several hides none of them whole.
+    auto floating = [&](float fx, float fy, float w, float h) {
+        const ImVec2 at(display.x * fx, top + (display.y - top) * fy);
+        ImGui::SetNextWindowPos(at, ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
         ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_FirstUseEver);
     };
     if (ui->showProfiler) {
-        centred(300.0f, 200.0f);
+        floating(0.70f, 0.72f, 300.0f, 200.0f);
         Profiler();
     }
     if (ui->showHistory) {
-        centred(360.0f, 300.0f);
+        floating(0.70f, 0.30f, 360.0f, 300.0f);
         History();
     }
     if (ui->showSetting) {
-        centred(420.0f, 240.0f);
+        floating(0.30f, 0.30f, 420.0f, 240.0f);
         Setting();
     }
     if (ui->showPhysic) {
-        centred(380.0f, 300.0f);
+        floating(0.30f, 0.72f, 380.0f, 300.0f);
         PhysicEditor();
     }
     if (ui->showAnimation) {
-        centred(520.0f, 300.0f);
+        floating(0.58f, 0.50f, 520.0f, 300.0f);
         AnimationEditor();
     }
     if (ui->showSprite) {
-        centred(420.0f, 420.0f);
+        floating(0.42f, 0.50f, 420.0f, 420.0f);
         SpriteEditor();
     }
     if (ui->showLoader) {
-        centred(420.0f, 130.0f);
+        floating(0.50f, 0.50f, 420.0f, 130.0f);
         Loader();
     }
     if (ui->showGame && ui->gameMaximised) {
+        // Maximised, the Game panel covers the window below the menu bar every frame;
+        // it takes the focus when it grows, and panels opened later come over it.
         ImGui::SetNextWindowPos(ImVec2(0.0f, top), ImGuiCond_Always);
         ImGui::SetNextWindowSize(ImVec2(display.x, display.y - top), ImGuiCond_Always);
-        ImGui::SetNextWindowFocus();
+        if (ui->gameFocusPending) {
+            ImGui::SetNextWindowFocus();
+            ui->gameFocusPending = false;
+        }
         Game();
     }
 }
@@ -309,20 +335,34 @@ void Editor::Game()
         ImGui::End();
         return;
     }
-    if (ImGui::Button(playing ? "Stop" : "Play")) Later([this]() { playing ? Stop() : Play(); });
-    ImGui::SameLine();
+    if (!ui->gameMaximised) {
+        ui->gameX = ImGui::GetWindowPos().x;
+        ui->gameY = ImGui::GetWindowPos().y;
+        ui->gameWidth = ImGui::GetWindowSize().x;
+        ui->gameHeight = ImGui::GetWindowSize().y;
+        ui->gamePlaceKnown = true;
+    }
+    // The tool bar wraps onto further lines when the panel is too narrow for it.
+    bool firstButton = true;
+    auto toolButton = [&firstButton](const char* label) {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float width = ImGui::CalcTextSize(label, nullptr, true).x + style.FramePadding.x * 2.0f;
+        if (!firstButton) {
+            const float right = ImGui::GetItemRectMax().x + style.ItemSpacing.x + width;
+            if (right <= ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x) ImGui::SameLine();
+        }
+        firstButton = false;
+        return ImGui::Button(label);
+    };
+    if (toolButton(playing ? "Stop" : "Play")) Later([this]() { playing ? Stop() : Play(); });
     const bool paused = engine.time.paused;
     if (paused) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-    if (ImGui::Button("Pause")) Pause();
+    if (toolButton("Pause")) Pause();
     if (paused) ImGui::PopStyleColor();
-    ImGui::SameLine();
-    if (ImGui::Button("Next Frame")) NextFrame();
-    ImGui::SameLine();
-    if (ImGui::Button("Profiler")) ui->showProfiler = !ui->showProfiler;
-    ImGui::SameLine();
-    if (ImGui::Button(ui->muted ? "Unmute" : "Mute")) ToggleMute();
-    ImGui::SameLine();
-    if (ImGui::Button(ui->gameMaximised ? "Restore" : "Maximize")) ui->gameMaximised = !ui->gameMaximised;
+    if (toolButton("Next Frame")) NextFrame();
+    if (toolButton("Profiler")) ui->showProfiler = !ui->showProfiler;
+    if (toolButton(ui->muted ? "Unmute" : "Mute")) ToggleMute();
+    if (toolButton(ui->gameMaximised ? "Restore" : "Maximize")) ToggleMaximise();
 
     // The picture keeps the game's aspect inside the panel.
     const ImVec2 room = ImGui::GetContentRegionAvail();
@@ -698,8 +738,13 @@ void Editor::DrawPointerWidget(const Reflection::Type&, Reflection::WidgetKind k
         if (owner && IsTracked(owner)) static_cast<Component*>(owner)->EditorUpdate();
     };
 
-    // Freed objects are forgotten before anything is drawn.
-    if (kind != WidgetKind::Animation) {
+    // Freed objects are forgotten before anything is drawn (only the pointer kinds hold a
+    // pointer to check).
+    const bool pointerKind = kind == WidgetKind::GameObjectPointer || kind == WidgetKind::SpritePointer ||
+                             kind == WidgetKind::ShaderPointer || kind == WidgetKind::FontPointer ||
+                             kind == WidgetKind::AudioPointer;
+    if (!pointerKind && kind != WidgetKind::Animation) return;
+    if (pointerKind) {
         void*& pointer = *static_cast<void**>(address);
         if (pointer && !IsTracked(pointer)) pointer = nullptr;
     }

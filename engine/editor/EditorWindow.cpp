@@ -19,6 +19,7 @@
 #include "platform/Platform.h"
 #include "reflection/Document.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -26,6 +27,8 @@ namespace {
 
 constexpr const char* EditorTitle = "Lumora Editor";
 constexpr const char* EditorIcon = "LumoraLib/Lumora.ico";
+// The smallest editor window (also the smallest it can be resized to).
+constexpr int MinimumWidth = 800, MinimumHeight = 600;
 
 } // namespace
 
@@ -56,13 +59,22 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    // The editor opens at the configured window size (the screen's size when none is
-    // usable) and can then be resized, down to 800 x 600.
-    int width = static_cast<int>(config.WindowSize.x), height = static_cast<int>(config.WindowSize.y);
-    if (!config.HasUsableWindowSize()) {
-        width = 1280;
-        height = 720;
+    // The editor's window has the primary screen's size and is maximised (which leaves
+    // the desktop's task bars visible), and can then be resized down to 800 x 600.
+    // Without a screen to ask, it takes the configured window size (1280 x 720 when
+    // that is not usable).
+    int left = 0, top = 0, width = 0, height = 0;
+    if (!Host::ImGuiBackend::GetScreenArea(left, top, width, height)) {
+        left = top = 0;
+        width = static_cast<int>(config.WindowSize.x);
+        height = static_cast<int>(config.WindowSize.y);
+        if (!config.HasUsableWindowSize()) {
+            width = 1280;
+            height = 720;
+        }
     }
+    width = std::max(width, MinimumWidth);
+    height = std::max(height, MinimumHeight);
     Host::WindowConfig window{EditorTitle, EditorIcon, width, height};
     if (!Host::CreateGameWindow(window, error)) {
         Host::ShowMessageBox("Create Window Fail", "Error");
@@ -91,8 +103,9 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
         }
     }
     Host::ShowWindow();
-    Host::ImGuiBackend::MaximiseWindow();
-    LumoraEngine::ToggleFullScreen(false);
+    // Not full screen: a bordered window over the screen, maximised (the game's
+    // ToggleFullScreen(false) would bring back the configured game window size).
+    Host::ImGuiBackend::CoverArea(left, top, width, height);
     editor->EditorStart();
 
     const float frameTime = config.FPS;

@@ -10,6 +10,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cfloat>
+
 // Property widgets of the reflected value kinds. They draw only while a Dear ImGui
 // frame is open (inside the editor); a change is written back at once and reported
 // to the editor's undo history under the kind's label.
@@ -18,6 +21,7 @@ namespace Reflection {
 
 namespace {
 WidgetChangeHandler changeHandler;
+bool listResizeAllowed = true;
 
 void Changed(const char* label)
 {
@@ -115,19 +119,91 @@ void DrawWidget(const Type& type, WidgetKind kind, void* address)
         }
         break;
     }
-    case WidgetKind::Members:
+    case WidgetKind::Members: {
+        // Labels in a column of their own (at most 45 % of the room; a longer label pushes
+        // its own widget along), the widgets filling the rest of the line.
+        const float start = ImGui::GetCursorPosX();
+        const float spacing = ImGui::GetStyle().ItemSpacing.x;
+        float column = 0.0f;
+        for (const Member& member : type.GetMemberTables())
+            column = std::max(column, ImGui::CalcTextSize(member.GetVarName().c_str()).x + spacing);
+        column = std::min(column, ImGui::GetContentRegionAvail().x * 0.45f);
         for (const Member& member : type.GetMemberTables()) {
+            ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted(member.GetVarName().c_str());
-            ImGui::SameLine();
+            if (ImGui::CalcTextSize(member.GetVarName().c_str()).x + spacing > column) ImGui::SameLine();
+            else ImGui::SameLine(start + column);
+            ImGui::SetNextItemWidth(-FLT_MIN);
             member.GetType().IMGUI();
         }
         break;
-    default:
+    }
+    case WidgetKind::Animation:
+    case WidgetKind::GameObjectPointer:
+    case WidgetKind::SpritePointer:
+    case WidgetKind::ShaderPointer:
+    case WidgetKind::FontPointer:
+    case WidgetKind::AudioPointer:
         if (PointerWidgetHandler handler = GetPointerWidgetHandler()) handler(type, kind, address);
         break;
+    default: {
+        // A kind without a widget of its own is shown, never edited: nothing is known of
+        // its layout but how to print it.
+        const std::string text = type.GetValue() ? type.GetValue()->ToString() : std::string();
+        ImGui::TextDisabled("%s", text.empty() ? "(not editable)" : text.c_str());
+        break;
+    }
     }
     ImGui::PopID();
 }
+
+void DrawListWidget(const Type& type, const ListAccess& access, void* address)
+{
+    if (!address || !InFrame()) return;
+    if (!access.count || !access.element || !access.drawElement) {
+        DrawWidget(type, WidgetKind::None, address);
+        return;
+    }
+    ImGui::PushID(address);
+    const std::size_t count = access.count(address);
+    const bool resizable = listResizeAllowed && access.append && access.remove;
+    if (ImGui::TreeNodeEx("##list", ImGuiTreeNodeFlags_DefaultOpen, "%zu item%s", count, count == 1 ? "" : "s")) {
+        std::size_t removed = count;
+        for (std::size_t i = 0; i < count; ++i) {
+            void* element = access.element(address, i);
+            if (!element) break;
+            ImGui::PushID(static_cast<int>(i));
+            if (resizable) {
+                if (ImGui::SmallButton("-")) removed = i;
+                if (ImGui::IsItemHovered()) ImGui::SetTooltip("Remove item %zu", i);
+                ImGui::SameLine();
+            }
+            if (access.compound) {
+                // A class's members go on lines of their own under the item.
+                if (ImGui::TreeNodeEx("##item", ImGuiTreeNodeFlags_DefaultOpen, "Item %zu", i)) {
+                    access.drawElement(element);
+                    ImGui::TreePop();
+                }
+            } else {
+                ImGui::Text("%zu", i);
+                ImGui::SameLine();
+                access.drawElement(element);
+            }
+            ImGui::PopID();
+        }
+        if (resizable && ImGui::SmallButton("Add")) {
+            access.append(address);
+            Changed("Add List Item");
+        } else if (removed < count) {
+            access.remove(address, removed);
+            Changed("Remove List Item");
+        }
+        ImGui::TreePop();
+    }
+    ImGui::PopID();
+}
+
+void SetListResizeAllowed(bool allowed) { listResizeAllowed = allowed; }
 
 namespace {
 PointerWidgetHandler pointerHandler;

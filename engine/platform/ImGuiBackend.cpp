@@ -7,7 +7,9 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <cfloat>
+#include <deque>
 #include <optional>
+#include <string>
 
 namespace Host::ImGuiBackend {
 
@@ -24,9 +26,88 @@ struct ScriptedMouse {
     float x = -FLT_MAX;
     float y = -FLT_MAX;
     bool down[3] = {false, false, false};
-    bool pressed[3] = {false, false, false}; // pressed since the last frame
-    float wheel = 0.0f;
 } scripted;
+// Modifier keys held by scripted key events (Ctrl 1, Shift 2, Alt 4).
+unsigned scriptedModifiers = 0;
+
+// Keys, typed text and scripted pointer input wait here in arrival order until the
+// start of the next frame. Dear ImGui 1.86 reads keys and buttons as states once per
+// frame, so a key pressed and released between two frames would never be seen down.
+// The hand-over therefore stops at the second change of one key or button within a
+// frame (and at pointer moves after a button change) and leaves the rest for the next
+// frame: the press is seen in one frame, the release in the next.
+struct QueuedInput {
+    enum Kind { Key, Text, MousePosition, MouseButton, MouseWheel };
+    Kind kind = Key;
+    int index = 0;          // Key: SDL scancode (0: none); MouseButton: 0 left, 1 right, 2 middle
+    bool down = false;      // Key, MouseButton
+    unsigned modifiers = 0; // Key: the modifiers held after the event (Ctrl 1, Shift 2, Alt 4, Super 8)
+    float x = 0.0f;         // MousePosition; MouseWheel (x horizontal, y vertical steps)
+    float y = 0.0f;
+    std::string text; // Text: UTF-8
+};
+std::deque<QueuedInput> queued;
+
+constexpr unsigned CtrlHeld = 1, ShiftHeld = 2, AltHeld = 4, SuperHeld = 8;
+
+void QueueKey(int scancode, bool down, unsigned modifiers)
+{
+    QueuedInput input;
+    input.kind = QueuedInput::Key;
+    input.index = scancode;
+    input.down = down;
+    input.modifiers = modifiers;
+    queued.push_back(std::move(input));
+}
+
+void QueueText(std::string text)
+{
+    QueuedInput input;
+    input.kind = QueuedInput::Text;
+    input.text = std::move(text);
+    queued.push_back(std::move(input));
+}
+
+// Hands the queued input over to Dear ImGui for this frame (see QueuedInput).
+void DeliverQueued()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    constexpr int keyCount = IM_ARRAYSIZE(io.KeysDown);
+    bool keyChanged[keyCount] = {};
+    bool buttonChanged[3] = {false, false, false};
+    while (!queued.empty()) {
+        const QueuedInput& input = queued.front();
+        if (input.kind == QueuedInput::Key) {
+            const bool known = input.index > 0 && input.index < keyCount;
+            if (known && keyChanged[input.index]) break;
+            if (known) {
+                io.KeysDown[input.index] = input.down;
+                keyChanged[input.index] = true;
+            }
+            io.KeyCtrl = (input.modifiers & CtrlHeld) != 0;
+            io.KeyShift = (input.modifiers & ShiftHeld) != 0;
+            io.KeyAlt = (input.modifiers & AltHeld) != 0;
+            io.KeySuper = (input.modifiers & SuperHeld) != 0;
+        } else if (input.kind == QueuedInput::Text) {
+            io.AddInputCharactersUTF8(input.text.c_str());
+        } else if (input.kind == QueuedInput::MousePosition) {
+            // A click is seen where it happened before the pointer moves on.
+            if (buttonChanged[0] || buttonChanged[1] || buttonChanged[2]) break;
+            scripted.active = true;
+            scripted.x = input.x;
+            scripted.y = input.y;
+        } else if (input.kind == QueuedInput::MouseButton) {
+            if (buttonChanged[input.index]) break;
+            scripted.active = true;
+            scripted.down[input.index] = input.down;
+            buttonChanged[input.index] = true;
+        } else {
+            io.MouseWheelH += input.x;
+            io.MouseWheel += input.y;
+        }
+        queued.pop_front();
+    }
+}
 
 bool SameEvent(const Event& a, const Event& b)
 {
@@ -59,6 +140,19 @@ void ObserveNative(const void* native)
     if (!started || ImGui::GetCurrentContext() == nullptr) return;
     // Automated runs ignore the display's own pointer and keyboard.
     if (IsAutomated() && IsInputEvent(event)) return;
+    // Keys and text go through the queue; the back-end takes the rest (its mouse
+    // buttons already count a click shorter than a frame as held for that frame).
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        const Uint16 mod = event.key.keysym.mod;
+        const unsigned modifiers = ((mod & KMOD_CTRL) ? CtrlHeld : 0u) | ((mod & KMOD_SHIFT) ? ShiftHeld : 0u) |
+                                   ((mod & KMOD_ALT) ? AltHeld : 0u) | ((mod & KMOD_GUI) ? SuperHeld : 0u);
+        QueueKey(static_cast<int>(event.key.keysym.scancode), event.type == SDL_KEYDOWN, modifiers);
+        return;
+    }
+    if (event.type == SDL_TEXTINPUT) {
+        QueueText(event.text.text);
+        return;
+    }
     ImGui_ImplSDL2_ProcessEvent(&event);
 }
 
@@ -143,35 +237,48 @@ unsigned CharacterOf(int vk, bool shift)
 
 void ApplyScripted(const Event& event)
 {
-    ImGuiIO& io = ImGui::GetIO();
     switch (event.kind) {
-    case Event::MouseMove:
-        scripted.active = true;
-        scripted.x = event.x;
-        scripted.y = event.y;
-        break;
-    case Event::MouseButton: {
-        int index = event.code == 1 ? 0 : event.code == 2 ? 1 : event.code == 4 ? 2 : -1;
-        if (index < 0) break;
-        scripted.active = true;
-        scripted.x = event.x;
-        scripted.y = event.y;
-        scripted.down[index] = event.pressed;
-        if (event.pressed) scripted.pressed[index] = true;
+    case Event::MouseMove: {
+        QueuedInput input;
+        input.kind = QueuedInput::MousePosition;
+        input.x = event.x;
+        input.y = event.y;
+        queued.push_back(input);
         break;
     }
-    case Event::MouseWheel:
-        scripted.wheel += event.wheel;
+    case Event::MouseButton: {
+        const int index = event.code == 1 ? 0 : event.code == 2 ? 1 : event.code == 4 ? 2 : -1;
+        if (index < 0) break;
+        QueuedInput position;
+        position.kind = QueuedInput::MousePosition;
+        position.x = event.x;
+        position.y = event.y;
+        queued.push_back(position);
+        QueuedInput button;
+        button.kind = QueuedInput::MouseButton;
+        button.index = index;
+        button.down = event.pressed;
+        queued.push_back(button);
         break;
+    }
+    case Event::MouseWheel: {
+        QueuedInput input;
+        input.kind = QueuedInput::MouseWheel;
+        input.y = event.wheel;
+        queued.push_back(input);
+        break;
+    }
     case Event::Key: {
-        if (event.code == 0x10) io.KeyShift = event.pressed;
-        if (event.code == 0x11) io.KeyCtrl = event.pressed;
-        if (event.code == 0x12) io.KeyAlt = event.pressed;
-        const int scancode = ScancodeOf(event.code);
-        if (scancode > 0 && scancode < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[scancode] = event.pressed;
-        if (event.pressed && !io.KeyCtrl && !io.KeyAlt) {
-            const unsigned character = CharacterOf(event.code, io.KeyShift);
-            if (character != 0) io.AddInputCharacter(character);
+        const unsigned modifier = event.code == 0x10   ? ShiftHeld
+                                  : event.code == 0x11 ? CtrlHeld
+                                  : event.code == 0x12 ? AltHeld
+                                                       : 0u;
+        if (event.pressed) scriptedModifiers |= modifier;
+        else scriptedModifiers &= ~modifier;
+        QueueKey(ScancodeOf(event.code), event.pressed, scriptedModifiers);
+        if (event.pressed && (scriptedModifiers & (CtrlHeld | AltHeld)) == 0) {
+            const unsigned character = CharacterOf(event.code, (scriptedModifiers & ShiftHeld) != 0);
+            if (character != 0) QueueText(std::string(1, static_cast<char>(character)));
         }
         break;
     }
@@ -195,6 +302,8 @@ bool Initialise()
     started = true;
     scripted = ScriptedMouse();
     scripted.active = IsAutomated();
+    scriptedModifiers = 0;
+    queued.clear();
     SetRawEventObserver(ObserveNative);
     return true;
 }
@@ -207,6 +316,7 @@ void Shutdown()
     ImGui_ImplSDL2_Shutdown();
     started = false;
     pendingNative.reset();
+    queued.clear();
 }
 
 void NewFrame(float deltaTime)
@@ -216,15 +326,11 @@ void NewFrame(float deltaTime)
     ImGui_ImplSDL2_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
     if (deltaTime > 0.0f) io.DeltaTime = deltaTime;
+    DeliverQueued();
     if (scripted.active) {
         io.MousePos = ImVec2(scripted.x, scripted.y);
-        for (int i = 0; i < 3; ++i) {
-            io.MouseDown[i] = scripted.down[i] || scripted.pressed[i];
-            scripted.pressed[i] = false;
-        }
+        for (int i = 0; i < 3; ++i) io.MouseDown[i] = scripted.down[i];
     }
-    io.MouseWheel += scripted.wheel;
-    scripted.wheel = 0.0f;
 }
 
 void RenderDrawData()
@@ -244,6 +350,17 @@ void HandleEvent(const Event& event)
     ApplyScripted(event);
 }
 
+bool IsKeyDown(int virtualKey)
+{
+    if (!started || ImGui::GetCurrentContext() == nullptr) return false;
+    const ImGuiIO& io = ImGui::GetIO();
+    if (virtualKey == 0x10) return io.KeyShift;
+    if (virtualKey == 0x11) return io.KeyCtrl;
+    if (virtualKey == 0x12) return io.KeyAlt;
+    const int scancode = ScancodeOf(virtualKey);
+    return scancode > 0 && scancode < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[scancode];
+}
+
 void SetWindowTitle(const std::string& title)
 {
     if (SDL_Window* window = Internal::GetState().window) SDL_SetWindowTitle(window, title.c_str());
@@ -257,6 +374,30 @@ void SetMinimumWindowSize(int width, int height)
 void MaximiseWindow()
 {
     if (SDL_Window* window = Internal::GetState().window) SDL_MaximizeWindow(window);
+}
+
+bool GetScreenArea(int& x, int& y, int& width, int& height)
+{
+    SDL_Rect bounds;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayBounds(0, &bounds) != 0 ||
+        bounds.w <= 0 || bounds.h <= 0)
+        return false;
+    x = bounds.x;
+    y = bounds.y;
+    width = bounds.w;
+    height = bounds.h;
+    return true;
+}
+
+void CoverArea(int x, int y, int width, int height)
+{
+    SDL_Window* window = Internal::GetState().window;
+    if (window == nullptr || width <= 0 || height <= 0) return;
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowSize(window, width, height);
+    SDL_SetWindowPosition(window, x, y);
+    SDL_MaximizeWindow(window);
 }
 
 } // namespace Host::ImGuiBackend

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -160,7 +162,9 @@ enum class WidgetKind {
     SpritePointer,
     ShaderPointer,
     FontPointer,
-    AudioPointer
+    AudioPointer,
+    // std::vector and std::list: edited element by element (DrawListWidget).
+    List
 };
 
 template <class T> constexpr WidgetKind WidgetKindOf()
@@ -182,11 +186,37 @@ template <class T> constexpr WidgetKind WidgetKindOf()
     else if constexpr (std::is_same_v<U, ::Audio*>) return WidgetKind::AudioPointer;
     else if constexpr (std::is_class_v<U> && std::is_base_of_v<Enum, U>) return WidgetKind::Enum;
     else if constexpr (IsReflectedClass<U>::value) return WidgetKind::Members;
-    else return WidgetKind::None;
+    else if constexpr (IsStdList<U>::value) return WidgetKind::List;
+    else if constexpr (IsStdVector<U>::value) {
+        // std::vector<bool> holds no element that could be edited in place.
+        if constexpr (std::is_same_v<typename U::value_type, bool>) return WidgetKind::None;
+        else return WidgetKind::List;
+    } else return WidgetKind::None;
 }
 
-// Draws the widget of one value (defined by the editor).
+// The operations of one list kind (std::vector or std::list of T) that its widget
+// needs: elements are drawn with T's own widget and edited in place.
+struct ListAccess {
+    std::size_t (*count)(const void* list) = nullptr;
+    void* (*element)(void* list, std::size_t index) = nullptr;
+    // Draws the widget of the element at `element` (null: T has no widget, the list is
+    // shown but not edited).
+    void (*drawElement)(void* element) = nullptr;
+    // True when T is a class whose members are drawn on lines of their own.
+    bool compound = false;
+    // Appends a default T (null when T cannot be made so); removes one element.
+    void (*append)(void* list) = nullptr;
+    void (*remove)(void* list, std::size_t index) = nullptr;
+};
+
+// Draws the widget of one value (defined by the editor). A kind without a widget of
+// its own (WidgetKind::None) is shown as read-only text and never written.
 LUMORA_API void DrawWidget(const Type& type, WidgetKind kind, void* address);
+// Draws the widget of a list value: its length, each element's widget, and (while
+// the editor allows lists to change length) buttons that add and remove elements.
+LUMORA_API void DrawListWidget(const Type& type, const ListAccess& access, void* address);
+
+template <class L> ListAccess ListAccessOf();
 
 // ---------------------------------------------------------------------------
 // Printing of one value of a kind.
@@ -334,7 +364,11 @@ public:
     void* GetAddress() const override { return address; }
     void SetAddress(void* at) override { address = at; }
     void BindPointer() override {}
-    void IMGUI(const Type& type) override { DrawWidget(type, WidgetKindOf<U>(), address); }
+    void IMGUI(const Type& type) override
+    {
+        if constexpr (WidgetKindOf<U>() == WidgetKind::List) DrawListWidget(type, ListAccessOf<U>(), address);
+        else DrawWidget(type, WidgetKindOf<U>(), address);
+    }
     void ThrowPointer(void* object) const override
     {
         if constexpr (std::is_class_v<Object>) throw static_cast<Object*>(object);
@@ -347,6 +381,30 @@ template <class T> Type::Type(const T& object) : value(new TemplateValue<T>(&obj
 template <class T> void Type::AddMember(const std::string& memberName, int offset)
 {
     members.emplace_back(new Type(new TemplateValue<T>(), TypeNameOf<T>()), memberName, offset, std::string());
+}
+
+template <class L> ListAccess ListAccessOf()
+{
+    using E = typename L::value_type;
+    ListAccess access;
+    access.count = [](const void* list) -> std::size_t { return static_cast<const L*>(list)->size(); };
+    access.element = [](void* list, std::size_t index) -> void* {
+        L& items = *static_cast<L*>(list);
+        if (index >= items.size()) return nullptr;
+        return static_cast<void*>(std::addressof(*std::next(items.begin(), static_cast<std::ptrdiff_t>(index))));
+    };
+    if constexpr (WidgetKindOf<E>() != WidgetKind::None) {
+        // A bound view of the element, as a member of that kind would have.
+        access.drawElement = [](void* element) { Type(*static_cast<const E*>(element)).IMGUI(); };
+        access.compound = WidgetKindOf<E>() == WidgetKind::Members;
+        if constexpr (std::is_default_constructible_v<E>)
+            access.append = [](void* list) { static_cast<L*>(list)->emplace_back(); };
+        access.remove = [](void* list, std::size_t index) {
+            L& items = *static_cast<L*>(list);
+            if (index < items.size()) items.erase(std::next(items.begin(), static_cast<std::ptrdiff_t>(index)));
+        };
+    }
+    return access;
 }
 
 // Adds a type to the registry; a name that is already registered keeps its first

@@ -4,10 +4,13 @@
 // The mouse positions below are those of the editor's own layout in a 1280 x 720
 // window with Dear ImGui's default font: the main menu bar, the "Create Empty" item,
 // the inspector's name field, the level file picker and the confirmation pop-up. The
-// layout does not depend on anything else (no ini file is read), so the positions are
-// fixed; a change of layout shows here as a missing "Level saved" line.
+// editor's window covers the screen, and the tests run on a 1280 x 720 screen; the
+// layout depends on nothing else (no ini file is read), so the positions are fixed; a
+// change of layout shows here as a missing "Level saved" line.
 
 #include "support/SceneText.h"
+#include "platform/ImGuiBackend.h"
+#include "platform/Platform.h"
 #include "reflection/Document.h"
 #include "scene/GameObject.h"
 #include "scene/Level.h"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -230,9 +234,10 @@ TEST(EditorProgram, MalformedCommandScriptStopsBeforeTheWindowOpens)
 // Every panel open at once over a level with a sprite and a box collider, while the
 // game is played, paused, stepped, muted and stopped: the editor keeps running and
 // logs no error. Each panel opened on demand appears: the picture changes inside its
-// rectangle (centred in the window) between the frame before it opens and the frame
-// it opens in. (Console and Project are open from the start; the Loader shows only
-// while assets load.)
+// rectangle between the frame before it opens and the frame it opens in. The floating
+// panels open centred on fractions of the window below its 19-pixel menu bar, each at
+// a place of its own. (Console and Project are open from the start; the Loader shows
+// only while assets load.)
 TEST(EditorProgram, AllPanelsOverAPlayedLevel)
 {
     using namespace SceneText;
@@ -249,12 +254,14 @@ TEST(EditorProgram, AllPanelsOverAPlayedLevel)
     image.Fill(0, 0, 16, 16, {40, 90, 200});
     ASSERT_TRUE(WritePNG(data / "Assets/Sprites/Box.png", image));
 
-    // The panels' sizes where they first appear, centred in the 1280 x 720 window.
+    // The panels' sizes and places when they first appear in the 1280 x 720 window.
     const struct Panel {
         const char* name;
         int width, height;
-    } panels[] = {{"History", 360, 300},          {"Setting", 420, 240},       {"Physic Layers", 380, 300},
-                  {"Animation Editor", 520, 300}, {"Sprite Editor", 420, 420}, {"Profiler", 300, 200}};
+        float centreX, centreY; // fractions of the window's width and of the height below the menu bar
+    } panels[] = {{"History", 360, 300, 0.70f, 0.30f},       {"Setting", 420, 240, 0.30f, 0.30f},
+                  {"Physic Layers", 380, 300, 0.30f, 0.72f}, {"Animation Editor", 520, 300, 0.58f, 0.50f},
+                  {"Sprite Editor", 420, 420, 0.42f, 0.50f}, {"Profiler", 300, 200, 0.70f, 0.72f}};
     std::string script = "2 select Box\n";
     std::vector<std::string> arguments = {"--data", data.string(), "--editor-script", (data / "script.txt").string(),
                                           "--deterministic"};
@@ -299,7 +306,8 @@ TEST(EditorProgram, AllPanelsOverAPlayedLevel)
         ASSERT_EQ(before.width, 1280) << panel.name;
         ASSERT_EQ(after.width, 1280) << panel.name;
         long changed = 0;
-        const int left = 640 - panel.width / 2, top = 360 - panel.height / 2;
+        const int left = static_cast<int>(1280.0f * panel.centreX) - panel.width / 2;
+        const int top = static_cast<int>(19.0f + 701.0f * panel.centreY) - panel.height / 2;
         for (int y = top; y < top + panel.height; ++y)
             for (int x = left; x < left + panel.width; ++x)
                 if (std::memcmp(before.At(x, y), after.At(x, y), 3) != 0) ++changed;
@@ -307,4 +315,72 @@ TEST(EditorProgram, AllPanelsOverAPlayedLevel)
         EXPECT_GT(changed, static_cast<long>(panel.width) * panel.height / 10)
             << panel.name << " did not appear: " << changed << " pixels changed";
     }
+}
+
+// The editor's window covers the screen (under Xvfb there is no window manager to keep
+// a task bar), whatever window size the game is configured with.
+TEST(EditorProgram, WindowCoversTheScreen)
+{
+    std::string error;
+    ASSERT_TRUE(Host::Initialise(true, error)) << error;
+    int left = 0, top = 0, width = 0, height = 0;
+    const bool display = Host::ImGuiBackend::GetScreenArea(left, top, width, height);
+    Host::Shutdown();
+    ASSERT_TRUE(display) << "no screen to measure (run under xvfb-run)";
+
+    auto data = TestSupport::MakeDataFolder("editor_screen");
+    TestSupport::WriteGameConfig(data, 800, 600);
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor", "--deterministic", "--frames", "3",
+                                        "--screenshot", "2:" + (data / "shot.png").string()});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const SceneText::Image shot = SceneText::ReadRGB(data / "shot.png");
+    EXPECT_EQ(shot.width, std::max(width, 800));
+    EXPECT_EQ(shot.height, std::max(height, 600));
+}
+
+// Keys pressed and released within one frame of the input script reach the editor:
+// Delete removes the selected object, Ctrl+Z brings it back, and in the inspector's
+// name field Ctrl+A, "Lamp" and Enter (all in one frame) rename it.
+TEST(EditorProgram, KeysPressedAndReleasedWithinOneFrame)
+{
+    auto data = TestSupport::MakeDataFolder("editor_short_keys");
+    TestSupport::WriteGameConfig(data, 1280, 720);
+    fs::create_directories(data / "Assets/Levels");
+    TestSupport::WriteFile(data / "script.txt", "2 create-empty\n"
+                                                "11 select GameObject\n"
+                                                "40 save Assets/Levels/Keys.lumora\n");
+    std::string input;
+    auto line = [&](unsigned frame, const std::string& text) { input += std::to_string(frame) + " " + text + "\n"; };
+    auto tap = [&](unsigned frame, const std::string& key) {
+        line(frame, "key " + key + " down");
+        line(frame, "key " + key + " up");
+    };
+    tap(5, "Delete");
+    line(8, "key Ctrl down");
+    tap(8, "Z");
+    line(8, "key Ctrl up");
+    // The name field.
+    line(14, "mouse 1100 53");
+    line(15, "button left down");
+    line(16, "button left up");
+    line(20, "key Ctrl down");
+    tap(20, "A");
+    line(20, "key Ctrl up");
+    line(20, "key Shift down");
+    tap(20, "L");
+    line(20, "key Shift up");
+    for (const char* key : {"A", "M", "P", "Enter"}) tap(20, key);
+    TestSupport::WriteFile(data / "input.txt", input);
+
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor", "--deterministic", "--editor-script",
+                                        (data / "script.txt").string(), "--input", (data / "input.txt").string(),
+                                        "--frames", "42"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Undo Delete GameObject\""), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Editor script line"), 0u) << log;
+    // The new level's camera and object, and the created object deleted and brought
+    // back; "select" took the first "GameObject".
+    ReadBack level = ReadLevel(data / "Assets/Levels/Keys.lumora");
+    EXPECT_EQ(level.objects, (std::vector<std::string>{"Main Camera", "Lamp", "GameObject"}));
 }
