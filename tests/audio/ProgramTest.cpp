@@ -47,9 +47,9 @@ TEST(AudioProgram, PlayOnAwakeLoopIsHeardThroughTheDeviceAndNothingIsLogged)
     {
         TestSupport::ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
         TestSupport::ScopedEnvironment file("SDL_DISKAUDIOFILE", capture.string().c_str());
-        // One millisecond per 1024-frame buffer instead of real time: the capture does
-        // not depend on how fast the deterministic frames run.
-        TestSupport::ScopedEnvironment delay("SDL_DISKAUDIODELAY", "1");
+        // The driver writes in real time. SDL_DISKAUDIODELAY stays unset: SDL for Windows
+        // returns environment values in one shared buffer, so reading the delay after the
+        // file name would turn the file name into the delay's text.
         result = TestSupport::RunGame(
             {"--data", data.string(), "--level", level.string(), "--deterministic", "--frames", "1500"});
     }
