@@ -206,10 +206,9 @@ void SystemEngine::SweepTasks(bool forced)
                 if (!task.future.valid()) throw std::future_error(std::future_errc::no_state);
                 task.future.get();
             } catch (const std::exception& error) {
-                const char* text = error.what();
-                Debug::LogError(text && *text ? text : "Unknown exception");
+                Debug::LogException(error);
             } catch (...) {
-                Debug::LogError("Unhandled Thread Exception");
+                Debug::LogError("Unhandled Thread Exception", 0);
             }
         }
         if (!forced) break;

@@ -318,7 +318,7 @@ bool Editor::LoadLevelNow(const std::string& path, bool quiet)
         if (quiet) {
             Debug::LogWarning(std::string("Editor: ") + error.what() + "; a new level is made");
         } else {
-            Debug::LogError(error.what());
+            Debug::LogException(error);
             ShowWarning(error.what());
         }
         return false;

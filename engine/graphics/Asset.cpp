@@ -101,6 +101,9 @@ void Material::Serialise(Serialisation::Serialiser& serialiser)
     }
     Shader* read = nullptr;
     serialiser.Element("Shader", read);
+    // The material owns its shader: one that another owner took already (a
+    // back-reference) is not taken again.
+    if (read && !serialiser.Adopt(read)) return;
     if (read != shader) {
         delete shader;
         shader = read;

@@ -76,15 +76,25 @@ template <class T> T* DescribedAsset(const std::string& documentPath)
         if (!text.empty()) {
             Serialisation::Serialiser reader(text);
             reader.Element("Serialiser", read);
+            if (reader.IsDamaged()) {
+                reader.DiscardObjects();
+                read = nullptr;
+                throw Serialisation::DamagedDocument(documentPath, reader.GetDamage());
+            }
         }
     } catch (const std::exception& error) {
         delete read;
         read = nullptr;
-        Debug::LogError(documentPath + ": " + error.what());
+        const auto* failure = dynamic_cast<const SystemFailure*>(&error);
+        Debug::LogError(dynamic_cast<const Serialisation::DamagedDocument*>(&error)
+                            ? std::string(error.what())
+                            : documentPath + ": " + error.what(),
+                        failure ? failure->GetErrorNumber() : 0);
     }
     if (!read) {
         Debug::LogError(std::string("Description ") + documentPath + " names no " + T::ReflectedTypeName +
-                        " class; the default " + T::ReflectedTypeName + " is used");
+                            " class; the default " + T::ReflectedTypeName + " is used",
+                        0);
         read = new T();
     }
     return read;
