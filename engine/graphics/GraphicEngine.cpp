@@ -473,6 +473,10 @@ void GraphicEngine::Release()
         pendingUploads.clear();
         uploadsPending = false;
     }
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        programUsers.clear();
+    }
 
     std::set<Sprite*> sprites;
     for (auto& entry : textureCache) sprites.insert(entry.second);
@@ -650,10 +654,22 @@ Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::stri
         Shader* shader = DescribedAsset<Shader>(fragmentPath + ".data");
         shader->shaderID = 0;
         shader->path = fragmentPath;
-        OnContext([shader, vertexSource, fragmentSource, vertexPath, fragmentPath] {
+        OnContext([this, shader, vertexSource, fragmentSource, vertexPath, fragmentPath] {
+            GLuint program = 0;
             try {
-                shader->shaderID = BuildProgram(vertexSource, fragmentSource, vertexPath, fragmentPath);
+                program = BuildProgram(vertexSource, fragmentSource, vertexPath, fragmentPath);
             } catch (const std::exception&) {
+            }
+            // The shader objects that use this program get it too.
+            std::lock_guard<std::mutex> lock(cacheMutex);
+            shader->shaderID = program;
+            for (auto it = programUsers.begin(); it != programUsers.end();) {
+                if (it->second != shader) {
+                    ++it;
+                    continue;
+                }
+                it->first->shaderID = program;
+                it = programUsers.erase(it);
             }
         });
         shaderCache[key] = shader;
@@ -672,6 +688,27 @@ Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::stri
     shader->path = fragmentPath;
     shaderCache[key] = shader;
     return shader;
+}
+
+void GraphicEngine::ShareProgram(Shader& user, const Shader& program)
+{
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    user.shaderID = program.shaderID;
+    // A program of a cached shader without its name yet is being built.
+    if (user.shaderID == 0 && backend) programUsers[&user] = &program;
+}
+
+void GraphicEngine::ShareProgramOf(Shader& copy, const Shader& original)
+{
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    auto found = programUsers.find(const_cast<Shader*>(&original));
+    if (found != programUsers.end()) programUsers[&copy] = found->second;
+}
+
+void GraphicEngine::StopSharingProgram(const Shader* user)
+{
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    programUsers.erase(const_cast<Shader*>(user));
 }
 
 Font* GraphicEngine::LoadFont(const std::string& path)

@@ -497,7 +497,7 @@ inline bool Closes(const char* opened, const char* name, const char* gt, const c
 inline bool IsStringTag(const char* tag, const char* gt)
 {
     constexpr std::string_view attribute = " type=\"std::string\"";
-    return gt[-1] == '"' && static_cast<std::size_t>(gt - tag) > attribute.size() &&
+    return gt[-1] == '"' && gt[-2] == 'g' && static_cast<std::size_t>(gt - tag) > attribute.size() &&
            std::memcmp(gt - attribute.size(), attribute.data(), attribute.size()) == 0;
 }
 
@@ -641,13 +641,11 @@ void Serialiser::NoteTag(std::size_t from, std::size_t gt)
         if (c.checked != from) return;
     }
     if (c.state != StructureCheck::State::Content) return;
-    // Content holds the element: the tag starts at once or after a line break.
-    std::size_t lt = from;
-    if (text[lt] != '<') {
-        if (text[lt] != '\n' || lt + 1 >= gt || text[lt + 1] != '<') return;
-        ++lt;
-    }
+    // Content before the tag (a line break, a blank) is anything but '<' and '>'.
     const char* const begin = text.data();
+    std::size_t lt = from;
+    while (lt < gt && begin[lt] != '<') ++lt;
+    if (lt + 1 >= gt) return;
     if (text[lt + 1] == '/') {
         // The root's closing tag is left to the scan, which goes on after the root.
         if (c.open.size() < 2 || !Closes(begin + c.open.back().name, begin + lt + 2, begin + gt, begin + text.size()))
@@ -664,14 +662,11 @@ bool Serialiser::TakeSimpleElement(std::size_t& valueBegin, std::size_t& valueEn
 {
     const std::size_t from = cursor;
     const std::size_t size = text.size();
-    std::size_t lt = from;
-    if (lt >= size) return false;
-    if (text[lt] != '<') {
-        if (text[lt] != '\n' || lt + 1 >= size || text[lt + 1] != '<') return false;
-        ++lt;
-    }
     const std::size_t gt = FindTagEnd(from);
-    if (gt == std::string::npos || lt + 1 >= gt || text[lt + 1] == '/') return false;
+    if (gt == std::string::npos) return false;
+    std::size_t lt = from;
+    while (lt < gt && text[lt] != '<') ++lt;
+    if (lt + 1 >= gt || text[lt + 1] == '/') return false;
     const std::size_t close = text.find('<', gt + 1);
     if (close == std::string::npos || close + 1 >= size || text[close + 1] != '/') return false;
     // The closing name is the opening one, up to its '>'.

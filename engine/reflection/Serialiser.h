@@ -118,8 +118,6 @@ private:
     // suitable type (unknown or unsuitable type, too deep, back-reference to such an
     // element or to an object of another type).
     template <class T> bool ReadPointer(T*& pointer);
-    // The outermost element: read, then the document is checked.
-    template <class T> void ReadOutermost(std::string_view name, T& value);
     template <class T> void ReadEntry(T& entry, bool& keep);
 
     void OpenTag(std::string_view name);
@@ -244,20 +242,16 @@ template <class T> void Serialiser::Element(std::string_view name, T& value)
         Write(name, static_cast<const T&>(value));
         return;
     }
-    if (!outerStarted) {
-        ReadOutermost(name, value);
-        return;
-    }
-    if (!ValidateElement(name, KindName<T>())) return;
-    Read(value);
-}
-
-template <class T> void Serialiser::ReadOutermost(std::string_view name, T& value)
-{
-    outerStarted = true;
-    rootFound = ValidateElement(name, KindName<T>());
-    if (rootFound) Read(value);
-    CheckWhole();
+    // The outermost element is followed by the check of the whole document.
+    const bool outermost = !outerStarted;
+    if (outermost) [[unlikely]]
+        outerStarted = true;
+    const bool found = ValidateElement(name, KindName<T>());
+    if (outermost) [[unlikely]]
+        rootFound = found;
+    if (found) Read(value);
+    if (outermost) [[unlikely]]
+        CheckWhole();
 }
 
 template <class T> void Serialiser::Element(std::string_view name, const T& value)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 
@@ -114,6 +115,9 @@ void Level::Load()
 
 void Level::Unload()
 {
+    // A destruction hook that throws ends its own object's destruction; the other
+    // objects still go, then the first failure is passed on.
+    std::exception_ptr failure;
     for (;;) {
         GameObject* object = nullptr;
         {
@@ -123,8 +127,14 @@ void Level::Unload()
             root.childrens.pop_back();
             object->unlisted = true;
         }
-        if (object != &root) GameObject::DestroyNow(object);
+        if (object == &root) continue;
+        try {
+            GameObject::DestroyNow(object);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 Level* Level::CreateDefault(const std::string& name)
