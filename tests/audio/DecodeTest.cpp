@@ -229,6 +229,18 @@ TEST(SoundDecode, DamagedFilesAreRefusedByCreateSound)
          },
          Result::FileBad},
         {"empty file", [&] { return std::vector<unsigned char>(); }, Result::FileBad},
+        // A size the file cannot fill is refused before anything is set aside for it
+        // (the decoder would ask for 3.5 GB here).
+        {"wav whose data claims more than the file holds",
+         [&] {
+             auto b = wav;
+             const std::size_t data = 36; // "data" follows the 16-byte format chunk
+             EXPECT_EQ(std::memcmp(b.data() + data, "data", 4), 0);
+             const unsigned char huge[4] = {0x28, 0x00, 0x00, 0xE0};
+             std::memcpy(b.data() + data + 4, huge, 4);
+             return b;
+         },
+         Result::FileBad},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,6 +250,10 @@ TEST(SoundDecode, DamagedFilesAreRefusedByCreateSound)
         EXPECT_EQ(audio.system->createSound(path.c_str(), SoundLib::ModeDefault, &sound), c.expected);
         EXPECT_EQ(sound, nullptr);
         EXPECT_FALSE(audio.system->getLastError().empty());
+        if (std::strstr(c.name, "claims more")) {
+            EXPECT_NE(audio.system->getLastError().find("runs past the end of the file"), std::string::npos)
+                << audio.system->getLastError();
+        }
     }
 
     SoundLib::Sound* sound = nullptr;

@@ -183,6 +183,34 @@ bool CheckOggPages(const unsigned char* bytes, std::size_t size, std::string& er
     return true;
 }
 
+bool CheckWavChunks(const unsigned char* bytes, std::size_t size, std::string& error)
+{
+    // After "RIFF", its size and "WAVE": chunks of a four-letter id, a 32-bit size and
+    // that many bytes (and a pad byte after an odd size, which the last chunk may lack).
+    bool format = false, data = false;
+    std::size_t at = 12;
+    while (at < size && !(format && data)) {
+        if (size - at < 8) {
+            error = "WAV chunk header cut short at byte " + std::to_string(at);
+            return false;
+        }
+        const std::uint32_t length = ReadLE32(bytes + at + 4);
+        if (length > size - at - 8) {
+            error = "WAV chunk \"" + std::string(reinterpret_cast<const char*>(bytes + at), 4) + "\" at byte " +
+                    std::to_string(at) + " runs past the end of the file";
+            return false;
+        }
+        format = format || std::memcmp(bytes + at, "fmt ", 4) == 0;
+        data = data || std::memcmp(bytes + at, "data", 4) == 0;
+        at += 8 + static_cast<std::size_t>(length) + (length & 1u);
+    }
+    if (!format || !data) {
+        error = format ? "WAV file without a data chunk" : "WAV file without a format chunk";
+        return false;
+    }
+    return true;
+}
+
 Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<float>& samples, std::string& error)
 {
     samples.clear();
@@ -190,7 +218,10 @@ Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<fl
     if (size >= 4 && std::memcmp(bytes, "OggS", 4) == 0) {
         result = DecodeVorbis(bytes, size, samples, error);
     } else if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0) {
-        result = Host::DecodeWav(bytes, size, samples, error) ? Result::Ok : Result::FileBad;
+        // The chunks are checked first: a size read from a damaged file must not make
+        // the decoder set aside memory the file cannot fill.
+        result = CheckWavChunks(bytes, size, error) && Host::DecodeWav(bytes, size, samples, error) ? Result::Ok
+                                                                                                    : Result::FileBad;
         if (result == Result::Ok && samples.size() / 2 > MaxSourceFrames) {
             error = "sound too long";
             result = Result::FileBad;
