@@ -111,9 +111,9 @@ private:
     void DestroyQueuedObjects();
     // Runs the destruction of every loaded level's objects and empties loadedLevels;
     // appends the emptied levels to `emptied`, for the caller to delete once the tasks
-    // are joined. A destruction hook that throws ends its level's destruction (the
-    // level is still emptied and handed back); the others go on, and the first such
-    // failure is kept in `failure`.
+    // are joined. A destruction hook that throws ends its own object's destruction;
+    // the other objects and levels go on, and the first such failure is kept in
+    // `failure`.
     void DestroyLevels(std::vector<Level*>& emptied, std::exception_ptr& failure);
 
     std::mutex tasksMutex;
