@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 
 LUMORA_OBJECT_IMPL(Debug)
 
@@ -50,6 +51,24 @@ void Debug::LogError(const std::string& text)
 {
     int error = errno;
     Write(text, std::strerror(error));
+}
+
+void Debug::LogError(const std::string& text, int errorNumber)
+{
+    Write(text, errorNumber != 0 ? std::string(std::strerror(errorNumber)) : std::string());
+}
+
+void Debug::LogException(const std::exception& exception)
+{
+    const char* what = exception.what();
+    std::string text = what && *what ? what : "Unknown exception";
+    int errorNumber = 0;
+    if (const auto* failure = dynamic_cast<const SystemFailure*>(&exception)) errorNumber = failure->GetErrorNumber();
+    else if (const auto* system = dynamic_cast<const std::system_error*>(&exception)) {
+        if (system->code().category() == std::generic_category() || system->code().category() == std::system_category())
+            errorNumber = system->code().value();
+    }
+    LogError(text, errorNumber);
 }
 
 void Debug::Write(std::string text, std::string systemError)

@@ -2,8 +2,22 @@
 
 #include "reflection/Reflection.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+// A failure that a system call reported: the message, and the errno that call set
+// (so the log names the real cause, never a stale one).
+class LUMORA_API SystemFailure : public std::runtime_error {
+public:
+    SystemFailure(const std::string& message, int errorNumber) : std::runtime_error(message), errorNumber(errorNumber)
+    {
+    }
+    int GetErrorNumber() const { return errorNumber; }
+
+private:
+    int errorNumber;
+};
 
 // The engine's log. Every call appends one record to the in-memory log (shown by the
 // editor's console) and two lines to the log file ("LumoraLib/LumoraEngine.log"): "Release Mode: "
@@ -25,6 +39,13 @@ public:
     static void LogWarning(const std::string& message);
     // Adds the runtime library's text for the current errno.
     static void LogError(const std::string& message);
+    // Adds the text of `errorNumber`, the error the failing call set; 0 (no call set
+    // one) leaves the system error empty.
+    static void LogError(const std::string& message, int errorNumber);
+    // Logs a failure that ended in an exception: its message ("Unknown exception" when
+    // it has none), with the system error only when the exception carries one (a
+    // SystemFailure, a std::system_error).
+    static void LogException(const std::exception& exception);
 
     // Timing interface: kept for callers, measures nothing.
     static void StartTimer() {}

@@ -93,46 +93,57 @@ int RunGame()
     Host::ShowWindow();
     LumoraEngine::ToggleFullScreen(config.RunInFullScreen);
 
-    EngineClock::SetDeterministic(options.deterministic);
-    SystemEngine::system = new SystemEngine();
-    SystemEngine::system->input.RegisterDevices();
-    SystemEngine::system->config = config;
-    startupConfig = nullptr;
-    if (LumoraEngine::startUpHook) LumoraEngine::startUpHook();
-    LoadFirstLevel(options.level.empty() ? std::string("LumoraLib/Splash.lumora") : options.level);
+    // The engine and the window are taken down on every way out, a failure included
+    // (a missing or damaged first level ends the program without leaving objects).
+    auto shutDown = [] {
+        if (SystemEngine::system) {
+            delete SystemEngine::system;
+            SystemEngine::system = nullptr;
+        }
+        LumoraEngine::hwnd = nullptr;
+        Host::DestroyGameWindow();
+        Host::Shutdown();
+    };
+    try {
+        EngineClock::SetDeterministic(options.deterministic);
+        SystemEngine::system = new SystemEngine();
+        SystemEngine::system->input.RegisterDevices();
+        SystemEngine::system->config = config;
+        startupConfig = nullptr;
+        if (LumoraEngine::startUpHook) LumoraEngine::startUpHook();
+        LoadFirstLevel(options.level.empty() ? std::string("LumoraLib/Splash.lumora") : options.level);
 
-    // The frame loop.
-    const float frameTime = config.FPS;
-    bool quit = false;
-    for (unsigned frame = 1;; ++frame) {
-        auto frameStart = std::chrono::steady_clock::now();
-        SystemEngine* system = SystemEngine::system;
+        // The frame loop.
+        const float frameTime = config.FPS;
+        bool quit = false;
+        for (unsigned frame = 1;; ++frame) {
+            auto frameStart = std::chrono::steady_clock::now();
+            SystemEngine* system = SystemEngine::system;
 
-        Host::SetCurrentFrame(frame);
-        Host::PumpEvents([&quit](const Host::Event& event) { HandleWindowEvent(event, quit); });
+            Host::SetCurrentFrame(frame);
+            Host::PumpEvents([&quit](const Host::Event& event) { HandleWindowEvent(event, quit); });
 
-        FrameLoop::ReadFrameInput(*system);
+            FrameLoop::ReadFrameInput(*system);
 
-        system->Update();
-        if (quit) break;
+            system->Update();
+            if (quit) break;
 
-        FrameLoop::TakeScreenshots(options, frame);
-        system->input.EndFrame();
-        Host::SwapBuffers();
+            FrameLoop::TakeScreenshots(options, frame);
+            system->input.EndFrame();
+            Host::SwapBuffers();
 
-        FrameLoop::PaceFrame(*system, frameStart, frameTime);
-        if (options.frames > 0 && frame >= static_cast<unsigned>(options.frames)) break;
+            FrameLoop::PaceFrame(*system, frameStart, frameTime);
+            if (options.frames > 0 && frame >= static_cast<unsigned>(options.frames)) break;
+        }
+    } catch (...) {
+        startupConfig = nullptr;
+        shutDown();
+        throw;
     }
 
     // Shutdown.
     Debug::Log("Closing Window...");
-    if (SystemEngine::system) {
-        delete SystemEngine::system;
-        SystemEngine::system = nullptr;
-    }
-    LumoraEngine::hwnd = nullptr;
-    Host::DestroyGameWindow();
-    Host::Shutdown();
+    shutDown();
     return 0;
 }
 
@@ -169,11 +180,11 @@ int LumoraEngine::Start(int argc, char** argv)
     } catch (const std::exception& exception) {
         const char* text = exception.what();
         std::string message = text && *text ? text : "Unknown exception";
-        Debug::LogError(message);
+        Debug::LogException(exception);
         std::fprintf(stderr, "%s\n", message.c_str());
         throw;
     } catch (...) {
-        Debug::LogError("Unhandled Lumora Exception");
+        Debug::LogError("Unhandled Lumora Exception", 0);
         std::fprintf(stderr, "Unhandled Lumora Exception\n");
         throw;
     }

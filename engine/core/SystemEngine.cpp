@@ -127,12 +127,17 @@ void SystemEngine::UnloadAll()
     // reaches none within the limit is not waited for), and the memory of the
     // destroyed objects is kept until the tasks have been joined, so no task reads
     // freed memory. The join releases the tasks: their waits return at once.
+    // A destruction hook that throws does not stop the level change half way (tasks
+    // held for ever, memory kept): the change is completed, then the failure goes on
+    // to the caller.
     TaskScheduler::HoldTasks(std::chrono::milliseconds(250));
     GameObject::HoldReleases();
-    std::vector<Level*> levels = DestroyLevels();
+    std::vector<Level*> levels;
+    std::exception_ptr failure;
+    DestroyLevels(levels, failure);
     SweepTasks(true);
     // Levels a task added while the others were destroyed.
-    for (Level* level : DestroyLevels()) levels.push_back(level);
+    DestroyLevels(levels, failure);
     GameObject::ReleaseHeld();
     for (Level* level : levels) delete level;
     {
@@ -141,8 +146,11 @@ void SystemEngine::UnloadAll()
     }
     // Tasks started by destructors.
     SweepTasks(true);
-    std::lock_guard<std::mutex> lock(mainThreadMutex);
-    mainThreadCalls.clear();
+    {
+        std::lock_guard<std::mutex> lock(mainThreadMutex);
+        mainThreadCalls.clear();
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 // ----------------------------------------------------------------------------- tasks
@@ -206,10 +214,9 @@ void SystemEngine::SweepTasks(bool forced)
                 if (!task.future.valid()) throw std::future_error(std::future_errc::no_state);
                 task.future.get();
             } catch (const std::exception& error) {
-                const char* text = error.what();
-                Debug::LogError(text && *text ? text : "Unknown exception");
+                Debug::LogException(error);
             } catch (...) {
-                Debug::LogError("Unhandled Thread Exception");
+                Debug::LogError("Unhandled Thread Exception", 0);
             }
         }
         if (!forced) break;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <future>
 #include <list>
@@ -109,8 +110,11 @@ private:
     void StartBehaviours();
     void DestroyQueuedObjects();
     // Runs the destruction of every loaded level's objects and empties loadedLevels;
-    // returns the emptied levels, for the caller to delete once the tasks are joined.
-    std::vector<Level*> DestroyLevels();
+    // appends the emptied levels to `emptied`, for the caller to delete once the tasks
+    // are joined. A destruction hook that throws ends its own object's destruction;
+    // the other objects and levels go on, and the first such failure is kept in
+    // `failure`.
+    void DestroyLevels(std::vector<Level*>& emptied, std::exception_ptr& failure);
 
     std::mutex tasksMutex;
     std::mutex mainThreadMutex;

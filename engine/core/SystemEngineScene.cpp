@@ -141,10 +141,9 @@ void SystemEngine::LoadPendingLevel()
 
 void SystemEngine::DestroyQueuedObjects() { GameObject::DestroyQueued(); }
 
-std::vector<Level*> SystemEngine::DestroyLevels()
+void SystemEngine::DestroyLevels(std::vector<Level*>& emptied, std::exception_ptr& failure)
 {
     // Front to back; levels added by destruction hooks meanwhile go as well.
-    std::vector<Level*> emptied;
     for (;;) {
         Level* level = nullptr;
         {
@@ -153,11 +152,14 @@ std::vector<Level*> SystemEngine::DestroyLevels()
             level = loadedLevels.front();
             loadedLevels.pop_front();
         }
-        level->Unload();
-        if (lastLoadedLevel == level && !loadedLevels.empty()) lastLoadedLevel = loadedLevels.back();
         emptied.push_back(level);
+        try {
+            level->Unload();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+        if (lastLoadedLevel == level && !loadedLevels.empty()) lastLoadedLevel = loadedLevels.back();
     }
     // New objects have no level to go to any more.
     lastLoadedLevel = nullptr;
-    return emptied;
 }

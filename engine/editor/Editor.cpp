@@ -319,7 +319,7 @@ bool Editor::LoadLevelNow(const std::string& path, bool quiet)
         if (quiet) {
             Debug::LogWarning(std::string("Editor: ") + error.what() + "; a new level is made");
         } else {
-            Debug::LogError(error.what());
+            Debug::LogException(error);
             ShowWarning(error.what());
         }
         return false;
@@ -872,6 +872,18 @@ bool Editor::LoadCommandScript(const std::string& path, std::string& error)
         error = "cannot open the editor script \"" + path + "\"";
         return false;
     }
+    std::ostringstream script;
+    script << in.rdbuf();
+    std::vector<ScriptLine> lines;
+    if (!ParseCommandScript(script.str(), lines, error)) return false;
+    this->script = std::move(lines);
+    scriptNext = 0;
+    return true;
+}
+
+bool Editor::ParseCommandScript(const std::string& script, std::vector<ScriptLine>& parsed, std::string& error)
+{
+    std::istringstream in(script);
     std::vector<ScriptLine> lines;
     std::string text;
     int number = 0;
@@ -901,8 +913,7 @@ bool Editor::LoadCommandScript(const std::string& path, std::string& error)
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
-    script = std::move(lines);
-    scriptNext = 0;
+    parsed = std::move(lines);
     return true;
 }
 

@@ -163,6 +163,15 @@ public:
     // [argument]", run at the start of that editor frame (frames count from 1), with
     // blank lines and '#' comments. False with "line N: reason" for a bad line.
     bool LoadCommandScript(const std::string& path, std::string& error);
+    // One line of a command script: the frame it runs at, its line number, the command.
+    struct ScriptLine {
+        unsigned frame = 0;
+        int line = 0;
+        std::string command;
+    };
+    // Parses a command script's text into its lines, sorted by frame (lines of one
+    // frame keep their order). False with "line N: reason" for a bad line.
+    static bool ParseCommandScript(const std::string& script, std::vector<ScriptLine>& lines, std::string& error);
     // Runs one command (the line without its frame number); false with a reason when
     // the command is unknown or fails.
     bool RunCommand(const std::string& command, std::string& error);
@@ -248,11 +257,6 @@ private:
     };
     KeyRepeat keyRepeat[256];
 
-    struct ScriptLine {
-        unsigned frame = 0;
-        int line = 0;
-        std::string command;
-    };
     std::vector<ScriptLine> script;
     std::size_t scriptNext = 0;
 

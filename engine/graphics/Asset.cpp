@@ -73,17 +73,36 @@ void FontShader::ShaderUpdate() {}
 
 LUMORA_OBJECT_IMPL(Material)
 
+namespace {
+
+// A copy of a material's shader, which uses the same program.
+Shader* CopyShader(const Shader* shader)
+{
+    if (!shader) return nullptr;
+    Shader* copy = Reflection::Access::Clone(*shader);
+    if (SystemEngine::system) SystemEngine::system->graphics.ShareProgramOf(*copy, *shader);
+    return copy;
+}
+
+void DeleteShader(Shader* shader)
+{
+    if (!shader) return;
+    if (SystemEngine::system) SystemEngine::system->graphics.StopSharingProgram(shader);
+    delete shader;
+}
+
+} // namespace
+
 Material::Material(const Material& other)
-    : Asset(other), shaderPath(other.shaderPath), shaderType(other.shaderType),
-      shader(other.shader ? Reflection::Access::Clone(*other.shader) : nullptr)
+    : Asset(other), shaderPath(other.shaderPath), shaderType(other.shaderType), shader(CopyShader(other.shader))
 {
 }
 
 Material& Material::operator=(const Material& other)
 {
     if (this == &other) return *this;
-    Shader* copy = other.shader ? Reflection::Access::Clone(*other.shader) : nullptr;
-    delete shader;
+    Shader* copy = CopyShader(other.shader);
+    DeleteShader(shader);
     Asset::operator=(other);
     shaderPath = other.shaderPath;
     shaderType = other.shaderType;
@@ -91,7 +110,7 @@ Material& Material::operator=(const Material& other)
     return *this;
 }
 
-Material::~Material() { delete shader; }
+Material::~Material() { DeleteShader(shader); }
 
 void Material::Serialise(Serialisation::Serialiser& serialiser)
 {
@@ -101,8 +120,11 @@ void Material::Serialise(Serialisation::Serialiser& serialiser)
     }
     Shader* read = nullptr;
     serialiser.Element("Shader", read);
+    // The material owns its shader: one that another owner took already (a
+    // back-reference) is not taken again.
+    if (read && !serialiser.Adopt(read)) return;
     if (read != shader) {
-        delete shader;
+        DeleteShader(shader);
         shader = read;
     }
 }
@@ -124,15 +146,19 @@ void Material::LoadShader(const std::string& typeName, const std::string& fragme
     }
     try {
         if (!SystemEngine::system) throw std::runtime_error("The graphic engine is not running");
-        Shader* program = SystemEngine::system->graphics.LoadShader("LumoraLib/Vertex.shader", fragmentPath);
-        made->shaderID = program->shaderID;
+        GraphicEngine& graphics = SystemEngine::system->graphics;
+        Shader* program = graphics.LoadShader("LumoraLib/Vertex.shader", fragmentPath);
+        // From a task the program is built later, on the context's thread: the shader
+        // gets its name then.
+        graphics.ShareProgram(*made, *program);
         made->path = fragmentPath;
         made->ShaderAwake();
     } catch (...) {
+        if (SystemEngine::system) SystemEngine::system->graphics.StopSharingProgram(made);
         kind->Delete(created);
         throw;
     }
-    delete shader;
+    DeleteShader(shader);
     shader = made;
     shaderType = typeName;
     shaderPath = fragmentPath;

@@ -76,15 +76,25 @@ template <class T> T* DescribedAsset(const std::string& documentPath)
         if (!text.empty()) {
             Serialisation::Serialiser reader(text);
             reader.Element("Serialiser", read);
+            if (reader.IsDamaged()) {
+                reader.DiscardObjects();
+                read = nullptr;
+                throw Serialisation::DamagedDocument(documentPath, reader.GetDamage());
+            }
         }
     } catch (const std::exception& error) {
         delete read;
         read = nullptr;
-        Debug::LogError(documentPath + ": " + error.what());
+        const auto* failure = dynamic_cast<const SystemFailure*>(&error);
+        Debug::LogError(dynamic_cast<const Serialisation::DamagedDocument*>(&error)
+                            ? std::string(error.what())
+                            : documentPath + ": " + error.what(),
+                        failure ? failure->GetErrorNumber() : 0);
     }
     if (!read) {
         Debug::LogError(std::string("Description ") + documentPath + " names no " + T::ReflectedTypeName +
-                        " class; the default " + T::ReflectedTypeName + " is used");
+                            " class; the default " + T::ReflectedTypeName + " is used",
+                        0);
         read = new T();
     }
     return read;
@@ -463,6 +473,10 @@ void GraphicEngine::Release()
         pendingUploads.clear();
         uploadsPending = false;
     }
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        programUsers.clear();
+    }
 
     std::set<Sprite*> sprites;
     for (auto& entry : textureCache) sprites.insert(entry.second);
@@ -640,10 +654,22 @@ Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::stri
         Shader* shader = DescribedAsset<Shader>(fragmentPath + ".data");
         shader->shaderID = 0;
         shader->path = fragmentPath;
-        OnContext([shader, vertexSource, fragmentSource, vertexPath, fragmentPath] {
+        OnContext([this, shader, vertexSource, fragmentSource, vertexPath, fragmentPath] {
+            GLuint program = 0;
             try {
-                shader->shaderID = BuildProgram(vertexSource, fragmentSource, vertexPath, fragmentPath);
+                program = BuildProgram(vertexSource, fragmentSource, vertexPath, fragmentPath);
             } catch (const std::exception&) {
+            }
+            // The shader objects that use this program get it too.
+            std::lock_guard<std::mutex> lock(cacheMutex);
+            shader->shaderID = program;
+            for (auto it = programUsers.begin(); it != programUsers.end();) {
+                if (it->second != shader) {
+                    ++it;
+                    continue;
+                }
+                it->first->shaderID = program;
+                it = programUsers.erase(it);
             }
         });
         shaderCache[key] = shader;
@@ -662,6 +688,27 @@ Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::stri
     shader->path = fragmentPath;
     shaderCache[key] = shader;
     return shader;
+}
+
+void GraphicEngine::ShareProgram(Shader& user, const Shader& program)
+{
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    user.shaderID = program.shaderID;
+    // A program of a cached shader without its name yet is being built.
+    if (user.shaderID == 0 && backend) programUsers[&user] = &program;
+}
+
+void GraphicEngine::ShareProgramOf(Shader& copy, const Shader& original)
+{
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    auto found = programUsers.find(const_cast<Shader*>(&original));
+    if (found != programUsers.end()) programUsers[&copy] = found->second;
+}
+
+void GraphicEngine::StopSharingProgram(const Shader* user)
+{
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    programUsers.erase(const_cast<Shader*>(user));
 }
 
 Font* GraphicEngine::LoadFont(const std::string& path)

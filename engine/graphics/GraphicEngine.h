@@ -84,6 +84,14 @@ public:
     // Not Found: ", "Compile Vertex Fail: ", "Compile Fragment Fail: " or "Link Shader
     // Fail: " with the path.
     Shader* LoadShader(const std::string& vertexPath, const std::string& fragmentPath);
+    // A shader object of its own that uses a cached program (a material's): it gets
+    // the program's name now, or, when the program is still to be built for a task,
+    // as soon as the context's thread has built it. Any thread.
+    void ShareProgram(Shader& user, const Shader& program);
+    // The same for a copy of such an object: it uses the program the original uses.
+    void ShareProgramOf(Shader& copy, const Shader& original);
+    // Forgets a shader object that is going away. Any thread.
+    void StopSharingProgram(const Shader* user);
     // The font at path with its glyph textures (codes 0 to 127 rasterised at a pixel
     // height of 100), loaded once and shared. A missing or unreadable font file gives
     // null (and is not cached).
@@ -154,6 +162,9 @@ private:
     std::mutex pendingMutex;
     std::vector<std::function<void()>> pendingUploads;
     std::atomic<bool> uploadsPending{false};
+    // Shader objects waiting for the program they use to be built (guarded by
+    // cacheMutex): user -> program.
+    std::map<Shader*, const Shader*> programUsers;
     // The default texture when it is not a cached file.
     Sprite* builtInDefault = nullptr;
     int drawCallCount = 0;

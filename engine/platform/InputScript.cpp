@@ -309,6 +309,14 @@ bool ParseInputScript(const std::string& path, std::vector<ScriptedEvent>& event
         error = "Cannot open input script " + path;
         return false;
     }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseInputScriptText(text.str(), events, error);
+}
+
+bool ParseInputScriptText(const std::string& text, std::vector<ScriptedEvent>& events, std::string& error)
+{
+    std::istringstream in(text);
     std::vector<ScriptedEvent> parsed;
     std::string line;
     for (unsigned number = 1; std::getline(in, line); ++number) {

@@ -110,6 +110,8 @@ struct ScriptedEvent {
 // On a malformed line returns false with "line N: reason" in error and leaves events
 // unchanged; a file that cannot be opened gives a reason naming it.
 LUMORA_API bool ParseInputScript(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error);
+// The same, from the script's text.
+LUMORA_API bool ParseInputScriptText(const std::string& text, std::vector<ScriptedEvent>& events, std::string& error);
 LUMORA_API void SetInputScript(std::vector<ScriptedEvent> events);
 // Frame number (from 1) whose scripted events the next PumpEvents delivers.
 LUMORA_API void SetCurrentFrame(unsigned frame);

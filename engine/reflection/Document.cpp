@@ -1,7 +1,9 @@
 #include "reflection/Document.h"
 
+#include "core/Debug.h"
 #include "reflection/DocumentBufferInternal.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +23,9 @@ std::string NativePath(const std::string& path)
 std::string ReadDocumentText(const std::string& path)
 {
     const std::string native = NativePath(path);
+    errno = 0;
     std::ifstream in(native, std::ios::binary);
-    if (!in) throw std::runtime_error("Serialisation File Not Found: " + path);
+    if (!in) throw SystemFailure("Serialisation File Not Found: " + path, errno);
     // A regular file is read straight into a string of its size; whatever the size
     // did not tell (a file that grew meanwhile, or no size at all) is read in blocks.
     std::string text;

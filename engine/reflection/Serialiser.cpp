@@ -1,14 +1,27 @@
 #include "reflection/Serialiser.h"
 
+#include "audio/Audio.h"
 #include "core/Debug.h"
+#include "graphics/Asset.h"
+#include "graphics/Font.h"
 #include "reflection/DocumentBufferInternal.h"
+#include "scene/Component.h"
+#include "scene/GameObject.h"
+#include "scene/Level.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Serialisation {
 
@@ -204,6 +217,8 @@ int Serialiser::GetID() const
 
 std::string Serialiser::GetElementValue()
 {
+    std::size_t valueBegin = 0, valueEnd = 0;
+    if (TakeSimpleElement(valueBegin, valueEnd)) return text.substr(valueBegin, valueEnd - valueBegin);
     TrimTill('>');
     std::size_t lt = text.find('<', cursor);
     if (lt == std::string::npos) return std::string();
@@ -216,6 +231,11 @@ std::string Serialiser::GetElementValue()
 bool Serialiser::ReadNumberText(const char*& begin)
 {
     if (!HasTypeAttribute()) return false;
+    std::size_t valueBegin = 0, valueEnd = 0;
+    if (TakeSimpleElement(valueBegin, valueEnd)) {
+        begin = text.c_str() + valueBegin;
+        return true;
+    }
     TrimTill('>');
     std::size_t lt = text.find('<', cursor);
     if (lt == std::string::npos) {
@@ -293,8 +313,15 @@ bool Serialiser::IsElementExist(std::string_view name) const
 
 void Serialiser::TrimTill(char c)
 {
-    std::size_t at = c == '>' ? FindTagEnd(cursor) : text.find(c, cursor);
-    if (at != std::string::npos) cursor = at + 1;
+    if (c != '>') {
+        std::size_t at = text.find(c, cursor);
+        if (at != std::string::npos) cursor = at + 1;
+        return;
+    }
+    std::size_t at = FindTagEnd(cursor);
+    if (at == std::string::npos) return;
+    NoteTag(cursor, at);
+    cursor = at + 1;
 }
 
 bool Serialiser::EnterElement()
@@ -304,15 +331,18 @@ bool Serialiser::EnterElement()
         cursor = text.size();
         return false;
     }
+    NoteTag(cursor, at);
     cursor = at + 1;
     return true;
 }
 
-void Serialiser::SkipElement()
+void Serialiser::SkipElement(bool counted)
 {
-    // Elements always close, so counting opening and closing tags finds the end.
+    // Elements always close, so counting opening and closing tags finds the end (a
+    // damaged document ends it at the end of the text).
     std::size_t start = cursor;
     int depth = 0;
+    bool reported = false;
     for (;;) {
         std::size_t lt = text.find('<', cursor);
         if (lt == std::string::npos) {
@@ -325,6 +355,7 @@ void Serialiser::SkipElement()
             cursor = text.size();
             return;
         }
+        if (!closing && (depth > 0 || !counted)) NumberSkipped(std::string_view(text).substr(lt, gt - lt), reported);
         cursor = gt + 1;
         depth += closing ? -1 : 1;
         if (depth <= 0) break;
@@ -332,9 +363,412 @@ void Serialiser::SkipElement()
     if (cursor == start && cursor < text.size()) ++cursor;
 }
 
+namespace {
+
+// Whether objects of a registered kind are written through pointers: game objects,
+// components, levels and assets are; everything else (math types, colours, enums,
+// configurations, animations, a game's plain records) is written by value.
+template <class Base> bool KindDerivesFrom(const Reflection::Type::Value& kind)
+{
+    try {
+        kind.ThrowPointer(nullptr);
+    } catch (Base*) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool IsReachedThroughPointers(const Reflection::Type::Value& kind)
+{
+    static std::mutex cacheMutex;
+    static std::map<const Reflection::Type::Value*, bool> cache;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        auto found = cache.find(&kind);
+        if (found != cache.end()) return found->second;
+    }
+    const bool pointed = KindDerivesFrom<Component>(kind) || KindDerivesFrom<GameObject>(kind) ||
+                         KindDerivesFrom<Level>(kind) || KindDerivesFrom<Sprite>(kind) ||
+                         KindDerivesFrom<Shader>(kind) || KindDerivesFrom<Font>(kind) || KindDerivesFrom<Audio>(kind);
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    cache.emplace(&kind, pointed);
+    return pointed;
+}
+
+// The value of attribute `attribute` (" id=\"" or " type=\"") in an opening tag.
+bool TagAttribute(std::string_view tag, std::string_view attribute, std::string_view& value)
+{
+    std::size_t at = tag.find(attribute);
+    if (at == std::string_view::npos) return false;
+    value = tag.substr(at + attribute.size());
+    value = value.substr(0, value.find('"'));
+    return true;
+}
+
+} // namespace
+
+void Serialiser::NumberSkipped(std::string_view tag, bool& reported)
+{
+    std::string_view value;
+    if (TagAttribute(tag, kIdAttribute, value)) {
+        // An id not given yet is the writer's null pointer, which took that number;
+        // a known one is a back-reference.
+        int number = std::atoi(std::string(value.substr(0, 12)).c_str());
+        if (number < 0 || static_cast<std::size_t>(number) >= read.size())
+            read.push_back({nullptr, nullptr, false, nullptr});
+        return;
+    }
+    if (!TagAttribute(tag, kTypeAttribute, value)) return; // a list, an array
+    if (value == "Enum") return;                           // a reflected enumeration
+    auto found = Reflection::typeTable.find(std::string(value));
+    if (found != Reflection::typeTable.end() && found->second.GetValue()) {
+        if (IsReachedThroughPointers(*found->second.GetValue())) read.push_back({nullptr, nullptr, true, nullptr});
+        return;
+    }
+    if (reported) return;
+    reported = true;
+    std::size_t nameEnd = tag.find(kTypeAttribute);
+    Debug::LogWarning("Serialisation: element \"" + std::string(tag.substr(1, nameEnd == 0 ? 0 : nameEnd - 1)) +
+                      "\" of unknown type \"" + std::string(value) +
+                      "\" inside a skipped element: the references after it may be numbered wrongly");
+}
+
 void Serialiser::ReportUnknownType(const std::string& type)
 {
-    Debug::LogError("Serialisation: cannot create an object of type \"" + type + "\"; element skipped");
+    Debug::LogError("Serialisation: cannot create an object of type \"" + type + "\"; element skipped", 0);
+}
+
+// --------------------------------------------------------------------------- whole documents
+
+namespace {
+
+bool IsBlankCharacter(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::size_t LineOf(std::string_view text, std::size_t at)
+{
+    return 1 + static_cast<std::size_t>(std::count(
+                   text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(at, text.size())), '\n'));
+}
+
+// Bit i is set when block[i] is '<' or '>' (`size` characters from block, at most 64).
+inline std::uint64_t AngleBrackets(const char* block, std::size_t size)
+{
+#if defined(__SSE2__)
+    if (size >= 64) {
+        const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+        std::uint64_t mask = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+            const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, gt));
+            mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * i);
+        }
+        return mask;
+    }
+#endif
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < size && i < 64; ++i)
+        if (block[i] == '<' || block[i] == '>') mask |= std::uint64_t(1) << i;
+    return mask;
+}
+
+inline bool SameBytes(const char* a, const char* b, std::size_t size)
+{
+    for (; size >= 8; a += 8, b += 8, size -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; size > 0; ++a, ++b, --size)
+        if (*a != *b) return false;
+    return true;
+}
+
+inline bool StartsWith(const char* p, const char* end, std::string_view prefix)
+{
+    return static_cast<std::size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
+}
+
+// Whether an opening tag's name ends at p: at its '>' or at a type or id attribute.
+inline bool IsNameEnd(const char* p, const char* end)
+{
+    if (*p == '>') return true;
+    if (*p != ' ' || end - p < 5) return false;
+    if (p[1] == 't') return end - p >= 7 && p[2] == 'y' && p[3] == 'p' && p[4] == 'e' && p[5] == '=' && p[6] == '"';
+    return p[1] == 'i' && p[2] == 'd' && p[3] == '=' && p[4] == '"';
+}
+
+// Whether the closing tag whose name runs from `name` to `gt` closes the element whose
+// name starts at `opened`: the same characters, and the opening name ends there.
+inline bool Closes(const char* opened, const char* name, const char* gt, const char* end)
+{
+    const std::size_t size = static_cast<std::size_t>(gt - name);
+    return SameBytes(opened, name, size) && IsNameEnd(opened + size, end);
+}
+
+// The opening tag that ends at `gt` is a string's: its content runs to its closing tag.
+inline bool IsStringTag(const char* tag, const char* gt)
+{
+    constexpr std::string_view attribute = " type=\"std::string\"";
+    return gt[-1] == '"' && gt[-2] == 'g' && static_cast<std::size_t>(gt - tag) > attribute.size() &&
+           std::memcmp(gt - attribute.size(), attribute.data(), attribute.size()) == 0;
+}
+
+// The name of an opened element, for messages.
+std::string OpenedName(const char* name, const char* end)
+{
+    const char* p = name;
+    while (p < end && *p != '<' && !IsNameEnd(p, end)) ++p;
+    std::string text(name, std::min<std::size_t>(static_cast<std::size_t>(p - name), 60));
+    return "\"" + text + (p - name > 60 ? "...\"" : "\"");
+}
+
+} // namespace
+
+// One pass over the angle brackets, found 64 characters at a time. A tag runs from '<'
+// to the next '>'. Opening tags are pushed; a closing tag must name the innermost open
+// element. A string element's content runs to its own closing tag, so a '<' inside a
+// string is content, and a '>' outside a tag is content anywhere. Outside the root only
+// white space (and a byte order mark at the very start) is allowed.
+void Serialiser::CheckUpTo(std::size_t limit) const
+{
+    using State = StructureCheck::State;
+    StructureCheck& c = check;
+    limit = std::min(limit, text.size());
+    if (c.checked >= limit || c.state == State::Faulted) return;
+    const char* const begin = text.data();
+    const char* const textEnd = begin + text.size();
+    const char* const end = begin + limit;
+    auto offset = [begin](const char* p) { return static_cast<std::size_t>(p - begin); };
+    auto blankFrom = [](const char* p, const char* stop) {
+        for (; p < stop; ++p)
+            if (!IsBlankCharacter(*p)) return p;
+        return stop;
+    };
+    auto fail = [&](const char* at, std::string what, std::size_t other = std::string::npos) {
+        c.state = State::Faulted;
+        c.faultAt = offset(at);
+        c.fault = std::move(what);
+        c.faultOther = other;
+    };
+    auto name = [&](std::size_t at) { return OpenedName(begin + at, textEnd); };
+
+    const char* from = begin + c.checked;
+    if (c.checked == 0 && StartsWith(from, textEnd, "\xEF\xBB\xBF")) from += std::min<std::ptrdiff_t>(3, end - from);
+    const char* blankStart = from; // where the blank text outside the root began
+    for (const char* block = from; block < end; block += 64) {
+        std::uint64_t mask = AngleBrackets(block, static_cast<std::size_t>(end - block));
+        while (mask) {
+            const char* at = block + __builtin_ctzll(mask);
+            mask &= mask - 1;
+            switch (c.state) {
+            case State::BeforeRoot:
+                if (const char* text = blankFrom(blankStart, at); text != at)
+                    return fail(text, "text before the root element");
+                if (*at == '>') return fail(at, "text before the root element");
+                c.tag = offset(at);
+                c.state = State::Tag;
+                break;
+            case State::Content:
+                if (*at == '<') {
+                    c.tag = offset(at);
+                    c.state = State::Tag;
+                }
+                break;
+            case State::Tag: {
+                if (*at == '<') break;
+                const char* tag = begin + c.tag;
+                if (tag[1] == '/') {
+                    if (c.open.empty()) return fail(tag, "a closing tag before the root element");
+                    if (!Closes(begin + c.open.back().name, tag + 2, at, textEnd)) {
+                        const std::string closing(tag + 2,
+                                                  std::min<std::size_t>(static_cast<std::size_t>(at - tag - 2), 60));
+                        // A closing tag of an element further out: the inner ones were
+                        // not closed.
+                        for (std::size_t i = c.open.size() - 1; i-- > 0;)
+                            if (Closes(begin + c.open[i].name, tag + 2, at, textEnd))
+                                return fail(tag,
+                                            "the element " + name(c.open.back().name) +
+                                                " opened at line %L is not closed before </" + closing + ">",
+                                            c.open.back().at);
+                        return fail(tag,
+                                    "the closing tag </" + closing + "> does not match the element " +
+                                        name(c.open.back().name) + " opened at line %L",
+                                    c.open.back().at);
+                    }
+                    c.open.pop_back();
+                } else {
+                    c.open.push_back({c.tag + 1, c.tag});
+                    if (IsStringTag(tag, at)) {
+                        c.candidate = std::string::npos;
+                        c.state = State::String;
+                        break;
+                    }
+                }
+                if (c.open.empty()) {
+                    c.rootEnd = offset(at) + 1;
+                    blankStart = at + 1;
+                    c.state = State::AfterRoot;
+                } else {
+                    c.state = State::Content;
+                }
+                break;
+            }
+            case State::String:
+                if (*at == '<') {
+                    c.candidate = at + 1 < textEnd && at[1] == '/' ? offset(at) : std::string::npos;
+                } else if (c.candidate != std::string::npos) {
+                    if (Closes(begin + c.open.back().name, begin + c.candidate + 2, at, textEnd)) {
+                        c.open.pop_back();
+                        if (c.open.empty()) {
+                            c.rootEnd = offset(at) + 1;
+                            blankStart = at + 1;
+                            c.state = State::AfterRoot;
+                        } else {
+                            c.state = State::Content;
+                        }
+                    }
+                    c.candidate = std::string::npos;
+                }
+                break;
+            case State::AfterRoot:
+                return fail(blankFrom(blankStart, at), "text after the root element");
+            case State::Faulted:
+                return;
+            }
+        }
+    }
+    if (c.state == State::BeforeRoot || c.state == State::AfterRoot)
+        if (const char* text = blankFrom(blankStart, end); text != end)
+            return fail(text,
+                        c.state == State::BeforeRoot ? "text before the root element" : "text after the root element");
+    c.checked = limit;
+}
+
+void Serialiser::NoteTag(std::size_t from, std::size_t gt)
+{
+    StructureCheck& c = check;
+    if (c.checked != from) {
+        if (c.checked > from) return;
+        CheckUpTo(from);
+        if (c.checked != from) return;
+    }
+    if (c.state != StructureCheck::State::Content) return;
+    // Content before the tag (a line break, a blank) is anything but '<' and '>'.
+    const char* const begin = text.data();
+    std::size_t lt = from;
+    while (lt < gt && begin[lt] != '<') ++lt;
+    if (lt + 1 >= gt) return;
+    if (text[lt + 1] == '/') {
+        // The root's closing tag is left to the scan, which goes on after the root.
+        if (c.open.size() < 2 || !Closes(begin + c.open.back().name, begin + lt + 2, begin + gt, begin + text.size()))
+            return;
+        c.open.pop_back();
+    } else {
+        if (IsStringTag(begin + lt, begin + gt)) return;
+        c.open.push_back({lt + 1, lt});
+    }
+    c.checked = gt + 1;
+}
+
+bool Serialiser::TakeSimpleElement(std::size_t& valueBegin, std::size_t& valueEnd)
+{
+    const std::size_t from = cursor;
+    const std::size_t size = text.size();
+    const std::size_t gt = FindTagEnd(from);
+    if (gt == std::string::npos) return false;
+    std::size_t lt = from;
+    while (lt < gt && text[lt] != '<') ++lt;
+    if (lt + 1 >= gt || text[lt + 1] == '/') return false;
+    const std::size_t close = text.find('<', gt + 1);
+    if (close == std::string::npos || close + 1 >= size || text[close + 1] != '/') return false;
+    // The closing name is the opening one, up to its '>'.
+    const char* const begin = text.data();
+    const char* const end = begin + size;
+    const char* a = begin + lt + 1;
+    const char* b = begin + close + 2;
+    while (b < end && *b != '>' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    if (b == end || *b != '>' || !IsNameEnd(a, end)) return false;
+    valueBegin = gt + 1;
+    valueEnd = close;
+    cursor = static_cast<std::size_t>(b - begin) + 1;
+    // A whole element inside an open one leaves the structure as it was.
+    StructureCheck& c = check;
+    if (c.checked < from) CheckUpTo(from);
+    if (c.checked == from && c.state == StructureCheck::State::Content) c.checked = cursor;
+    return true;
+}
+
+void Serialiser::CheckWhole() const
+{
+    using State = StructureCheck::State;
+    if (checked || serialising) return;
+    checked = true;
+    CheckUpTo(text.size());
+    StructureCheck& c = check;
+    const char* const begin = text.data();
+    const char* const textEnd = begin + text.size();
+    switch (c.state) {
+    case State::Faulted:
+        break;
+    case State::AfterRoot:
+        damage.clear();
+        return;
+    case State::BeforeRoot:
+        c.faultAt = text.size();
+        c.fault = "the document holds no element";
+        break;
+    case State::Tag:
+        c.faultAt = c.tag;
+        c.fault = "the document ends inside a tag";
+        break;
+    case State::Content:
+    case State::String:
+        c.faultAt = text.size();
+        if (c.open.size() == 1) {
+            c.fault = "the root element " + OpenedName(begin + c.open.back().name, textEnd) + " is not closed";
+        } else {
+            c.fault =
+                "the element " + OpenedName(begin + c.open.back().name, textEnd) + " opened at line %L is not closed";
+            c.faultOther = c.open.back().at;
+        }
+        break;
+    }
+    std::string what = c.fault;
+    std::size_t mark = what.find("%L");
+    if (mark != std::string::npos) what.replace(mark, 2, std::to_string(LineOf(text, c.faultOther)));
+    const bool atEnd = c.faultAt >= text.size();
+    damage = what + (atEnd ? ": the document ends at line " : " at line ") + std::to_string(LineOf(text, c.faultAt)) +
+             " (byte " + std::to_string(c.faultAt) + ")";
+}
+
+bool Serialiser::IsDamaged() const
+{
+    CheckWhole();
+    return !damage.empty();
+}
+
+const std::string& Serialiser::GetDamage() const
+{
+    CheckWhole();
+    return damage;
+}
+
+void Serialiser::DiscardObjects()
+{
+    // Objects an owner adopted go with their owner; the others belong to nobody now.
+    std::vector<ReadReference> unowned;
+    for (const ReadReference& reference : read)
+        if (reference.object && !reference.skipped && !adopted.Contains(reference.held)) unowned.push_back(reference);
+    read.clear();
+    adopted.Clear();
+    adoptedNull = false;
+    openOwners.clear();
+    for (const ReadReference& reference : unowned) reference.kind->Delete(reference.object);
 }
 
 } // namespace Serialisation

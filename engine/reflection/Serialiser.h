@@ -46,6 +46,25 @@ public:
     // Constant values can be written; reading into one throws "Const".
     template <class T> void Element(std::string_view name, const T& value);
 
+    // Reading: whether the document is damaged. A whole document is one element (the
+    // root), with only white space around it, in which every opening tag has its
+    // closing tag, in order, with the same name. Reading itself stays lenient: what
+    // can be read is read either way. The text is checked once, when the first (the
+    // outermost) Element call returns, or when this is first asked.
+    bool IsDamaged() const;
+    // What is wrong and where, for a damaged document: "the element "Item" opened at
+    // line 12 is not closed: the document ends at line 40 (byte 913)". Empty when the
+    // document is whole.
+    const std::string& GetDamage() const;
+    // Reading: whether the outermost Element call found its element first in the text
+    // (false: the document's root is another element, or there is none).
+    bool FoundRoot() const { return rootFound; }
+    // After a read whose result is dropped (a damaged document): destroys every object
+    // this reader created that no owner took (see Adopt), the object read through an
+    // outermost pointer included; owners destroy the objects they took. The objects
+    // held by an outermost object read by value are its owner's to destroy.
+    void DiscardObjects();
+
     // Lower-level reading operations (the game's own Element instantiations use
     // them too). None reads past the end of the text.
     bool ValidateElement(std::string_view name, std::string_view typeName) const;
@@ -57,13 +76,18 @@ public:
     // Consumes up to and including the next '>' ending an opening tag. A tag that
     // never ends cannot hold an element: the rest of the text is consumed.
     bool EnterElement();
-    // Consumes the next element whole, nested elements included.
-    void SkipElement();
+    // Consumes the next element whole, nested elements included. The objects that the
+    // writer numbered inside it (see NumberSkipped) keep their numbers, so later
+    // references still find theirs; the element itself is numbered too when `counted`
+    // is false (its caller has not numbered it).
+    void SkipElement(bool counted = true);
 
     // Ownership while reading. A document may name one object in several owning lists
     // (through back-references), or name an object inside its own subtree; owners keep
     // an object only the first time it is adopted and never adopt an owner whose
     // content is still being read (an ancestor), so every object read has one owner.
+    // Every class that owns objects it reads through pointers adopts them, so that the
+    // objects of a dropped read can be told apart (DiscardObjects).
     bool Adopt(const void* object)
     {
         if (!object) return !std::exchange(adoptedNull, true);
@@ -92,9 +116,7 @@ private:
     template <class T> void Read(T& value);
     // Reads a pointer element; false when the element could not give an object of a
     // suitable type (unknown or unsuitable type, too deep, back-reference to such an
-    // element or to an object of another type). Pointer elements nested inside a
-    // skipped element cannot be told from objects by value without their type, so
-    // they take no numbers.
+    // element or to an object of another type).
     template <class T> bool ReadPointer(T*& pointer);
     template <class T> void ReadEntry(T& entry, bool& keep);
 
@@ -117,13 +139,32 @@ private:
     bool HasTypeAttribute() const;
     int WriteReference(const void* object, bool& isNew);
     void ReportUnknownType(const std::string& typeName);
+    // Numbers one opening tag met inside a skipped element as the writer did: a null
+    // pointer's element (an id not yet given) and the first element of an object
+    // reached through a pointer (a game object, a component, a level, an asset; known
+    // by its registered type) take the next number. An element whose type is not
+    // registered may or may not have taken one; it is logged (once per skipped
+    // element) and counted as an object by value.
+    void NumberSkipped(std::string_view tag, bool& reported);
+    void CheckWhole() const;
+    // The text [from, gt] has been consumed as one tag: checked on the spot when the
+    // text before it has been checked (see StructureCheck).
+    void NoteTag(std::size_t from, std::size_t gt);
+    // A primitive or string element at the cursor whose closing tag follows its value
+    // at once: the value is [valueBegin, valueEnd) and the cursor moves past the
+    // element. False (nothing consumed) for any other shape.
+    bool TakeSimpleElement(std::size_t& valueBegin, std::size_t& valueEnd);
+    // Scans the text from check.checked up to `limit`.
+    void CheckUpTo(std::size_t limit) const;
 
     struct ReadReference {
         void* object;
-        const Reflection::Type::Value* kind;
+        Reflection::Type::Value* kind;
         // The element was skipped (unknown or unsuitable type, too deep): it keeps
         // its number, and references to it read as null.
         bool skipped;
+        // The object as the pointer that received it holds it (what owners adopt).
+        const void* held;
     };
 
     std::string text;
@@ -139,6 +180,33 @@ private:
     Reflection::PointerTable<bool> adopted;
     bool adoptedNull = false;
     std::vector<const void*> openOwners;
+    // Reading: the outermost element has been started; the document has been checked
+    // (damage: what is wrong, empty when whole).
+    bool outerStarted = false;
+    bool rootFound = false;
+    mutable bool checked = false;
+    mutable std::string damage;
+    // The check of the element structure, made as reading goes: the steps that consume
+    // whole tags check them on the spot when everything before them has been checked;
+    // the rest is scanned from where checking stopped, when the next such step comes
+    // (so the text is still at hand) or at the end (what was never read).
+    struct StructureCheck {
+        enum class State : unsigned char { BeforeRoot, Content, Tag, String, AfterRoot, Faulted };
+        struct Open {
+            std::size_t name; // offset of the element's name
+            std::size_t at;   // offset of its '<'
+        };
+        std::vector<Open> open;
+        std::size_t checked = 0; // the text before this offset has been checked
+        State state = State::BeforeRoot;
+        std::size_t tag = 0;                       // the '<' of the tag being scanned
+        std::size_t candidate = std::string::npos; // a "</" inside a string's content
+        std::size_t rootEnd = 0;
+        std::size_t faultAt = std::string::npos;
+        std::size_t faultOther = std::string::npos; // an opening tag the fault names
+        std::string fault;
+    };
+    mutable StructureCheck check;
     // The end of the opening tag found last: the '>' at or after tagFrom (npos: none),
     // in a text of tagTextSize characters.
     mutable std::size_t tagFrom = std::string::npos;
@@ -174,8 +242,16 @@ template <class T> void Serialiser::Element(std::string_view name, T& value)
         Write(name, static_cast<const T&>(value));
         return;
     }
-    if (!ValidateElement(name, KindName<T>())) return;
-    Read(value);
+    // The outermost element is followed by the check of the whole document.
+    const bool outermost = !outerStarted;
+    if (outermost) [[unlikely]]
+        outerStarted = true;
+    const bool found = ValidateElement(name, KindName<T>());
+    if (outermost) [[unlikely]]
+        rootFound = found;
+    if (found) Read(value);
+    if (outermost) [[unlikely]]
+        CheckWhole();
 }
 
 template <class T> void Serialiser::Element(std::string_view name, const T& value)
@@ -283,7 +359,7 @@ template <class T> void Serialiser::Read(T& value)
             std::size_t before = cursor;
             ReadEntry(entry, keep);
             if (cursor == before) {
-                SkipElement();
+                SkipElement(false);
                 keep = false;
             }
             if (keep) value.push_back(std::move(entry));
@@ -300,7 +376,7 @@ template <class T> void Serialiser::Read(T& value)
                 ReadEntry(value[index], keep);
                 ++index;
             }
-            if (cursor == before) SkipElement(); // surplus or unreadable items are skipped
+            if (cursor == before) SkipElement(false); // surplus or unreadable items are skipped
         }
         TrimTill('>');
     } else {
@@ -340,7 +416,7 @@ template <class T> bool Serialiser::ReadPointer(T*& pointer)
     }
     if (number != -1) {
         // The writer's form of a null pointer: the number stands for null.
-        read.push_back({nullptr, nullptr, false});
+        read.push_back({nullptr, nullptr, false, nullptr});
         pointer = nullptr;
         SkipElement();
         return true;
@@ -348,7 +424,7 @@ template <class T> bool Serialiser::ReadPointer(T*& pointer)
     // Every object element takes the next number, even one that is skipped, so the
     // numbers of the later objects still agree with the writer's.
     if (depth >= kMaxDepth) {
-        read.push_back({nullptr, nullptr, true});
+        read.push_back({nullptr, nullptr, true, nullptr});
         pointer = nullptr;
         SkipElement();
         return false;
@@ -361,12 +437,12 @@ template <class T> bool Serialiser::ReadPointer(T*& pointer)
     if (!object) {
         if (created) kind->Delete(created);
         ReportUnknownType(type);
-        read.push_back({nullptr, nullptr, true});
+        read.push_back({nullptr, nullptr, true, nullptr});
         pointer = nullptr;
         SkipElement();
         return false;
     }
-    read.push_back({created, kind, false});
+    read.push_back({created, kind, false, object});
     pointer = object;
     if (!EnterElement()) return true;
     DepthGuard guard(depth);

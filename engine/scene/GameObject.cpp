@@ -568,7 +568,12 @@ void GameObject::OnDestroy()
     while (!components.empty()) {
         Component* component = components.back();
         components.pop_back();
-        component->ComponentDestroy();
+        try {
+            component->ComponentDestroy();
+        } catch (...) {
+            Release(component); // a hook that throws still lets its component go
+            throw;
+        }
         Release(component);
     }
     for (;;) {
@@ -586,7 +591,20 @@ void GameObject::OnDestroy()
 
 void GameObject::DestroyNow(GameObject* object)
 {
-    object->OnDestroy();
+    try {
+        object->OnDestroy();
+    } catch (...) {
+        // A hook that throws ends the destruction, not the object: it leaves its list
+        // and is released with what it still holds.
+        {
+            std::lock_guard<std::mutex> lock(SystemEngine::mutex);
+            if (!object->unlisted && object->parent && object->parent != object)
+                object->parent->childrens.remove(object);
+            object->unlisted = true;
+        }
+        Release(object);
+        throw;
+    }
     {
         // Hooks may have moved the object since; it leaves whichever list holds it.
         std::lock_guard<std::mutex> lock(SystemEngine::mutex);

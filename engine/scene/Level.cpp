@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 
@@ -38,15 +39,21 @@ Component* NewComponent(const std::string& typeName)
     return component;
 }
 
-// Reads a level document; a document without a level (empty, or of another kind) is
-// an error like a missing file. `size` receives the document's length.
+// Reads a level document. A damaged document (cut short, malformed, empty) and a
+// document without a level (of another kind) are errors like a missing file; nothing
+// read from them is kept. `size` receives the document's length.
 Level* ReadLevel(const std::string& path, std::size_t& size)
 {
     std::string text = Serialisation::ReadDocumentText(path);
     size = text.size();
+    if (text.empty()) throw Serialisation::DamagedDocument(path, "the file is empty");
     Level* level = nullptr;
     Serialisation::Serialiser reader(std::move(text));
     reader.Element("Serialiser", level);
+    if (reader.IsDamaged()) {
+        reader.DiscardObjects();
+        throw Serialisation::DamagedDocument(path, reader.GetDamage());
+    }
     if (!level) throw std::runtime_error("Serialisation: no level in " + path);
     return level;
 }
@@ -108,6 +115,9 @@ void Level::Load()
 
 void Level::Unload()
 {
+    // A destruction hook that throws ends its own object's destruction; the other
+    // objects still go, then the first failure is passed on.
+    std::exception_ptr failure;
     for (;;) {
         GameObject* object = nullptr;
         {
@@ -117,8 +127,14 @@ void Level::Unload()
             root.childrens.pop_back();
             object->unlisted = true;
         }
-        if (object != &root) GameObject::DestroyNow(object);
+        if (object == &root) continue;
+        try {
+            GameObject::DestroyNow(object);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 Level* Level::CreateDefault(const std::string& name)
@@ -162,7 +178,7 @@ void LevelManager::LoadLevel(const std::string& path)
 {
     SystemEngine* engine = SystemEngine::system;
     if (!engine) {
-        Debug::LogError("LevelManager::LoadLevel: the engine is not running");
+        Debug::LogError("LevelManager::LoadLevel: the engine is not running", 0);
         return;
     }
     engine->config.Restarted = false;
@@ -190,7 +206,7 @@ Level* LevelManager::LoadLevelAdditive(const std::string& path)
 {
     SystemEngine* engine = SystemEngine::system;
     if (!engine) {
-        Debug::LogError("LevelManager::LoadLevelAdditive: the engine is not running");
+        Debug::LogError("LevelManager::LoadLevelAdditive: the engine is not running", 0);
         return nullptr;
     }
     std::size_t size = 0;
@@ -225,7 +241,7 @@ void LevelManager::Restart()
     SystemEngine* engine = SystemEngine::system;
     if (!engine) return;
     if (!engine->currentLevel) {
-        Debug::LogError("LevelManager::Restart: no level has been loaded");
+        Debug::LogError("LevelManager::Restart: no level has been loaded", 0);
         return;
     }
     engine->config.Restarted = true;
@@ -261,7 +277,7 @@ void LevelManager::UnloadLevel(Level* level)
         }
         std::lock_guard<std::mutex> lock(SystemEngine::mutex);
         if (std::find(engine->loadedLevels.begin(), engine->loadedLevels.end(), level) != engine->loadedLevels.end()) {
-            Debug::LogError("LevelManager::UnloadLevel: a live level is unloaded by the next level change only");
+            Debug::LogError("LevelManager::UnloadLevel: a live level is unloaded by the next level change only", 0);
             return;
         }
     }

@@ -14,12 +14,24 @@ GameObject* Prefab::Instantiate(const std::string& path)
     GameObject* object = nullptr;
     try {
         const std::string text = Serialisation::ReadDocumentText(path);
-        if (text.empty()) throw std::runtime_error("Serialisation: empty document " + path);
+        if (text.empty()) throw Serialisation::DamagedDocument(path, "the file is empty");
         Serialisation::Serialiser reader(text);
         reader.Element("Serialiser", *source);
+        if (reader.IsDamaged()) {
+            // What was read is dropped: the objects no owner took, then (below) the
+            // temporary object with what it holds.
+            reader.DiscardObjects();
+            throw Serialisation::DamagedDocument(path, reader.GetDamage());
+        }
         object = GameObject::Instantiate(source, source->GetName());
+    } catch (const std::exception& error) {
+        // A damaged document is named; a missing file is "not found" as it says.
+        if (dynamic_cast<const Serialisation::DamagedDocument*>(&error)) Debug::LogWarning(error.what());
+        const auto* failure = dynamic_cast<const SystemFailure*>(&error);
+        Debug::LogError("Prefab not found", failure ? failure->GetErrorNumber() : 0);
+        object = nullptr;
     } catch (...) {
-        Debug::LogError("Prefab not found");
+        Debug::LogError("Prefab not found", 0);
         object = nullptr;
     }
     delete source;

@@ -210,14 +210,27 @@ void Transform::FollowScale()
         if (child != gameObject && child->transform) child->transform->FollowScale();
 }
 
+namespace {
+
+// The components of two vectors, bit for bit; the rest of their bytes (the table
+// pointer, padding never written) is not theirs to compare.
+bool SameComponents(const Vector3& a, const Vector3& b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
+}
+
+} // namespace
+
 void Transform::ComputeMatrix()
 {
-    const glm::mat4 moved = glm::translate(glm::mat4(1.0f), glm::vec3(worldPosition.x, worldPosition.y, worldPosition.z));
+    const glm::mat4 moved =
+        glm::translate(glm::mat4(1.0f), glm::vec3(worldPosition.x, worldPosition.y, worldPosition.z));
     // Turning and scaling leave the translation column as it is, and the other
     // columns do not depend on the position: while rotation and scale are those the
-    // matrix was made with (bit for bit), a move only writes the translation.
-    if (matrixMade && std::memcmp(&matrixRotation, &worldRotation, sizeof matrixRotation) == 0 &&
-        std::memcmp(&matrixScale, &worldScale, sizeof matrixScale) == 0) {
+    // matrix was made with (their components bit for bit), a move only writes the
+    // translation.
+    if (matrixMade && SameComponents(matrixRotation, worldRotation) && SameComponents(matrixScale, worldScale)) {
         modelMatrix[3] = Vector4(moved[3]);
         return;
     }

@@ -38,18 +38,9 @@ bool IsBlank(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
 }
 
-// The document without its surrounding blanks.
-std::string Trimmed(const std::string& text)
+void Skipped(const std::string& why, const std::string& path, const std::string& detail = std::string())
 {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return std::string();
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-void Skipped(const std::string& why, const std::string& path)
-{
-    Debug::Log((why + path + " (the dialog is skipped)").c_str());
+    Debug::Log((why + path + " (the dialog is skipped)" + (detail.empty() ? "" : ": " + detail)).c_str());
 }
 
 } // namespace
@@ -64,23 +55,22 @@ bool ReadLines(const std::string& path, std::vector<Dialog>& lines)
         Skipped("Dialog file not found: ", path);
         return false;
     }
-    // A whole document is one "Serialiser" element; a file cut short has lost its end.
-    const std::string body = Trimmed(document);
-    const std::string open = "<Serialiser", close = "</Serialiser>";
-    bool whole = body.size() >= open.size() + close.size() && body.compare(0, open.size(), open) == 0 &&
-                 body.compare(body.size() - close.size(), close.size(), close) == 0;
+    // A whole document is one "Serialiser" element whose elements all close; the
+    // reader tells (a file cut short has lost its end, an entry may have lost its own).
     std::vector<Dialog> read;
-    if (whole) {
+    std::string damage = "the file is empty";
+    if (!IsBlank(document)) {
         try {
             Serialisation::Serialiser reader(document);
             reader.Element("Serialiser", read);
-            whole = IsBlank(reader.GetText());
-        } catch (const std::exception&) {
-            whole = false;
+            damage = reader.GetDamage();
+            if (damage.empty() && !reader.FoundRoot()) damage = "the document is not a \"Serialiser\" element";
+        } catch (const std::exception& error) {
+            damage = error.what();
         }
     }
-    if (!whole) {
-        Skipped("Dialog file damaged or cut short: ", path);
+    if (!damage.empty()) {
+        Skipped("Dialog file damaged or cut short: ", path, damage);
         return false;
     }
     lines = std::move(read);

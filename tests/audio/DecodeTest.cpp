@@ -229,6 +229,30 @@ TEST(SoundDecode, DamagedFilesAreRefusedByCreateSound)
          },
          Result::FileBad},
         {"empty file", [&] { return std::vector<unsigned char>(); }, Result::FileBad},
+        // Lengths in the comment header that its packet cannot hold (the decoder would
+        // write far outside its memory), behind a valid page checksum.
+        {"ogg whose comment header claims more than it holds",
+         [&] {
+             auto b = ogg;
+             const std::size_t packet = pages[1] + 27 + b[pages[1] + 26];
+             EXPECT_EQ(std::memcmp(b.data() + packet, "\x03vorbis", 7), 0);
+             std::memset(b.data() + packet + 7, 0xFF, 4); // the vendor's length
+             FixPageChecksum(b, pages[1]);
+             return b;
+         },
+         Result::FileBad},
+        // A size the file cannot fill is refused before anything is set aside for it
+        // (the decoder would ask for 3.5 GB here).
+        {"wav whose data claims more than the file holds",
+         [&] {
+             auto b = wav;
+             const std::size_t data = 36; // "data" follows the 16-byte format chunk
+             EXPECT_EQ(std::memcmp(b.data() + data, "data", 4), 0);
+             const unsigned char huge[4] = {0x28, 0x00, 0x00, 0xE0};
+             std::memcpy(b.data() + data + 4, huge, 4);
+             return b;
+         },
+         Result::FileBad},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,6 +262,10 @@ TEST(SoundDecode, DamagedFilesAreRefusedByCreateSound)
         EXPECT_EQ(audio.system->createSound(path.string().c_str(), SoundLib::ModeDefault, &sound), c.expected);
         EXPECT_EQ(sound, nullptr);
         EXPECT_FALSE(audio.system->getLastError().empty());
+        if (std::strstr(c.name, "wav whose data claims more")) {
+            EXPECT_NE(audio.system->getLastError().find("runs past the end of the file"), std::string::npos)
+                << audio.system->getLastError();
+        }
     }
 
     SoundLib::Sound* sound = nullptr;

@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -73,6 +76,33 @@ TEST_F(DebugTest, ErrorCarriesTheRuntimeTextOfErrno)
     EXPECT_NE(RecordLine(0).find(std::string("\"System Error\" : \"") + std::strerror(ENOENT) + "\""),
               std::string::npos);
     EXPECT_NE(RecordLine(1).find(std::string("\"System Error\" : \"") + std::strerror(0) + "\""), std::string::npos);
+}
+
+// A failure logged with its own error, or from its exception, never shows a stale
+// errno: the system error is that of the failing call, or none.
+TEST_F(DebugTest, FailuresCarryOnlyTheErrorTheirCallSet)
+{
+    const struct Case {
+        const char* what;
+        std::function<void()> log;
+        std::string systemError;
+    } cases[] = {
+        {"no call failed", [] { Debug::LogError("parse", 0); }, ""},
+        {"a call failed", [] { Debug::LogError("open", ENOENT); }, std::strerror(ENOENT)},
+        {"a plain exception", [] { Debug::LogException(std::runtime_error("bad document")); }, ""},
+        {"a system failure", [] { Debug::LogException(SystemFailure("not found", ENOENT)); }, std::strerror(ENOENT)},
+        {"a system error", [] { Debug::LogException(std::system_error(EACCES, std::generic_category(), "denied")); },
+         std::strerror(EACCES)},
+    };
+    std::size_t n = 0;
+    for (const Case& c : cases) {
+        errno = EAGAIN; // stale
+        c.log();
+        EXPECT_NE(RecordLine(n++).find("\"System Error\" : \"" + c.systemError + "\""), std::string::npos) << c.what;
+    }
+    errno = 0;
+    Debug::LogException(std::runtime_error(""));
+    EXPECT_NE(RecordLine(n).find("\"Log\" : \"Unknown exception\""), std::string::npos);
 }
 
 TEST_F(DebugTest, WideTextKeepsTheLowByte)

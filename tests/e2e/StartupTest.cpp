@@ -89,12 +89,50 @@ TEST(Startup, MalformedInputScriptStopsBeforeTheFirstFrame)
     EXPECT_EQ(TestSupport::CountOccurrences(log, "Closing Window..."), 0u);
 }
 
-TEST(Startup, MissingFirstLevelEndsTheRunWithTheReason)
+// A first level that is missing or damaged ends the run with the reason, the file's
+// path and (for a damaged one) where; the log's system error is that of the failing
+// call (none for a damaged document), and the engine is taken down without leaving
+// objects behind.
+TEST(Startup, MissingOrDamagedFirstLevelEndsTheRunWithTheReason)
 {
-    auto data = MakeDataFolder("missing_level");
-    TestSupport::WriteGameConfig(data, 64, 64);
-    auto result = RunGame({"--data", data.string(), "--frames", "2", "--level", "Assets/Levels/None.lumora"});
-    EXPECT_NE(result.status, 0);
-    EXPECT_NE(result.output.find("Serialisation File Not Found: Assets/Levels/None.lumora"), std::string::npos)
-        << result.output;
+    const std::string splash = ReadFile(TestSupport::RuntimeDir() / "LumoraLib/Splash.lumora");
+    ASSERT_GT(splash.size(), 1000u);
+    struct Case {
+        const char* name;
+        const char* text; // null: no file
+        std::string message;
+        const char* systemError;
+    } cases[] = {
+        {"level_missing", nullptr, "Serialisation File Not Found: Assets/Levels/First.lumora",
+         "No such file or directory"},
+        {"level_cut_short", "cut", "Serialisation: damaged document Assets/Levels/First.lumora: the element \"", ""},
+        {"level_garbage", "Not a level\n",
+         "Serialisation: damaged document Assets/Levels/First.lumora: text before the root element at line 1 (byte 0)",
+         ""},
+        {"level_empty", "", "Serialisation: damaged document Assets/Levels/First.lumora: the file is empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = MakeDataFolder(c.name);
+        TestSupport::WriteGameConfig(data, 64, 64);
+        if (c.text) {
+            const std::string text =
+                std::string(c.text) == "cut" ? splash.substr(0, splash.rfind('\n', splash.size() / 2)) : c.text;
+            TestSupport::WriteFile(data / "Assets/Levels/First.lumora", text);
+        }
+        auto result = RunGame({"--data", data.string(), "--frames", "2", "--level", "Assets/Levels/First.lumora"});
+        EXPECT_NE(result.status, 0);
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+        const std::string log = ReadFile(data / "LumoraLib/LumoraEngine.log");
+        EXPECT_EQ(TestSupport::CountOccurrences(log, c.message), 1u) << log;
+        // The system error of the record that carries the message.
+        const std::size_t at = log.find(c.message);
+        ASSERT_NE(at, std::string::npos) << log;
+        const std::string field = "\"System Error\" : \"";
+        const std::size_t from = log.find(field, at);
+        ASSERT_NE(from, std::string::npos) << log;
+        EXPECT_EQ(log.substr(from + field.size(), log.find('"', from + field.size()) - from - field.size()),
+                  c.systemError);
+        EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Log\" : \"Memory Leaks: 0\""), 1u) << log;
+    }
 }

@@ -199,6 +199,12 @@ TEST_F(DialogsTest, MissingOrDamagedDialogFilesAreLoggedAndGiveNoLines)
         {"not a document", true, "Elder: Hello there\n", "Dialog file damaged or cut short: "},
         {"other outer element", true, "<Level>" + good + "</Level>", "Dialog file damaged or cut short: "},
         {"text after the end", true, good + "<Serialiser> </Serialiser>", "Dialog file damaged or cut short: "},
+        {"last entry lost its closing tag", true,
+         [&] {
+             std::string text = good;
+             return text.erase(text.rfind("</Item>"), 7);
+         }(),
+         "Dialog file damaged or cut short: "},
     };
     for (const Case& c : cases) {
         const std::string path = std::string("Assets/Dialogs/") + c.label + ".data";

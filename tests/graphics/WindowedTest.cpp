@@ -11,6 +11,10 @@
 #include <GL/glew.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace GraphicsTesting;
 
@@ -48,6 +52,20 @@ protected:
 LUMORA_OBJECT_IMPL(TestQuad)
 void TestQuad::Serialise(Serialisation::Serialiser& serialiser) { Renderer::Serialise(serialiser); }
 void TestQuad::InitReflection(Reflection::Type&) {}
+
+// A shader kind that a material may take (the engine's own refuse).
+class AcceptingShader : public Shader {
+    LUMORA_OBJECT(AcceptingShader, "TestAcceptingShader")
+
+public:
+    AcceptingShader() = default;
+    AcceptingShader(const AcceptingShader&) = default;
+    void ShaderAwake() override {}
+};
+
+LUMORA_OBJECT_IMPL(AcceptingShader)
+void AcceptingShader::Serialise(Serialisation::Serialiser&) {}
+void AcceptingShader::InitReflection(Reflection::Type&) {}
 
 namespace {
 
@@ -380,4 +398,38 @@ TEST_F(WindowedTest, AsynchronousAdditiveLoadDrawsItsSprites)
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(glIsTexture(sprite->GetTextureID()), GL_TRUE);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A material made by a task: its program is built later, on the context's thread, and
+// its shader (and the shader of a copy made meanwhile) gets the program then.
+TEST_F(WindowedTest, AMaterialLoadedByATaskGetsItsProgramOnceTheContextHasBuiltIt)
+{
+    Reflection::RegisterType<AcceptingShader>("TestAcceptingShader");
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file("LumoraLib/Default.vs", "LumoraLib/Vertex.shader", overwrite);
+    std::filesystem::create_directories("Shaders");
+    std::filesystem::copy_file("LumoraLib/Sprite.fs", "Shaders/Material.fs", overwrite);
+    LoadLevel({CameraObject("Camera", 0x000000FFu)});
+    Frame();
+
+    std::unique_ptr<Material> material(static_cast<Material*>(Reflection::Access::New<Material>()));
+    std::atomic<bool> loaded{false};
+    SystemEngine::system->StartTask("Test::Material", [&] {
+        material->LoadShader("TestAcceptingShader", "Shaders/Material.fs");
+        loaded = true;
+    });
+    for (int i = 0; i < 5000 && !loaded; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(loaded.load());
+    ASSERT_NE(material->GetShader(), nullptr);
+    EXPECT_EQ(material->GetShader()->GetTypeName(), "TestAcceptingShader");
+    EXPECT_EQ(material->shaderPath, "Shaders/Material.fs");
+    const Material copy(*material);
+    Frame();
+
+    Shader* program = Graphics().LoadShader("LumoraLib/Vertex.shader", "Shaders/Material.fs");
+    EXPECT_NE(program->GetShaderID(), 0u);
+    EXPECT_EQ(material->GetShader()->GetShaderID(), program->GetShaderID());
+    ASSERT_NE(copy.GetShader(), nullptr);
+    EXPECT_EQ(copy.GetShader()->GetShaderID(), program->GetShaderID());
+    std::filesystem::remove("LumoraLib/Vertex.shader");
 }

@@ -343,11 +343,46 @@ TEST_F(SerialiserTest, FloatingNumbersReadAsStrtodAndWriteAsPrintf)
         return value;
     };
     auto sameBits = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    std::vector<std::string> spellings = {
-        "0.000000", "-0.000000", "1.000000", "-12.500000", "123456.500000", "0.1", ".5", "5.", "-.25", "1e5",
-        "1E-3", "2.5e+2", "1e", "+3.5", " 4.5", "\n6", "0x1p3", "-0x1.8p1", "inf", "-INF", "nan", "-nan",
-        "1e39", "-1e39", "1e400", "1e-40", "1e-46", "1e-400", "3.4028235e38", "0.333333333333333333333333333333",
-        "16777217", "9007199254740993", "00012.0", "1.5x", "-", ".", "", "abc", "1,5", "12 34"};
+    std::vector<std::string> spellings = {"0.000000",
+                                          "-0.000000",
+                                          "1.000000",
+                                          "-12.500000",
+                                          "123456.500000",
+                                          "0.1",
+                                          ".5",
+                                          "5.",
+                                          "-.25",
+                                          "1e5",
+                                          "1E-3",
+                                          "2.5e+2",
+                                          "1e",
+                                          "+3.5",
+                                          " 4.5",
+                                          "\n6",
+                                          "0x1p3",
+                                          "-0x1.8p1",
+                                          "inf",
+                                          "-INF",
+                                          "nan",
+                                          "-nan",
+                                          "1e39",
+                                          "-1e39",
+                                          "1e400",
+                                          "1e-40",
+                                          "1e-46",
+                                          "1e-400",
+                                          "3.4028235e38",
+                                          "0.333333333333333333333333333333",
+                                          "16777217",
+                                          "9007199254740993",
+                                          "00012.0",
+                                          "1.5x",
+                                          "-",
+                                          ".",
+                                          "",
+                                          "abc",
+                                          "1,5",
+                                          "12 34"};
     std::mt19937 random(99);
     for (int i = 0; i < 3000; ++i) {
         std::uint32_t bits = random();
@@ -383,16 +418,29 @@ TEST_F(SerialiserTest, FloatingNumbersReadAsStrtodAndWriteAsPrintf)
         EXPECT_TRUE(sameBits(readDouble(digits), strtodOrZero(digits))) << digits;
     }
 
-    std::vector<double> values = {0.0, -0.0, 0.5, 2.5, -2.5, 0.0000005, 0.0000015, 0.0000025, 1e15, 1e300,
-                                  -std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
-                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                                  std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  2.5,
+                                  -2.5,
+                                  0.0000005,
+                                  0.0000015,
+                                  0.0000025,
+                                  1e15,
+                                  1e300,
+                                  -std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN()};
     for (int i = 0; i < 3000; ++i) {
         std::uint32_t bits = random();
         float f;
         std::memcpy(&f, &bits, sizeof f);
         values.push_back(static_cast<double>(f));
-        values.push_back(std::ldexp(static_cast<double>(random()) / 4294967296.0, static_cast<int>(random() % 80) - 40));
+        values.push_back(
+            std::ldexp(static_cast<double>(random()) / 4294967296.0, static_cast<int>(random() % 80) - 40));
     }
     for (double value : values) {
         Serialisation::Serialiser writer;
@@ -536,4 +584,135 @@ TEST_F(SerialiserTest, EveryTruncationAndCorruptionOfADocumentReadsSafely)
         for (int e = 0; e < edits; ++e) mutated[random() % mutated.size()] = noise[random() % (sizeof noise - 1)];
         readAndFree(mutated);
     }
+}
+
+// The reader tells a whole document from one cut short or malformed, and says what is
+// wrong and where; what can be read is read either way.
+TEST_F(SerialiserTest, DamagedDocumentsAreToldFromWholeOnes)
+{
+    Node node;
+    node.name = "x>y<z"; // a string may hold '<' and '>': its content runs to its closing tag
+    node.count = 7;
+    node.bits = {true};
+    const std::string whole = Write(node);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    std::string crlf;
+    for (char c : whole) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const struct Case {
+        const char* what;
+        std::string text;
+        const char* damage; // empty: whole
+    } cases[] = {
+        {"as written", whole, ""},
+        {"with a line break after the root", whole + "\n", ""},
+        {"with a byte order mark", "\xEF\xBB\xBF" + whole, ""},
+        {"with Windows line ends", crlf, ""},
+        {"cut after its last element", whole.substr(0, whole.rfind("</Serialiser>")),
+         "the root element \"Serialiser\" is not closed: the document ends at line 25 (byte "},
+        {"cut inside an element", whole.substr(0, whole.find("</Value>")),
+         "the element \"Value\" opened at line 6 is not closed: the document ends at line 6"},
+        {"cut inside a tag", whole.substr(0, whole.find("<Tint") + 3), "the document ends inside a tag at line 11"},
+        {"a closing tag that does not match", replaced("</Count>", "</Cuont>"),
+         "the closing tag </Cuont> does not match the element \"Count\" opened at line 3 at line 3"},
+        {"an element that lost its closing tag", replaced("</Tint>", ""),
+         "the element \"Tint\" opened at line 11 is not closed before </Serialiser> at line 25"},
+        {"an opening tag that lost its '>'", replaced("<On type=\"bool\">", "<On type=\"bool\""),
+         "the element \"On\" opened at line 5 is not closed before </Serialiser>"},
+        {"text after the root", whole + "\nmore", "text after the root element at line 26 (byte "},
+        {"a second element after the root", whole + "<Serialiser> </Serialiser>",
+         "text after the root element at line 25"},
+        {"text before the root", "garbage" + whole, "text before the root element at line 1 (byte 0)"},
+        {"a closing tag first", "</Serialiser>" + whole, "a closing tag before the root element at line 1"},
+        {"blank", " \n ", "the document holds no element: the document ends at line 2 (byte 3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node back;
+        Serialisation::Serialiser reader(c.text);
+        reader.Element("Serialiser", back);
+        EXPECT_EQ(reader.IsDamaged(), *c.damage != '\0');
+        if (*c.damage) EXPECT_NE(reader.GetDamage().find(c.damage), std::string::npos) << reader.GetDamage();
+        else EXPECT_EQ(reader.GetDamage(), "");
+        if (!reader.IsDamaged()) {
+            EXPECT_EQ(back.name, "x>y"); // cut at '<' when read, as ever
+            EXPECT_EQ(back.count, 7);
+            EXPECT_EQ(back.bits, std::vector<bool>{true});
+        }
+        for (Node* child : back.children) Free(child);
+    }
+}
+
+// The document is checked partly while it is read (the tags the reader consumes) and
+// partly by a scan of the rest; the verdict and its place are those of a scan alone.
+TEST_F(SerialiserTest, TheCheckMadeWhileReadingAgreesWithAScanOfTheText)
+{
+    Node root;
+    root.name = "root";
+    auto* child = new Node;
+    child->name = "x<y";
+    child->bits = {true, false};
+    root.children = {child, new Node};
+    root.link = child;
+    const std::string text = Write(root);
+    for (Node* node : root.children) Free(node);
+    root.children.clear();
+    root.link = nullptr;
+
+    auto compare = [](const std::string& document) {
+        Serialisation::Serialiser scanned(document);
+        const std::string alone = scanned.GetDamage();
+        Node node;
+        Serialisation::Serialiser reader(document);
+        reader.Element("Serialiser", node);
+        EXPECT_EQ(reader.GetDamage(), alone) << document;
+        reader.DiscardObjects();
+        return !alone.empty();
+    };
+    EXPECT_FALSE(compare(text));
+    std::size_t damaged = 0;
+    for (std::size_t length = 1; length < text.size(); ++length) damaged += compare(text.substr(0, length));
+    EXPECT_EQ(damaged, text.size() - 1); // every cut is seen
+    std::mt19937 random(4321);
+    const char noise[] = "<>/\" =\nItemtypeid0123456789";
+    for (int round = 0; round < 3000; ++round) {
+        std::string mutated = text;
+        int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = random() % mutated.size();
+            if (random() % 3 == 0) mutated.erase(at, 1 + random() % 6);
+            else mutated[at] = noise[random() % (sizeof noise - 1)];
+        }
+        compare(mutated);
+    }
+}
+
+// After a damaged read every object the reader created can be dropped at once.
+TEST_F(SerialiserTest, DiscardingADamagedReadFreesWhatItCreated)
+{
+    Node root;
+    auto* a = new Node;
+    auto* b = new Node;
+    a->link = b; // b is written in full inside a, then referred to from the list
+    root.children = {a, b};
+    root.other = new Node;
+    const std::string text = Write(root);
+    Free(a);
+    Free(b);
+    Free(root.other);
+    root.children.clear();
+
+    const std::size_t before = Reflection::LiveObjectCount();
+    Node* back = nullptr;
+    Serialisation::Serialiser reader(text.substr(0, text.size() - 40));
+    reader.Element("Serialiser", back);
+    ASSERT_TRUE(reader.IsDamaged());
+    ASSERT_NE(back, nullptr);
+    EXPECT_GT(Reflection::LiveObjectCount(), before + 2);
+    reader.DiscardObjects();
+    EXPECT_EQ(Reflection::LiveObjectCount(), before);
 }

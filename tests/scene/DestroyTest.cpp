@@ -1,5 +1,12 @@
 #include "SceneFixture.h"
 
+#include "core/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
 using namespace SceneTesting;
 
 namespace {
@@ -127,4 +134,50 @@ TEST_F(DestroyTest, ObjectsQueuedWhileTheLevelGoesAreNotVisitedAfterwards)
     Frames(2);
     EXPECT_EQ(EventsOf("OnDestroy").size(), 0u);
     EXPECT_EQ(EventsOf("Update").size(), 12u);
+}
+
+// A destruction hook that throws during a level change: the change is completed (the
+// other hooks run, the tasks are let go, every object is freed), then the failure
+// reaches the caller.
+TEST_F(DestroyTest, AHookThatThrowsDuringALevelChangeStillEndsItsHoldsAndFreesTheLevel)
+{
+    Actions()["OnDestroy:P"] = [](Recorder&) { throw std::runtime_error("hook failed"); };
+    std::vector<std::uintptr_t> objects;
+    for (const char* name : {"Killer", "P", "C1", "C2", "G", "Other"})
+        objects.push_back(reinterpret_cast<std::uintptr_t>(GameObject::Find(name)));
+    std::atomic<bool> parked{false}, released{false};
+    SystemEngine::system->StartTask("Test::Waiter", [&] {
+        parked = true;
+        while (SystemEngine::gameState == Running) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // An engine wait during the change.
+        TaskScheduler::HoldPoint();
+        released = true;
+    });
+    while (!parked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    try {
+        SystemEngine::system->UnloadAll();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "hook failed");
+    }
+    EXPECT_TRUE(released.load()); // the task was joined
+    EXPECT_TRUE(SystemEngine::system->loadedLevels.empty());
+    // The other objects had their hooks (last first); P's went as far as the one that
+    // threw.
+    EXPECT_EQ(EventsOf("OnDestroy"), (Names{"Other", "P#late", "Killer"}));
+    // Every object of the level is freed.
+    {
+        std::lock_guard<std::mutex> lock(Reflection::MemoryMutex());
+        for (std::uintptr_t object : objects) EXPECT_EQ(Reflection::memoryTables.count(object), 0u);
+    }
+    // A task that reaches an engine wait now is not held.
+    SystemEngine::gameState = Running;
+    std::atomic<bool> passed{false};
+    SystemEngine::system->StartTask("Test::After", [&] {
+        TaskScheduler::HoldPoint();
+        passed = true;
+    });
+    for (int i = 0; i < 2000 && !passed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(passed.load());
+    SystemEngine::system->SweepTasks(true);
 }

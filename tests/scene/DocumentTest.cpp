@@ -229,3 +229,145 @@ TEST_F(DocumentTest, LiveCopyIsMadeThroughTheDocumentAndLeavesThePendingLevelUnt
     // The pending level was never awakened.
     EXPECT_TRUE(pending->GetRootGameObjectList().front()->behaviours.empty());
 }
+
+namespace {
+
+// The document of the live level holding `object`.
+std::string LiveLevelText(GameObject* object)
+{
+    Level* live = object->GetLevel();
+    Serialisation::Serialiser writer;
+    writer.Element("Serialiser", live);
+    return writer.GetText();
+}
+
+// The text with the type of the game object element named `name` replaced.
+std::string Retyped(std::string text, const std::string& name, const std::string& type)
+{
+    const std::string from = "<Item type=\"GameObject\">\n<Name type=\"std::string\">" + name + "</Name>";
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << name;
+    if (at == std::string::npos) return text;
+    return text.replace(at, from.size(),
+                        "<Item type=\"" + type + "\">\n<Name type=\"std::string\">" + name + "</Name>");
+}
+
+} // namespace
+
+// An element of an unregistered type is skipped; the objects written inside it took
+// numbers all the same, so the references after it still find their own objects.
+TEST_F(DocumentTest, ReferencesAfterASkippedElementHoldingObjectsFindTheirObjects)
+{
+    WriteLevel(folder / "six.lumora", "Six",
+               {Node("p"), Node("hidden", {}, {Node("inner")}), Node("q"), Node("r"), Node("s"),
+                Node("t", {"TestGateSwitch"})});
+    Load(folder / "six.lumora");
+    GameObject* t = GameObject::Find("t");
+    ASSERT_NE(t, nullptr);
+    t->GetComponent<TestGateSwitch>()->gate = GameObject::Find("r");
+    const std::string text = Retyped(LiveLevelText(t), "hidden", "HiddenThing");
+
+    const std::size_t mark = Debug::GetRecordCount();
+    TestSupport::WriteFile(folder / "skipped.lumora", text);
+    Level* added = LevelManager::LoadLevelAdditive((folder / "skipped.lumora").string());
+    ASSERT_NE(added, nullptr);
+    std::vector<std::string> names;
+    for (GameObject* object : added->GetRootGameObjectList()) names.push_back(object->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"p", "q", "r", "s", "t"}));
+    GameObject* readT = added->GetRootGameObjectList().back();
+    auto* link = readT->GetComponent<TestGateSwitch>();
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(link->gate, nullptr);
+    EXPECT_EQ(link->gate->GetName(), "r");
+    EXPECT_EQ(link->enemy, nullptr);
+    EXPECT_EQ(CountLogged(mark, "HiddenThing"), 1u);
+    EXPECT_EQ(CountLogged(mark, "may be numbered wrongly"), 0u);
+
+    // Inside it an element of an unknown type too: whether the writer numbered it
+    // cannot be told, and the log says so once, naming it.
+    const std::string unknownInside = Retyped(text, "inner", "InnerThing");
+    const std::size_t before = Debug::GetRecordCount();
+    TestSupport::WriteFile(folder / "unknown_inside.lumora", unknownInside);
+    ASSERT_NE(LevelManager::LoadLevelAdditive((folder / "unknown_inside.lumora").string()), nullptr);
+    EXPECT_EQ(CountLogged(before, "element \"Item\" of unknown type \"InnerThing\" inside a skipped element: the "
+                                  "references after it may be numbered wrongly"),
+              1u);
+}
+
+// A level file cut short or malformed fails as a missing file does, with its path and
+// where it is damaged, and leaves no object behind: not the level, not the objects
+// written inside references that no list took yet.
+TEST_F(DocumentTest, ADamagedLevelFileFailsLikeAMissingOneAndLeavesNothing)
+{
+    WriteLevel(folder / "a.lumora", "A", {Node("Switch", {"TestGateSwitch"}), Node("Gate")});
+    Load(folder / "a.lumora");
+    GameObject* gate = GameObject::Find("Gate");
+    ASSERT_NE(gate, nullptr);
+    // The gate is met first in the switch, so it is written in full there.
+    GameObject::Find("Switch")->GetComponent<TestGateSwitch>()->gate = gate;
+    const std::string whole = LiveLevelText(gate);
+    ASSERT_LT(whole.find("<Gate Object type=\"GameObject\">"), whole.find("<Item type=\"GameObject\" id="));
+    // The pending level goes at the first LoadLevel; it is let go now, so that what
+    // stays alive can be counted.
+    delete SystemEngine::system->currentLevel;
+    SystemEngine::system->currentLevel = nullptr;
+
+    const struct Case {
+        const char* what;
+        std::string text;
+        const char* damage;
+    } cases[] = {
+        {"cut after the switch", whole.substr(0, whole.find("<Item type=\"GameObject\" id=")),
+         "is not closed: the document ends at line"},
+        {"cut in half", whole.substr(0, whole.size() / 2), "the document ends"},
+        {"an element that lost its closing tag",
+         [&] {
+             std::string text = whole;
+             return text.erase(text.find("</IsEnabled>"), 12);
+         }(),
+         "the element \"IsEnabled\" opened at line"},
+        {"garbage", "not a level at all", "text before the root element at line 1 (byte 0)"},
+        {"empty", "", "the file is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (folder / "damaged.lumora").string();
+        TestSupport::WriteFile(path, c.text);
+        const std::size_t live = Reflection::LiveObjectCount();
+        for (int form = 0; form < 3; ++form) {
+            try {
+                if (form == 0) LevelManager::LoadLevel(path);
+                else if (form == 1) LevelManager::LoadLevelAdditive(path);
+                else {
+                    Level* level = nullptr;
+                    Serialisation::ReadDocumentFile(path, level);
+                    delete level;
+                }
+                ADD_FAILURE() << "no exception, form " << form;
+            } catch (const Serialisation::DamagedDocument& error) {
+                const std::string message = error.what();
+                EXPECT_EQ(message.rfind("Serialisation: damaged document " + path + ": ", 0), 0u) << message;
+                EXPECT_NE(message.find(c.damage), std::string::npos) << message;
+            }
+            EXPECT_EQ(Reflection::LiveObjectCount(), live) << "form " << form;
+        }
+        EXPECT_EQ(SystemEngine::system->currentLevel, nullptr);
+    }
+}
+
+TEST_F(DocumentTest, ADamagedPrefabIsNamedAndGivesNothing)
+{
+    WriteLevel(folder / "empty.lumora", "Empty", {});
+    Load(folder / "empty.lumora");
+    const std::string whole = BoxDocument();
+    TestSupport::WriteFile(folder / "cut.prefab", whole.substr(0, whole.rfind("</Components>")));
+    const std::size_t live = Reflection::LiveObjectCount();
+    const std::size_t mark = Debug::GetRecordCount();
+    EXPECT_EQ(Prefab::Instantiate((folder / "cut.prefab").string()), nullptr);
+    EXPECT_EQ(CountLogged(mark, "Prefab not found"), 1u);
+    EXPECT_EQ(CountLogged(mark, "Serialisation: damaged document " + (folder / "cut.prefab").string() +
+                                    ": the element \"Components\" opened at line 6 is not closed"),
+              1u);
+    EXPECT_EQ(Reflection::LiveObjectCount(), live);
+    EXPECT_TRUE(SystemEngine::system->lastLoadedLevel->GetRootGameObjectList().empty());
+}

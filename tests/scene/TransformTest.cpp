@@ -253,3 +253,31 @@ TEST_F(TransformTest, PageFlipsTurnWholePagesUnderTheSpine)
     }
     delete copy;
 }
+
+// A move writes only the translation while the rotation and scale are those the
+// matrix was made with: their components decide, not the other bytes of the vectors
+// (a transform in reused memory has other bytes in its padding).
+TEST_F(TransformTest, AMoveOnlyWritesTheTranslationWhateverTheBytesAroundTheComponents)
+{
+    P().SetWorldRotation(0, 0, 30);
+    P().SetWorldScale(2, 1, 1);
+    for (const Vector3* value : {&P().GetWorldRotation(), &P().GetWorldScale()}) {
+        auto* bytes = reinterpret_cast<unsigned char*>(const_cast<Vector3*>(value));
+        const std::size_t end = sizeof(Vector3);
+        const std::size_t after = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&value->z) -
+                                                           reinterpret_cast<const unsigned char*>(value)) +
+                                  sizeof(float);
+        for (std::size_t i = after; i < end; ++i) bytes[i] = 0xA5;
+    }
+    // A mark in the rotation column shows whether a move rebuilt it.
+    Matrix4& matrix = const_cast<Matrix4&>(P().GetModelMatrix());
+    const Vector4 turned = matrix[0];
+    matrix[0] = Vector4(7, 7, 7, 7);
+    P().SetWorldPosition(3, 4, 0);
+    EXPECT_EQ(P().GetModelMatrix()[0], Vector4(7, 7, 7, 7));
+    EXPECT_EQ(P().GetModelMatrix()[3], Vector4(3, 4, 0, 1));
+    // A turn rebuilds it.
+    P().SetWorldRotation(0, 0, 30.5f);
+    EXPECT_NE(P().GetModelMatrix()[0], Vector4(7, 7, 7, 7));
+    EXPECT_NE(P().GetModelMatrix()[0], turned);
+}

@@ -49,9 +49,65 @@ constexpr std::uint64_t MaxSourceFrames = 1ull << 30;
 // Largest memory the Vorbis decoder may use for one stream's tables and scratch.
 constexpr std::size_t MaxArena = 64u << 20;
 
+// The second packet of a Vorbis stream, the comment header, gathered from the pages
+// from the second on (a packet goes on while its segments are 255 bytes long). Empty
+// when the stream ends first. Called after CheckOggPages.
+std::vector<unsigned char> CommentPacket(const unsigned char* bytes, std::size_t size)
+{
+    std::vector<unsigned char> packet;
+    std::size_t at = 0;
+    for (int page = 0; at + 27 <= size; ++page) {
+        const unsigned segments = bytes[at + 26];
+        std::size_t body = at + 27 + segments;
+        for (unsigned s = 0; s < segments; ++s) {
+            const unsigned length = bytes[at + 27 + s];
+            if (page >= 1) {
+                packet.insert(packet.end(), bytes + body, bytes + body + length);
+                if (length < 255) return packet;
+            }
+            body += length;
+        }
+        at = body;
+    }
+    return std::vector<unsigned char>();
+}
+
+// The comment header of a Vorbis stream holds its lengths inside the packet: the
+// decoder takes a length read past the packet's end, or one the packet cannot hold,
+// at its word and writes far outside its memory.
+bool CheckVorbisComments(const unsigned char* bytes, std::size_t size, std::string& error)
+{
+    const std::vector<unsigned char> packet = CommentPacket(bytes, size);
+    std::size_t at = 7; // packet type 3, "vorbis"
+    auto length = [&](std::uint64_t& value) {
+        if (packet.size() < at + 4) return false;
+        value = ReadLE32(packet.data() + at);
+        at += 4;
+        return true;
+    };
+    std::uint64_t vendor = 0, count = 0;
+    bool whole = packet.size() >= 7 && packet[0] == 3 && std::memcmp(packet.data() + 1, "vorbis", 6) == 0 &&
+                 length(vendor) && vendor <= packet.size() - at;
+    if (whole) {
+        at += static_cast<std::size_t>(vendor);
+        whole = length(count) && count <= (packet.size() - at) / 4;
+    }
+    for (std::uint64_t i = 0; whole && i < count; ++i) {
+        std::uint64_t comment = 0;
+        whole = length(comment) && comment <= packet.size() - at;
+        if (whole) at += static_cast<std::size_t>(comment);
+    }
+    if (!whole || at >= packet.size()) {
+        error = "damaged Ogg Vorbis comment header";
+        return false;
+    }
+    return true;
+}
+
 Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<float>& samples, std::string& error)
 {
     if (!CheckOggPages(bytes, size, error)) return Result::FileBad;
+    if (!CheckVorbisComments(bytes, size, error)) return Result::FileBad;
     if (size > static_cast<std::size_t>(INT_MAX)) {
         error = "file too large";
         return Result::FileBad;
@@ -183,6 +239,34 @@ bool CheckOggPages(const unsigned char* bytes, std::size_t size, std::string& er
     return true;
 }
 
+bool CheckWavChunks(const unsigned char* bytes, std::size_t size, std::string& error)
+{
+    // After "RIFF", its size and "WAVE": chunks of a four-letter id, a 32-bit size and
+    // that many bytes (and a pad byte after an odd size, which the last chunk may lack).
+    bool format = false, data = false;
+    std::size_t at = 12;
+    while (at < size && !(format && data)) {
+        if (size - at < 8) {
+            error = "WAV chunk header cut short at byte " + std::to_string(at);
+            return false;
+        }
+        const std::uint32_t length = ReadLE32(bytes + at + 4);
+        if (length > size - at - 8) {
+            error = "WAV chunk \"" + std::string(reinterpret_cast<const char*>(bytes + at), 4) + "\" at byte " +
+                    std::to_string(at) + " runs past the end of the file";
+            return false;
+        }
+        format = format || std::memcmp(bytes + at, "fmt ", 4) == 0;
+        data = data || std::memcmp(bytes + at, "data", 4) == 0;
+        at += 8 + static_cast<std::size_t>(length) + (length & 1u);
+    }
+    if (!format || !data) {
+        error = format ? "WAV file without a data chunk" : "WAV file without a format chunk";
+        return false;
+    }
+    return true;
+}
+
 Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<float>& samples, std::string& error)
 {
     samples.clear();
@@ -190,7 +274,10 @@ Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<fl
     if (size >= 4 && std::memcmp(bytes, "OggS", 4) == 0) {
         result = DecodeVorbis(bytes, size, samples, error);
     } else if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0) {
-        result = Host::DecodeWav(bytes, size, samples, error) ? Result::Ok : Result::FileBad;
+        // The chunks are checked first: a size read from a damaged file must not make
+        // the decoder set aside memory the file cannot fill.
+        result = CheckWavChunks(bytes, size, error) && Host::DecodeWav(bytes, size, samples, error) ? Result::Ok
+                                                                                                    : Result::FileBad;
         if (result == Result::Ok && samples.size() / 2 > MaxSourceFrames) {
             error = "sound too long";
             result = Result::FileBad;

@@ -22,4 +22,9 @@ Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<fl
 // or damaged anywhere fails here before the decoder sees it.
 bool CheckOggPages(const unsigned char* bytes, std::size_t size, std::string& error);
 
+// Checks the chunks of a RIFF WAVE file up to its format and data chunks: each one's
+// stated size fits in the file. A damaged size fails here, before the decoder sets
+// aside memory for it.
+bool CheckWavChunks(const unsigned char* bytes, std::size_t size, std::string& error);
+
 } // namespace SoundLib::Detail
