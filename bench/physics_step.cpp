@@ -30,12 +30,16 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -262,10 +266,151 @@ Timing EngineTriggers(Engine& engine)
     return timing;
 }
 
+// The mixed scenes: boxes of random sizes, masses and materials dropped into a walled
+// yard with two static shelves, kinematic platforms sliding to and fro across it
+// through the heaps, and ghost trigger zones scattered over it. `bodies` counts every
+// box: 70 % dynamic, 6 % kinematic (at least two), the rest triggers. The yard widens
+// with the count, so the heaps are as deep at every size. Both engines are built from
+// the same list.
+struct MixedBox {
+    float x, y, w, h;
+    int body; // a Rigidbody body type, or -1 for a trigger (no body)
+    float mass, restitution, friction, speed;
+};
+
+// The engine's friction is a velocity loss per second in contact (0-10 here), Box2D's
+// a Coulomb coefficient: Box2D gets the same spread as 0-1.
+constexpr float kBox2DFriction = 0.1f;
+
+struct MixedScene {
+    int bodies = 0;
+    unsigned seed = 0;
+    float width = 0.0f; // of the yard
+    std::vector<MixedBox> boxes;
+};
+
+// Kinematic platforms turn back every two seconds.
+constexpr int kTurnSteps = 120;
+
+MixedScene MakeMixedScene(int bodies, unsigned seed)
+{
+    MixedScene scene;
+    scene.bodies = bodies;
+    scene.seed = seed;
+    std::mt19937 random(seed);
+    auto unit = [&random] { return static_cast<float>(random() >> 8) * (1.0f / 16777216.0f); };
+    const int kinematic = std::max(2, bodies * 5 / 100);
+    const int dynamic = bodies * (getenv("MD") ? atoi(getenv("MD")) : 55) / 100;
+    const int triggers = bodies - dynamic - kinematic;
+    scene.width = (getenv("MW") ? static_cast<float>(atof(getenv("MW"))) : 0.4f) * static_cast<float>(bodies);
+    const float half = 0.5f * scene.width;
+    // Dynamic boxes on a jittered grid of 1.6 x 1.6 cells, so that none overlaps at
+    // the start.
+    const int columns = std::max(1, static_cast<int>((scene.width - 1.0f) / 1.6f));
+    for (int i = 0; i < dynamic; ++i) {
+        const float w = 0.5f + unit(), h = 0.5f + unit();
+        const float x = -half + 0.8f + 1.6f * static_cast<float>(i % columns) + (1.5f - w) * (unit() - 0.5f);
+        const float y = 1.0f + 1.6f * static_cast<float>(i / columns) + (1.5f - h) * (unit() - 0.5f);
+        scene.boxes.push_back({x, y, w, h, Rigidbody::Dynamic, 0.5f + 2.0f * unit(), 0.5f * unit(), 10.0f * unit(), 0.0f});
+    }
+    // Platforms 3 x 0.5 low over the floor, sliding through the heaps.
+    for (int i = 0; i < kinematic; ++i) {
+        const float x = -half + scene.width * unit();
+        const float y = 0.6f + 5.0f * unit();
+        const float speed = (i % 2 ? 1.0f : -1.0f) * (1.0f + 2.0f * unit());
+        scene.boxes.push_back({x, y, 3.0f, 0.5f, Rigidbody::Kinematic, 1.0f, 0.0f, 0.0f, speed});
+    }
+    // Trigger zones 1-3 wide over the yard, up to the height the heaps reach.
+    for (int i = 0; i < triggers; ++i) {
+        const float w = 1.0f + 2.0f * unit(), h = 1.0f + 2.0f * unit();
+        scene.boxes.push_back({-half + scene.width * unit(), (getenv("MT") ? static_cast<float>(atof(getenv("MT"))) : 2.5f) + 6.0f * unit(), w, h, -1, 0.0f, 0.0f, 0.0f, 0.0f});
+    }
+    return scene;
+}
+
+std::string MixedName(const MixedScene& scene)
+{
+    return "mixed " + std::to_string(scene.bodies) + ", seed " + std::to_string(scene.seed);
+}
+
+// The static parts of the yard: floor, walls and two shelves, as boxes (x, y, w, h).
+std::vector<std::array<float, 4>> MixedYard(const MixedScene& scene)
+{
+    const float half = 0.5f * scene.width;
+    return {{0.0f, -0.5f, scene.width + 2.0f, 1.0f},
+            {-half - 0.5f, 10.0f, 1.0f, 20.0f},
+            {half + 0.5f, 10.0f, 1.0f, 20.0f},
+            {-0.25f * scene.width, 4.0f, 0.2f * scene.width, 0.4f},
+            {0.25f * scene.width, 5.5f, 0.2f * scene.width, 0.4f}};
+}
+
+constexpr int kMixedBodies[] = {100, 250, 500, 1000};
+constexpr unsigned kMixedSeeds[] = {1u, 2u, 3u};
+
+// A fingerprint of the final positions and velocities of the moving bodies, to
+// show that two builds of the engine computed the same scene bit for bit.
+std::uint32_t Fingerprint(const std::vector<Rigidbody*>& bodies)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const Rigidbody* body : bodies) {
+        const float values[] = {body->position.x, body->position.y, body->velocity.x, body->velocity.y};
+        unsigned char bytes[sizeof values];
+        std::memcpy(bytes, values, sizeof values);
+        for (unsigned char byte : bytes) hash = (hash ^ byte) * 16777619u;
+    }
+    return hash;
+}
+
+Timing EngineMixed(Engine& engine, const MixedScene& scene, int steps = kSteps)
+{
+    engine.Reset();
+    PhysicEngine& physics = SystemEngine::system->physics;
+    for (const auto& wall : MixedYard(scene))
+        Engine::Box("Yard", wall[0], wall[1], wall[2], wall[3], Rigidbody::Static, false);
+    std::vector<Rigidbody*> platforms, moving;
+    for (const MixedBox& box : scene.boxes) {
+        GameObject* object = Engine::Box(box.body < 0 ? "Zone" : "Box", box.x, box.y, box.w, box.h, box.body, box.body < 0);
+        if (box.body < 0) continue;
+        Rigidbody& body = *object->rigidbody;
+        moving.push_back(&body);
+        body.mass = box.mass;
+        body.restitution = box.restitution;
+        body.friction = box.friction;
+        if (box.body == Rigidbody::Kinematic) {
+            body.velocity = Vector3(box.speed, 0.0f, 0.0f);
+            platforms.push_back(&body);
+        }
+    }
+    double resolutions = 0.0, contacts = 0.0, skipped = 0.0;
+    unsigned int most = 0;
+    int step = 0;
+    PhaseSums phases;
+    Timing timing = TimeSteps(
+        [&physics] { physics.Step(kDt); },
+        [&] {
+            resolutions += physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
+            contacts += physics.contacts.count;
+            skipped += physics.contacts.skipped;
+            most = std::max(most, physics.contacts.count);
+            phases.Add(EngineStep(physics.profile));
+            if (++step % kTurnSteps == 0)
+                for (Rigidbody* body : platforms) body->velocity = body->velocity * -1.0f;
+        },
+        steps);
+    timing.phases = phases.PerStep(steps);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%.0f contacts/step (most %u), %.0f pairs skipped in all, %.0f resolutions/step, final bodies %08x",
+                  contacts / steps, most, skipped, resolutions / steps, Fingerprint(moving));
+    timing.check = text;
+    return timing;
+}
+
 // ----------------------------------------------------------------------------- Box2D
 
 // A box; bodies never turn, like the engine's.
-b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType type, bool sensor)
+b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType type, bool sensor, float density = 1.0f,
+                 float restitution = 0.0f, float friction = 0.2f)
 {
     b2BodyDef def;
     def.type = type;
@@ -276,7 +421,9 @@ b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType 
     shape.SetAsBox(w * 0.5f, h * 0.5f);
     b2FixtureDef fixture;
     fixture.shape = &shape;
-    fixture.density = 1.0f;
+    fixture.density = density;
+    fixture.restitution = restitution;
+    fixture.friction = friction;
     fixture.isSensor = sensor;
     body->CreateFixture(&fixture);
     return body;
@@ -347,10 +494,54 @@ Timing Box2DTriggers()
     return timing;
 }
 
+Timing Box2DMixed(const MixedScene& scene)
+{
+    b2World world(b2Vec2(0.0f, -9.81f));
+    for (const auto& wall : MixedYard(scene)) Box2DBox(world, wall[0], wall[1], wall[2], wall[3], b2_staticBody, false);
+    std::vector<b2Body*> platforms;
+    for (const MixedBox& box : scene.boxes) {
+        if (box.body < 0) {
+            Box2DBox(world, box.x, box.y, box.w, box.h, b2_staticBody, true);
+            continue;
+        }
+        const bool kinematic = box.body == Rigidbody::Kinematic;
+        b2Body* body = Box2DBox(world, box.x, box.y, box.w, box.h, kinematic ? b2_kinematicBody : b2_dynamicBody, false,
+                                box.mass / (box.w * box.h), box.restitution, kBox2DFriction * box.friction);
+        if (kinematic) {
+            body->SetLinearVelocity(b2Vec2(box.speed, 0.0f));
+            platforms.push_back(body);
+        }
+    }
+    double touching = 0.0;
+    int step = 0;
+    PhaseSums sum;
+    Timing timing = TimeSteps([&world] { world.Step(kDt, 8, 3); }, [&] {
+        for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
+            touching += contact->IsTouching() ? 1.0 : 0.0;
+        sum.Add(Box2DStep(world.GetProfile()));
+        if (++step % kTurnSteps == 0)
+            for (b2Body* body : platforms) body->SetLinearVelocity(-body->GetLinearVelocity());
+    });
+    char text[96];
+    std::snprintf(text, sizeof text, "%.0f contacts/step (sensors included)", touching / kSteps);
+    timing.check = text;
+    timing.phases = sum.PerStep(kSteps);
+    return timing;
+}
+
 void Row(const char* scene, const char* engine, const Timing& timing)
 {
     std::printf("| %-18s | %-26s | %9.3f | %9.3f | %s\n", scene, engine, timing.mean, timing.worst,
                 timing.check.c_str());
+}
+
+double PhaseSum(const Timing& timing, std::initializer_list<const char*> names)
+{
+    double sum = 0.0;
+    for (const auto& phase : timing.phases)
+        for (const char* name : names)
+            if (phase.first == name) sum += phase.second;
+    return sum;
 }
 
 void PrintPhases(const char* engine, const Timing& timing)
@@ -378,6 +569,26 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(scratch / "LumoraLib");
     std::filesystem::current_path(scratch);
 
+    if (only == "mixed") {
+        // The engine's side of every yard, as many times as asked: for a profiler, and
+        // for comparing builds of the engine (the fingerprint of the final bodies must
+        // not change).
+        Engine engine(scratch);
+        const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+        const int bodies = argc > 3 ? std::atoi(argv[3]) : 0; // one size only
+        for (int r = 0; r < repeats; ++r)
+            for (int n : kMixedBodies)
+                for (unsigned seed : kMixedSeeds) {
+                    if (bodies > 0 && n != bodies) continue;
+                    const MixedScene scene = MakeMixedScene(n, seed);
+                    const Timing timing = EngineMixed(engine, scene);
+                    std::printf("%-20s ours %7.3f ms, solvers %7.3f ms | %s\n", MixedName(scene).c_str(), timing.mean,
+                                PhaseSum(timing, {"penetrations", "velocities"}), timing.check.c_str());
+                }
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(scratch);
+        return 0;
+    }
     if (only == "pile" || only == "triggers" || only == "profile") {
         Engine engine(scratch);
         // A profiler wants longer runs: the scene as many times as asked.
