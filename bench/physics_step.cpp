@@ -300,9 +300,9 @@ MixedScene MakeMixedScene(int bodies, unsigned seed)
     std::mt19937 random(seed);
     auto unit = [&random] { return static_cast<float>(random() >> 8) * (1.0f / 16777216.0f); };
     const int kinematic = std::max(2, bodies * 5 / 100);
-    const int dynamic = bodies * (getenv("MD") ? atoi(getenv("MD")) : 55) / 100;
+    const int dynamic = bodies * 55 / 100;
     const int triggers = bodies - dynamic - kinematic;
-    scene.width = (getenv("MW") ? static_cast<float>(atof(getenv("MW"))) : 0.4f) * static_cast<float>(bodies);
+    scene.width = 0.4f * static_cast<float>(bodies);
     const float half = 0.5f * scene.width;
     // Dynamic boxes on a jittered grid of 1.6 x 1.6 cells, so that none overlaps at
     // the start.
@@ -323,7 +323,7 @@ MixedScene MakeMixedScene(int bodies, unsigned seed)
     // Trigger zones 1-3 wide over the yard, up to the height the heaps reach.
     for (int i = 0; i < triggers; ++i) {
         const float w = 1.0f + 2.0f * unit(), h = 1.0f + 2.0f * unit();
-        scene.boxes.push_back({-half + scene.width * unit(), (getenv("MT") ? static_cast<float>(atof(getenv("MT"))) : 2.5f) + 6.0f * unit(), w, h, -1, 0.0f, 0.0f, 0.0f, 0.0f});
+        scene.boxes.push_back({-half + scene.width * unit(), 2.5f + 6.0f * unit(), w, h, -1, 0.0f, 0.0f, 0.0f, 0.0f});
     }
     return scene;
 }

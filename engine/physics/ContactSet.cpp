@@ -175,6 +175,8 @@ struct SolverScratch {
     // they hold for every later run on records that name the same objects.
     std::vector<const GameObject*> groupedA, groupedB;
     bool grouped = false;
+    // Whether the slots are ordered by islands (else in record order).
+    bool islands = false;
     // Contacts of each object (compressed rows).
     std::vector<std::int16_t> rowStart, adjacency;
     // The dense values.
@@ -245,9 +247,26 @@ int Root(std::vector<int>& parent, int at)
 constexpr std::size_t kBlock = 32;
 constexpr std::size_t kBlocks = 32;
 static_assert(ContactSet::Capacity <= kBlock * kBlocks, "one bit of the dirty mask per block");
+// Up to this many blocks, the choice scans the block bests; beyond, with the slots
+// ordered by islands, a tournament is played over them.
+constexpr std::size_t kScannedBlocks = 8;
 
-void OrderSlots(SolverScratch& s, unsigned int n, int objects)
+// Placing islands side by side pays when the solvers make many resolutions (each
+// searches fewer blocks) and costs a pass over the records; a scene that resolves
+// few contacts (settled, or sparse) keeps the record order. `resolutions` are those
+// of the set's last runs.
+inline bool IslandsPay(unsigned long resolutions, unsigned int n) { return resolutions >= 2ul * n; }
+
+// Orders the slots by islands, or keeps the record order when `islands` is false.
+void OrderSlots(SolverScratch& s, unsigned int n, int objects, bool islands)
 {
+    s.islands = islands;
+    if (!islands) {
+        s.recordAt.resize(n);
+        s.slotOf.resize(n);
+        for (unsigned int i = 0; i < n; ++i) s.recordAt[i] = s.slotOf[i] = static_cast<std::int16_t>(i);
+        return;
+    }
     std::vector<int>& parent = s.island;
     parent.resize(static_cast<std::size_t>(objects));
     for (int o = 0; o < objects; ++o) parent[static_cast<std::size_t>(o)] = o;
@@ -315,11 +334,13 @@ bool SameGrouping(const SolverScratch& s, const Contact* records, unsigned int n
 }
 
 // Numbers the objects of the live records, finds their Dynamic bodies, orders the
-// records in slots and lists the contacts (as slots) of each object, unless that was
-// done for the same objects already. Returns the number of objects.
-int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
+// records in slots (by islands if `islands`) and lists the contacts (as slots) of
+// each object, unless that was done for the same objects already (an order by
+// islands serves a run that would keep the record order too). Returns the number of
+// objects.
+int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n, bool islands)
 {
-    if (SameGrouping(s, records, n)) return static_cast<int>(s.objectOf.size());
+    if ((s.islands || !islands) && SameGrouping(s, records, n)) return static_cast<int>(s.objectOf.size());
     s.grouped = false;
     std::size_t size = 16;
     while (size < 4u * n) size <<= 1;
@@ -337,7 +358,7 @@ int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
         s.idA[i] = ObjectId(s, records[i].objectA, objects);
         s.idB[i] = ObjectId(s, records[i].objectB, objects);
     }
-    OrderSlots(s, n, objects);
+    OrderSlots(s, n, objects, islands);
     s.rowStart.assign(static_cast<std::size_t>(objects) + 2, 0);
     // Counts at [id + 2], starts at [id + 1] after the sum, then filled to the end
     // of each row, which leaves [id] at the row's start.
@@ -525,8 +546,7 @@ template <bool Largest> void BuildSelection(SolverScratch& s, unsigned int n)
     s.rank.resize(kBlocks * kBlock, NeverChosen<Largest>());
     std::fill(s.rank.begin() + n, s.rank.end(), NeverChosen<Largest>());
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
-    static const std::size_t flatMost = getenv("SELFLAT") ? std::size_t(atoi(getenv("SELFLAT"))) : 8;
-    if (blocks <= flatMost) {
+    if (blocks <= kScannedBlocks || !s.islands) {
         // The choice scans the block ranks in groups of four, only as many groups as
         // there are blocks (rounded up to 1, 2, 4 or 8).
         s.leaves = 0;
@@ -676,9 +696,9 @@ namespace {
 
 // Numbers the objects and fills the dense bodies (with the position or the velocity)
 // and records (with the penetration or the restitution) of a run.
-template <bool Positions> void PrepareRun(SolverScratch& s, Contact* records, unsigned int n)
+template <bool Positions> void PrepareRun(SolverScratch& s, Contact* records, unsigned int n, bool islands)
 {
-    const int objects = BuildAdjacency(s, records, n);
+    const int objects = BuildAdjacency(s, records, n, islands);
     s.bodies.resize(static_cast<std::size_t>(objects));
     for (std::size_t o = 0; o < s.bodies.size(); ++o) {
         const Rigidbody* body = s.objectBody[o];
@@ -707,6 +727,9 @@ template <bool Positions> void PrepareRun(SolverScratch& s, Contact* records, un
 void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCorrection)
 {
     const unsigned int n = count < Capacity ? count : Capacity;
+    // The resolutions of the last runs (the last step's, as a rule) foretell how busy
+    // this run will be.
+    const unsigned long busy = static_cast<unsigned long>(penetrationIterations) + velocityIterations;
     penetrationIterations = 0;
     if (n == 0) return;
     bool any = false;
@@ -717,7 +740,7 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
     if (!any) return; // nothing to resolve
 
     SolverScratch& s = Scratch();
-    PrepareRun<true>(s, records, n);
+    PrepareRun<true>(s, records, n, IslandsPay(busy, n));
     MovingBody* body = s.bodies.data();
     DenseRecord* dense = s.dense.data();
     s.rank.resize(n);
@@ -783,6 +806,7 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
 void ContactSet::ResolveVelocities(float dt)
 {
     const unsigned int n = count < Capacity ? count : Capacity;
+    const unsigned long busy = static_cast<unsigned long>(penetrationIterations) + velocityIterations;
     velocityIterations = 0;
     if (n == 0) return;
     bool any = false;
@@ -798,7 +822,7 @@ void ContactSet::ResolveVelocities(float dt)
     if (!any) return; // every contact is separating already
 
     SolverScratch& s = Scratch();
-    PrepareRun<false>(s, records, n);
+    PrepareRun<false>(s, records, n, IslandsPay(busy, n));
     MovingBody* body = s.bodies.data();
     DenseRecord* dense = s.dense.data();
     std::vector<float>& separating = s.separating;
