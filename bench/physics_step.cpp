@@ -8,6 +8,10 @@
 //             reaches a limit (the engine keeps at most 1024 contacts per step; the
 //             pairs skipped at that limit are printed)
 //   triggers  200 dynamic bodies moving through 500 ghost trigger boxes
+//   yards     "mixed" scenes of 100, 250, 500 and 1000 boxes, three random seeds each:
+//             boxes of random sizes, masses and materials heaped on a floor, kinematic
+//             platforms sliding through the heaps and trigger zones over them (see
+//             MakeMixedScene); one line per scene with the ratio of the mean steps
 //
 // Box2D runs with its default iteration counts (8 velocity, 3 position). It is
 // Debian's libbox2d package, built by Debian with its own flags (-O2 and the
@@ -15,9 +19,10 @@
 // -O3). Steps are timed in thread CPU time, and each scene is run three times per
 // engine with the run of the lowest mean reported (the machine is shared). Prints one
 // table, then where the engine's step spends its time (with the argument "profile",
-// only that breakdown for the 1000-box pile). With "pile" or "triggers" it only steps
-// the engine's scene of that name, as many times as a second argument asks (for a
-// profiler).
+// only that breakdown for the 1000-box pile), then the yards. With "pile" or
+// "triggers" it only steps the engine's scene of that name, as many times as a second
+// argument asks (for a profiler); with "mixed" the engine's yards (a third argument
+// picks one size), with a fingerprint of the final bodies for comparing builds.
 
 #include "core/SystemEngine.h"
 #include "physics/Collider.h"
@@ -168,8 +173,8 @@ struct PhaseSums {
 
 Phases EngineStep(const PhysicEngine::StepProfile& p)
 {
-    return {{"integrate", p.integrate},       {"broad + narrow", p.detect}, {"penetrations", p.penetrations},
-            {"velocities", p.velocities},     {"transforms", p.publish},    {"exits", p.exits}};
+    return {{"integrate", p.integrate},   {"broad + narrow", p.detect}, {"penetrations", p.penetrations},
+            {"velocities", p.velocities}, {"transforms", p.publish},    {"exits", p.exits}};
 }
 
 // The pile: towers of kTower boxes; column c of `columns` and the drop height of box
@@ -210,15 +215,15 @@ Timing EnginePile(Engine& engine, int columns, bool reference, int steps = kStep
         }
     double resolutions = 0.0, contacts = 0.0, skipped = 0.0;
     PhaseSums phases;
-    Timing timing = TimeSteps(
-        [&physics] { physics.Step(kDt); },
-        [&] {
-            resolutions += physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
-            contacts += physics.contacts.count;
-            skipped += physics.contacts.skipped;
-            phases.Add(EngineStep(physics.profile));
-        },
-        steps);
+    Timing timing = TimeSteps([&physics] { physics.Step(kDt); },
+                              [&] {
+                                  resolutions +=
+                                      physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
+                                  contacts += physics.contacts.count;
+                                  skipped += physics.contacts.skipped;
+                                  phases.Add(EngineStep(physics.profile));
+                              },
+                              steps);
     std::vector<float> heights;
     for (GameObject* box : tops) heights.push_back(box->transform->GetWorldPosition().y);
     timing.phases = phases.PerStep(steps);
@@ -255,10 +260,11 @@ Timing EngineTriggers(Engine& engine)
         }
     unsigned int most = 0;
     PhaseSums phases;
-    Timing timing = TimeSteps([&physics] { physics.Step(kDt); }, [&physics, &most, &phases] {
-        most = std::max(most, physics.contacts.count);
-        phases.Add(EngineStep(physics.profile));
-    });
+    Timing timing = TimeSteps([&physics] { physics.Step(kDt); },
+                              [&physics, &most, &phases] {
+                                  most = std::max(most, physics.contacts.count);
+                                  phases.Add(EngineStep(physics.profile));
+                              });
     timing.phases = phases.PerStep(kSteps);
     char text[96];
     std::snprintf(text, sizeof text, "up to %u trigger contacts per step", most);
@@ -266,12 +272,14 @@ Timing EngineTriggers(Engine& engine)
     return timing;
 }
 
-// The mixed scenes: boxes of random sizes, masses and materials dropped into a walled
-// yard with two static shelves, kinematic platforms sliding to and fro across it
-// through the heaps, and ghost trigger zones scattered over it. `bodies` counts every
-// box: 70 % dynamic, 6 % kinematic (at least two), the rest triggers. The yard widens
-// with the count, so the heaps are as deep at every size. Both engines are built from
-// the same list.
+// The mixed scenes ("yards"): boxes of random sizes, masses and materials dropped onto
+// the floor of a walled yard, kinematic platforms sliding to and fro through the heaps
+// and above them (turning back every two seconds), and ghost trigger zones scattered
+// over the heaps. `bodies` counts every box: 55 % dynamic, 5 % kinematic (at least
+// two), the rest triggers. The yard widens with the count, so the heaps are as deep at
+// every size and the contacts grow with the bodies (about 0.8 per body: the 1,000-box
+// yard stays under the engine's 1,024 contacts). Both engines are built from the same
+// list.
 struct MixedBox {
     float x, y, w, h;
     int body; // a Rigidbody body type, or -1 for a trigger (no body)
@@ -311,16 +319,17 @@ MixedScene MakeMixedScene(int bodies, unsigned seed)
         const float w = 0.5f + unit(), h = 0.5f + unit();
         const float x = -half + 0.8f + 1.6f * static_cast<float>(i % columns) + (1.5f - w) * (unit() - 0.5f);
         const float y = 1.0f + 1.6f * static_cast<float>(i / columns) + (1.5f - h) * (unit() - 0.5f);
-        scene.boxes.push_back({x, y, w, h, Rigidbody::Dynamic, 0.5f + 2.0f * unit(), 0.5f * unit(), 10.0f * unit(), 0.0f});
+        scene.boxes.push_back(
+            {x, y, w, h, Rigidbody::Dynamic, 0.5f + 2.0f * unit(), 0.5f * unit(), 10.0f * unit(), 0.0f});
     }
-    // Platforms 3 x 0.5 low over the floor, sliding through the heaps.
+    // Platforms 3 x 0.5, from the floor's level to above the heaps.
     for (int i = 0; i < kinematic; ++i) {
         const float x = -half + scene.width * unit();
         const float y = 0.6f + 5.0f * unit();
         const float speed = (i % 2 ? 1.0f : -1.0f) * (1.0f + 2.0f * unit());
         scene.boxes.push_back({x, y, 3.0f, 0.5f, Rigidbody::Kinematic, 1.0f, 0.0f, 0.0f, speed});
     }
-    // Trigger zones 1-3 wide over the yard, up to the height the heaps reach.
+    // Trigger zones 1-3 wide and high, from the heaps' upper layer upwards.
     for (int i = 0; i < triggers; ++i) {
         const float w = 1.0f + 2.0f * unit(), h = 1.0f + 2.0f * unit();
         scene.boxes.push_back({-half + scene.width * unit(), 2.5f + 6.0f * unit(), w, h, -1, 0.0f, 0.0f, 0.0f, 0.0f});
@@ -333,15 +342,12 @@ std::string MixedName(const MixedScene& scene)
     return "mixed " + std::to_string(scene.bodies) + ", seed " + std::to_string(scene.seed);
 }
 
-// The static parts of the yard: floor, walls and two shelves, as boxes (x, y, w, h).
+// The static parts of the yard, floor and walls, as boxes (x, y, w, h).
 std::vector<std::array<float, 4>> MixedYard(const MixedScene& scene)
 {
     const float half = 0.5f * scene.width;
-    return {{0.0f, -0.5f, scene.width + 2.0f, 1.0f},
-            {-half - 0.5f, 10.0f, 1.0f, 20.0f},
-            {half + 0.5f, 10.0f, 1.0f, 20.0f},
-            {-0.25f * scene.width, 4.0f, 0.2f * scene.width, 0.4f},
-            {0.25f * scene.width, 5.5f, 0.2f * scene.width, 0.4f}};
+    return {
+        {0.0f, -0.5f, scene.width + 2.0f, 1.0f}, {-half - 0.5f, 10.0f, 1.0f, 20.0f}, {half + 0.5f, 10.0f, 1.0f, 20.0f}};
 }
 
 constexpr int kMixedBodies[] = {100, 250, 500, 1000};
@@ -369,7 +375,8 @@ Timing EngineMixed(Engine& engine, const MixedScene& scene, int steps = kSteps)
         Engine::Box("Yard", wall[0], wall[1], wall[2], wall[3], Rigidbody::Static, false);
     std::vector<Rigidbody*> platforms, moving;
     for (const MixedBox& box : scene.boxes) {
-        GameObject* object = Engine::Box(box.body < 0 ? "Zone" : "Box", box.x, box.y, box.w, box.h, box.body, box.body < 0);
+        GameObject* object =
+            Engine::Box(box.body < 0 ? "Zone" : "Box", box.x, box.y, box.w, box.h, box.body, box.body < 0);
         if (box.body < 0) continue;
         Rigidbody& body = *object->rigidbody;
         moving.push_back(&body);
@@ -385,18 +392,18 @@ Timing EngineMixed(Engine& engine, const MixedScene& scene, int steps = kSteps)
     unsigned int most = 0;
     int step = 0;
     PhaseSums phases;
-    Timing timing = TimeSteps(
-        [&physics] { physics.Step(kDt); },
-        [&] {
-            resolutions += physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
-            contacts += physics.contacts.count;
-            skipped += physics.contacts.skipped;
-            most = std::max(most, physics.contacts.count);
-            phases.Add(EngineStep(physics.profile));
-            if (++step % kTurnSteps == 0)
-                for (Rigidbody* body : platforms) body->velocity = body->velocity * -1.0f;
-        },
-        steps);
+    Timing timing = TimeSteps([&physics] { physics.Step(kDt); },
+                              [&] {
+                                  resolutions +=
+                                      physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
+                                  contacts += physics.contacts.count;
+                                  skipped += physics.contacts.skipped;
+                                  most = std::max(most, physics.contacts.count);
+                                  phases.Add(EngineStep(physics.profile));
+                                  if (++step % kTurnSteps == 0)
+                                      for (Rigidbody* body : platforms) body->velocity = body->velocity * -1.0f;
+                              },
+                              steps);
     timing.phases = phases.PerStep(steps);
     char text[200];
     std::snprintf(text, sizeof text,
@@ -432,8 +439,10 @@ b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType 
 // Box2D's profile of one step, in its own phases.
 Phases Box2DStep(const b2Profile& p)
 {
-    return {{"narrow (collide)", p.collide},         {"solver set-up", p.solveInit},
-            {"velocity iterations", p.solveVelocity}, {"position iterations", p.solvePosition},
+    return {{"narrow (collide)", p.collide},
+            {"solver set-up", p.solveInit},
+            {"velocity iterations", p.solveVelocity},
+            {"position iterations", p.solvePosition},
             {"broad phase", p.broadphase},
             {"islands, integration", p.solve - p.solveInit - p.solveVelocity - p.solvePosition - p.broadphase}};
 }
@@ -450,11 +459,13 @@ Timing Box2DPile(int columns)
         }
     double touching = 0.0;
     PhaseSums sum;
-    Timing timing = TimeSteps([&world] { world.Step(kDt, 8, 3); }, [&] {
-        for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
-            touching += contact->IsTouching() ? 1.0 : 0.0;
-        sum.Add(Box2DStep(world.GetProfile()));
-    });
+    Timing timing =
+        TimeSteps([&world] { world.Step(kDt, 8, 3); },
+                  [&] {
+                      for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
+                          touching += contact->IsTouching() ? 1.0 : 0.0;
+                      sum.Add(Box2DStep(world.GetProfile()));
+                  });
     std::vector<float> heights;
     for (b2Body* box : tops) heights.push_back(box->GetPosition().y);
     char text[256];
@@ -480,13 +491,15 @@ Timing Box2DTriggers()
         }
     int most = 0;
     PhaseSums sum;
-    Timing timing = TimeSteps([&world] { world.Step(kDt, 8, 3); }, [&world, &most, &sum] {
-        sum.Add(Box2DStep(world.GetProfile()));
-        int touching = 0;
-        for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
-            touching += contact->IsTouching() ? 1 : 0;
-        most = std::max(most, touching);
-    });
+    Timing timing =
+        TimeSteps([&world] { world.Step(kDt, 8, 3); },
+                  [&world, &most, &sum] {
+                      sum.Add(Box2DStep(world.GetProfile()));
+                      int touching = 0;
+                      for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
+                          touching += contact->IsTouching() ? 1 : 0;
+                      most = std::max(most, touching);
+                  });
     char text[96];
     std::snprintf(text, sizeof text, "up to %d trigger contacts per step", most);
     timing.check = text;
@@ -515,13 +528,15 @@ Timing Box2DMixed(const MixedScene& scene)
     double touching = 0.0;
     int step = 0;
     PhaseSums sum;
-    Timing timing = TimeSteps([&world] { world.Step(kDt, 8, 3); }, [&] {
-        for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
-            touching += contact->IsTouching() ? 1.0 : 0.0;
-        sum.Add(Box2DStep(world.GetProfile()));
-        if (++step % kTurnSteps == 0)
-            for (b2Body* body : platforms) body->SetLinearVelocity(-body->GetLinearVelocity());
-    });
+    Timing timing =
+        TimeSteps([&world] { world.Step(kDt, 8, 3); },
+                  [&] {
+                      for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
+                          touching += contact->IsTouching() ? 1.0 : 0.0;
+                      sum.Add(Box2DStep(world.GetProfile()));
+                      if (++step % kTurnSteps == 0)
+                          for (b2Body* body : platforms) body->SetLinearVelocity(-body->GetLinearVelocity());
+                  });
     char text[96];
     std::snprintf(text, sizeof text, "%.0f contacts/step (sensors included)", touching / kSteps);
     timing.check = text;
@@ -535,22 +550,14 @@ void Row(const char* scene, const char* engine, const Timing& timing)
                 timing.check.c_str());
 }
 
-double PhaseSum(const Timing& timing, std::initializer_list<const char*> names)
-{
-    double sum = 0.0;
-    for (const auto& phase : timing.phases)
-        for (const char* name : names)
-            if (phase.first == name) sum += phase.second;
-    return sum;
-}
-
 void PrintPhases(const char* engine, const Timing& timing)
 {
     double total = 0.0;
     for (const auto& phase : timing.phases) total += phase.second;
     std::printf("  %s:", engine);
     for (const auto& phase : timing.phases)
-        std::printf("  %s %.3f (%.0f%%)", phase.first.c_str(), phase.second, 100.0 * phase.second / std::max(total, 1e-9));
+        std::printf("  %s %.3f (%.0f%%)", phase.first.c_str(), phase.second,
+                    100.0 * phase.second / std::max(total, 1e-9));
     std::printf("\n");
 }
 
@@ -582,8 +589,8 @@ int main(int argc, char** argv)
                     if (bodies > 0 && n != bodies) continue;
                     const MixedScene scene = MakeMixedScene(n, seed);
                     const Timing timing = EngineMixed(engine, scene);
-                    std::printf("%-20s ours %7.3f ms, solvers %7.3f ms | %s\n", MixedName(scene).c_str(), timing.mean,
-                                PhaseSum(timing, {"penetrations", "velocities"}), timing.check.c_str());
+                    std::printf("%-20s LumoraEngine %7.3f ms | %s\n", MixedName(scene).c_str(), timing.mean,
+                                timing.check.c_str());
                 }
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(scratch);
@@ -609,6 +616,11 @@ int main(int argc, char** argv)
     const int columns[] = {10, 20, 40};
     Timing ours[3], theirs[3];
     Timing triggers, box2dTriggers, plainScan, fastStart;
+    struct Yard {
+        std::string name;
+        Timing ours, theirs;
+    };
+    std::vector<Yard> yards;
     {
         Engine engine(scratch);
         for (int s = 0; s < 3; ++s) {
@@ -628,6 +640,12 @@ int main(int argc, char** argv)
         box2dTriggers = Best([] { return Box2DTriggers(); });
         Row("triggers 200/500", "LumoraEngine", triggers);
         Row("triggers 200/500", "Box2D 2.4.1", box2dTriggers);
+        for (int n : kMixedBodies)
+            for (unsigned seed : kMixedSeeds) {
+                const MixedScene scene = MakeMixedScene(n, seed);
+                yards.push_back({MixedName(scene), Best([&engine, &scene] { return EngineMixed(engine, scene); }),
+                                 Best([&scene] { return Box2DMixed(scene); })});
+            }
     }
 
     std::printf("\nWhere the step goes, pile 1000 (ms per step, wall clock, share of the phases)\n");
@@ -647,6 +665,16 @@ int main(int argc, char** argv)
     std::printf("Solvers with the ranked selection against the plain scans, pile 1000, first 120 steps: "
                 "%.1fx faster\n",
                 plainScan.mean / fastStart.mean);
+
+    std::printf("\nYards of random boxes, kinematic platforms and trigger zones (%d steps, best of %d runs, ms per "
+                "step): mean step, LumoraEngine / Box2D\n",
+                kSteps, kRuns);
+    std::printf("| %-18s | %12s | %11s | %6s | check\n", "scene", "LumoraEngine", "Box2D 2.4.1", "ratio");
+    std::printf("|--------------------|--------------|-------------|--------|------\n");
+    for (const Yard& yard : yards)
+        std::printf("| %-18s | %12.3f | %11.3f | %5.2fx | %s; Box2D: %s\n", yard.name.c_str(), yard.ours.mean,
+                    yard.theirs.mean, yard.ours.mean / yard.theirs.mean, yard.ours.check.c_str(),
+                    yard.theirs.check.c_str());
 
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(scratch);

@@ -588,17 +588,26 @@ template <bool Largest> inline int Choose(SolverScratch& s, float& key, std::uin
     const float* blockRank = s.blockRank.data();
     std::uint32_t tied;
     switch (s.blockGroups) {
-    case 1: tied = BestMask<Largest, 1>(blockRank, best); break;
-    case 2: tied = BestMask<Largest, 2>(blockRank, best); break;
-    case 4: tied = BestMask<Largest, 4>(blockRank, best); break;
-    default: tied = BestMask<Largest, 8>(blockRank, best); break;
+    case 1:
+        tied = BestMask<Largest, 1>(blockRank, best);
+        break;
+    case 2:
+        tied = BestMask<Largest, 2>(blockRank, best);
+        break;
+    case 4:
+        tied = BestMask<Largest, 4>(blockRank, best);
+        break;
+    default:
+        tied = BestMask<Largest, 8>(blockRank, best);
+        break;
     }
     if (best == NeverChosen<Largest>()) return -1;
     int block = __builtin_ctz(tied);
     // Blocks that tie: the earliest best record wins.
     for (tied &= tied - 1; tied; tied &= tied - 1) {
         const int other = __builtin_ctz(tied);
-        if (s.blockRecord[static_cast<std::size_t>(other)] < s.blockRecord[static_cast<std::size_t>(block)]) block = other;
+        if (s.blockRecord[static_cast<std::size_t>(other)] < s.blockRecord[static_cast<std::size_t>(block)])
+            block = other;
     }
     // The rank itself (a zero keeps its sign).
     const int slot = s.blockSlot[static_cast<std::size_t>(block)];
