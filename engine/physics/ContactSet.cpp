@@ -247,8 +247,11 @@ int Root(std::vector<int>& parent, int at)
 constexpr std::size_t kBlock = 32;
 constexpr std::size_t kBlocks = 32;
 static_assert(ContactSet::Capacity <= kBlock * kBlocks, "one bit of the dirty mask per block");
-// Up to this many blocks, the choice scans the block bests; beyond, with the slots
-// ordered by islands, a tournament is played over them.
+// Up to this many blocks, the choice scans the block bests (a short scan is quicker
+// than the matches of a tournament, whose outcome waits on each of them); beyond,
+// with the slots ordered by islands, a tournament is played over them. In record
+// order a resolution changes several blocks, each of which would replay its matches:
+// the scan of up to 32 bests is then the cheaper choice.
 constexpr std::size_t kScannedBlocks = 8;
 
 // Placing islands side by side pays when the solvers make many resolutions (each
