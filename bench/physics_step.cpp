@@ -537,8 +537,18 @@ Timing Box2DMixed(const MixedScene& scene)
                       if (++step % kTurnSteps == 0)
                           for (b2Body* body : platforms) body->SetLinearVelocity(-body->GetLinearVelocity());
                   });
-    char text[96];
-    std::snprintf(text, sizeof text, "%.0f contacts/step (sensors included)", touching / kSteps);
+    // Box2D lets resting bodies sleep (its default); the engine has no sleeping.
+    double awake = 0.0;
+    int dynamic = 0;
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+        if (body->GetType() == b2_dynamicBody) {
+            ++dynamic;
+            awake += body->IsAwake() ? 1.0 : 0.0;
+        }
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "%.0f contacts/step (sensors included), %.0f of %d dynamic bodies awake at the end",
+                  touching / kSteps, awake, dynamic);
     timing.check = text;
     timing.phases = sum.PerStep(kSteps);
     return timing;
