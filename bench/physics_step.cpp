@@ -22,7 +22,8 @@
 // only that breakdown for the 1000-box pile), then the yards. With "pile" or
 // "triggers" it only steps the engine's scene of that name, as many times as a second
 // argument asks (for a profiler); with "mixed" the engine's yards (a third argument
-// picks one size), with a fingerprint of the final bodies for comparing builds.
+// picks one size, a fourth one seed), with a fingerprint of the final bodies for
+// comparing builds.
 
 #include "core/SystemEngine.h"
 #include "physics/Collider.h"
@@ -592,11 +593,12 @@ int main(int argc, char** argv)
         // not change).
         Engine engine(scratch);
         const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-        const int bodies = argc > 3 ? std::atoi(argv[3]) : 0; // one size only
+        const int bodies = argc > 3 ? std::atoi(argv[3]) : 0;                               // one size only
+        const unsigned oneSeed = argc > 4 ? static_cast<unsigned>(std::atoi(argv[4])) : 0u; // one seed only
         for (int r = 0; r < repeats; ++r)
             for (int n : kMixedBodies)
                 for (unsigned seed : kMixedSeeds) {
-                    if (bodies > 0 && n != bodies) continue;
+                    if ((bodies > 0 && n != bodies) || (oneSeed > 0 && seed != oneSeed)) continue;
                     const MixedScene scene = MakeMixedScene(n, seed);
                     const Timing timing = EngineMixed(engine, scene);
                     std::printf("%-20s LumoraEngine %7.3f ms | %s\n", MixedName(scene).c_str(), timing.mean,
