@@ -252,7 +252,7 @@ static_assert(ContactSet::Capacity <= kBlock * kBlocks, "one bit of the dirty ma
 // with the slots ordered by islands, a tournament is played over them. In record
 // order a resolution changes several blocks, each of which would replay its matches:
 // the scan of up to 32 bests is then the cheaper choice.
-constexpr std::size_t kScannedBlocks = 8;
+constexpr std::size_t kScannedBlocks = 16;
 
 // Placing islands side by side pays when the solvers make many resolutions (each
 // searches fewer blocks) and costs a pass over the records; a scene that resolves

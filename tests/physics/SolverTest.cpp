@@ -251,8 +251,8 @@ std::vector<BodyState> RunRandomScene(PhysicsTest& test, unsigned seed, int coun
 
 } // namespace
 
-// Small scenes (a few blocks of records) and mixed yards of more than 256 contacts,
-// whose busy steps order the records by islands over more than 8 blocks.
+// Small scenes (a few blocks of records) and mixed yards of more than 300 contacts
+// (ten blocks and more), whose busy steps order the records by islands.
 TEST_F(PhysicsTest, TheFastSolversMatchThePlainScansBitForBit)
 {
     struct Case {
@@ -484,13 +484,13 @@ TEST_F(PhysicsTest, TheFastSolversMatchThePlainScansOnEveryRecordOfACrowdedSet)
 
 // Identical towers side by side: equal penetrations and velocities in many islands
 // whose records interleave (as a sweep by height lists them), over several blocks of
-// the selection (3, and 9: past the 8 blocks whose bests are scanned), with
+// the selection (3, 9, and 18: past the 16 blocks whose bests are scanned), with
 // penetrations of zero and of infinity chosen too (an epsilon below zero). Every tie
 // must go to the earliest record, as in the plain scan.
 TEST_F(PhysicsTest, TiesAcrossIslandsGoToTheEarliestRecordLikeThePlainScan)
 {
     constexpr int kHeight = 6;
-    for (int towerCount : {12, 48})
+    for (int towerCount : {12, 48, 96})
         for (float epsilon : {0.005f, -0.01f}) {
             Load(folder / "empty.lumora");
             GameObject* ground = Box("Ground", Vector3(0.0f, -1.0f, 0.0f), Body::Static);
@@ -531,7 +531,7 @@ TEST_F(PhysicsTest, TiesAcrossIslandsGoToTheEarliestRecordLikeThePlainScan)
                     add(tower[static_cast<std::size_t>(k)], k == 0 ? ground : tower[static_cast<std::size_t>(k - 1)],
                         depth);
                 }
-            ASSERT_GT(set.count, 64u * static_cast<unsigned int>(towerCount) / 12u); // more than 2 or 8 blocks
+            ASSERT_GT(set.count, 64u * static_cast<unsigned int>(towerCount) / 12u); // more than 2, 8 or 16 blocks
             EXPECT_GT(ExpectFastAsPlain(set, dynamic,
                                         std::to_string(towerCount) + " towers, epsilon " + std::to_string(epsilon),
                                         epsilon),
@@ -543,11 +543,11 @@ TEST_F(PhysicsTest, TiesAcrossIslandsGoToTheEarliestRecordLikeThePlainScan)
 // the first box chosen takes every resolution up to the iteration limit. The left
 // contacts come first in record order and the right ones after them in reverse, so
 // that the earliest of the tied, deepest right contacts belongs to the box whose
-// island (and block) comes last; it must be the one chosen, over 2 and over 10
+// island (and block) comes last; it must be the one chosen, over 2, 10 and 19
 // blocks of records.
 TEST_F(PhysicsTest, TheEarliestOfTiedRecordsIsChosenWhenItsBlockComesLast)
 {
-    for (int boxCount : {20, 150}) {
+    for (int boxCount : {20, 150, 300}) {
         Load(folder / "empty.lumora");
         GameObject* left = Box("Left", Vector3(-1.0f, 0.0f, 0.0f));
         GameObject* right = Box("Right", Vector3(1.0f, 0.0f, 0.0f));
