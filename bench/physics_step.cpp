@@ -8,6 +8,10 @@
 //             reaches a limit (the engine keeps at most 1024 contacts per step; the
 //             pairs skipped at that limit are printed)
 //   triggers  200 dynamic bodies moving through 500 ghost trigger boxes
+//   yards     "mixed" scenes of 100, 250, 500 and 1000 boxes, three random seeds each:
+//             boxes of random sizes, masses and materials heaped on a floor, kinematic
+//             platforms sliding through the heaps and trigger zones over them (see
+//             MakeMixedScene); one line per scene with the ratio of the mean steps
 //
 // Box2D runs with its default iteration counts (8 velocity, 3 position). It is
 // Debian's libbox2d package, built by Debian with its own flags (-O2 and the
@@ -15,9 +19,11 @@
 // -O3). Steps are timed in thread CPU time, and each scene is run three times per
 // engine with the run of the lowest mean reported (the machine is shared). Prints one
 // table, then where the engine's step spends its time (with the argument "profile",
-// only that breakdown for the 1000-box pile). With "pile" or "triggers" it only steps
-// the engine's scene of that name, as many times as a second argument asks (for a
-// profiler).
+// only that breakdown for the 1000-box pile), then the yards. With "pile" or
+// "triggers" it only steps the engine's scene of that name, as many times as a second
+// argument asks (for a profiler); with "mixed" the engine's yards (a third argument
+// picks one size, a fourth one seed), with a fingerprint of the final bodies for
+// comparing builds.
 
 #include "core/SystemEngine.h"
 #include "physics/Collider.h"
@@ -30,12 +36,16 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,8 +174,8 @@ struct PhaseSums {
 
 Phases EngineStep(const PhysicEngine::StepProfile& p)
 {
-    return {{"integrate", p.integrate},       {"broad + narrow", p.detect}, {"penetrations", p.penetrations},
-            {"velocities", p.velocities},     {"transforms", p.publish},    {"exits", p.exits}};
+    return {{"integrate", p.integrate},   {"broad + narrow", p.detect}, {"penetrations", p.penetrations},
+            {"velocities", p.velocities}, {"transforms", p.publish},    {"exits", p.exits}};
 }
 
 // The pile: towers of kTower boxes; column c of `columns` and the drop height of box
@@ -206,15 +216,15 @@ Timing EnginePile(Engine& engine, int columns, bool reference, int steps = kStep
         }
     double resolutions = 0.0, contacts = 0.0, skipped = 0.0;
     PhaseSums phases;
-    Timing timing = TimeSteps(
-        [&physics] { physics.Step(kDt); },
-        [&] {
-            resolutions += physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
-            contacts += physics.contacts.count;
-            skipped += physics.contacts.skipped;
-            phases.Add(EngineStep(physics.profile));
-        },
-        steps);
+    Timing timing = TimeSteps([&physics] { physics.Step(kDt); },
+                              [&] {
+                                  resolutions +=
+                                      physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
+                                  contacts += physics.contacts.count;
+                                  skipped += physics.contacts.skipped;
+                                  phases.Add(EngineStep(physics.profile));
+                              },
+                              steps);
     std::vector<float> heights;
     for (GameObject* box : tops) heights.push_back(box->transform->GetWorldPosition().y);
     timing.phases = phases.PerStep(steps);
@@ -251,10 +261,11 @@ Timing EngineTriggers(Engine& engine)
         }
     unsigned int most = 0;
     PhaseSums phases;
-    Timing timing = TimeSteps([&physics] { physics.Step(kDt); }, [&physics, &most, &phases] {
-        most = std::max(most, physics.contacts.count);
-        phases.Add(EngineStep(physics.profile));
-    });
+    Timing timing = TimeSteps([&physics] { physics.Step(kDt); },
+                              [&physics, &most, &phases] {
+                                  most = std::max(most, physics.contacts.count);
+                                  phases.Add(EngineStep(physics.profile));
+                              });
     timing.phases = phases.PerStep(kSteps);
     char text[96];
     std::snprintf(text, sizeof text, "up to %u trigger contacts per step", most);
@@ -262,10 +273,152 @@ Timing EngineTriggers(Engine& engine)
     return timing;
 }
 
+// The mixed scenes ("yards"): boxes of random sizes, masses and materials dropped onto
+// the floor of a walled yard, kinematic platforms sliding to and fro through the heaps
+// and above them (turning back every two seconds), and ghost trigger zones scattered
+// over the heaps. `bodies` counts every box: 55 % dynamic, 5 % kinematic (at least
+// two), the rest triggers. The yard widens with the count, so the heaps are as deep at
+// every size and the contacts grow with the bodies (about 0.8 per body: the 1,000-box
+// yard stays under the engine's 1,024 contacts). Both engines are built from the same
+// list.
+struct MixedBox {
+    float x, y, w, h;
+    int body; // a Rigidbody body type, or -1 for a trigger (no body)
+    float mass, restitution, friction, speed;
+};
+
+// The engine's friction is a velocity loss per second in contact (0-10 here), Box2D's
+// a Coulomb coefficient: Box2D gets the same spread as 0-1.
+constexpr float kBox2DFriction = 0.1f;
+
+struct MixedScene {
+    int bodies = 0;
+    unsigned seed = 0;
+    float width = 0.0f; // of the yard
+    std::vector<MixedBox> boxes;
+};
+
+// Kinematic platforms turn back every two seconds.
+constexpr int kTurnSteps = 120;
+
+MixedScene MakeMixedScene(int bodies, unsigned seed)
+{
+    MixedScene scene;
+    scene.bodies = bodies;
+    scene.seed = seed;
+    std::mt19937 random(seed);
+    auto unit = [&random] { return static_cast<float>(random() >> 8) * (1.0f / 16777216.0f); };
+    const int kinematic = std::max(2, bodies * 5 / 100);
+    const int dynamic = bodies * 55 / 100;
+    const int triggers = bodies - dynamic - kinematic;
+    scene.width = 0.4f * static_cast<float>(bodies);
+    const float half = 0.5f * scene.width;
+    // Dynamic boxes on a jittered grid of 1.6 x 1.6 cells, so that none overlaps at
+    // the start.
+    const int columns = std::max(1, static_cast<int>((scene.width - 1.0f) / 1.6f));
+    for (int i = 0; i < dynamic; ++i) {
+        const float w = 0.5f + unit(), h = 0.5f + unit();
+        const float x = -half + 0.8f + 1.6f * static_cast<float>(i % columns) + (1.5f - w) * (unit() - 0.5f);
+        const float y = 1.0f + 1.6f * static_cast<float>(i / columns) + (1.5f - h) * (unit() - 0.5f);
+        scene.boxes.push_back(
+            {x, y, w, h, Rigidbody::Dynamic, 0.5f + 2.0f * unit(), 0.5f * unit(), 10.0f * unit(), 0.0f});
+    }
+    // Platforms 3 x 0.5, from the floor's level to above the heaps.
+    for (int i = 0; i < kinematic; ++i) {
+        const float x = -half + scene.width * unit();
+        const float y = 0.6f + 5.0f * unit();
+        const float speed = (i % 2 ? 1.0f : -1.0f) * (1.0f + 2.0f * unit());
+        scene.boxes.push_back({x, y, 3.0f, 0.5f, Rigidbody::Kinematic, 1.0f, 0.0f, 0.0f, speed});
+    }
+    // Trigger zones 1-3 wide and high, from the heaps' upper layer upwards.
+    for (int i = 0; i < triggers; ++i) {
+        const float w = 1.0f + 2.0f * unit(), h = 1.0f + 2.0f * unit();
+        scene.boxes.push_back({-half + scene.width * unit(), 2.5f + 6.0f * unit(), w, h, -1, 0.0f, 0.0f, 0.0f, 0.0f});
+    }
+    return scene;
+}
+
+std::string MixedName(const MixedScene& scene)
+{
+    return "mixed " + std::to_string(scene.bodies) + ", seed " + std::to_string(scene.seed);
+}
+
+// The static parts of the yard, floor and walls, as boxes (x, y, w, h).
+std::vector<std::array<float, 4>> MixedYard(const MixedScene& scene)
+{
+    const float half = 0.5f * scene.width;
+    return {
+        {0.0f, -0.5f, scene.width + 2.0f, 1.0f}, {-half - 0.5f, 10.0f, 1.0f, 20.0f}, {half + 0.5f, 10.0f, 1.0f, 20.0f}};
+}
+
+constexpr int kMixedBodies[] = {100, 250, 500, 1000};
+constexpr unsigned kMixedSeeds[] = {1u, 2u, 3u};
+
+// A fingerprint of the final positions and velocities of the moving bodies, to
+// show that two builds of the engine computed the same scene bit for bit.
+std::uint32_t Fingerprint(const std::vector<Rigidbody*>& bodies)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const Rigidbody* body : bodies) {
+        const float values[] = {body->position.x, body->position.y, body->velocity.x, body->velocity.y};
+        unsigned char bytes[sizeof values];
+        std::memcpy(bytes, values, sizeof values);
+        for (unsigned char byte : bytes) hash = (hash ^ byte) * 16777619u;
+    }
+    return hash;
+}
+
+Timing EngineMixed(Engine& engine, const MixedScene& scene, int steps = kSteps)
+{
+    engine.Reset();
+    PhysicEngine& physics = SystemEngine::system->physics;
+    for (const auto& wall : MixedYard(scene))
+        Engine::Box("Yard", wall[0], wall[1], wall[2], wall[3], Rigidbody::Static, false);
+    std::vector<Rigidbody*> platforms, moving;
+    for (const MixedBox& box : scene.boxes) {
+        GameObject* object =
+            Engine::Box(box.body < 0 ? "Zone" : "Box", box.x, box.y, box.w, box.h, box.body, box.body < 0);
+        if (box.body < 0) continue;
+        Rigidbody& body = *object->rigidbody;
+        moving.push_back(&body);
+        body.mass = box.mass;
+        body.restitution = box.restitution;
+        body.friction = box.friction;
+        if (box.body == Rigidbody::Kinematic) {
+            body.velocity = Vector3(box.speed, 0.0f, 0.0f);
+            platforms.push_back(&body);
+        }
+    }
+    double resolutions = 0.0, contacts = 0.0, skipped = 0.0;
+    unsigned int most = 0;
+    int step = 0;
+    PhaseSums phases;
+    Timing timing = TimeSteps([&physics] { physics.Step(kDt); },
+                              [&] {
+                                  resolutions +=
+                                      physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
+                                  contacts += physics.contacts.count;
+                                  skipped += physics.contacts.skipped;
+                                  most = std::max(most, physics.contacts.count);
+                                  phases.Add(EngineStep(physics.profile));
+                                  if (++step % kTurnSteps == 0)
+                                      for (Rigidbody* body : platforms) body->velocity = body->velocity * -1.0f;
+                              },
+                              steps);
+    timing.phases = phases.PerStep(steps);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%.0f contacts/step (most %u), %.0f pairs skipped in all, %.0f resolutions/step, final bodies %08x",
+                  contacts / steps, most, skipped, resolutions / steps, Fingerprint(moving));
+    timing.check = text;
+    return timing;
+}
+
 // ----------------------------------------------------------------------------- Box2D
 
 // A box; bodies never turn, like the engine's.
-b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType type, bool sensor)
+b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType type, bool sensor, float density = 1.0f,
+                 float restitution = 0.0f, float friction = 0.2f)
 {
     b2BodyDef def;
     def.type = type;
@@ -276,7 +429,9 @@ b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType 
     shape.SetAsBox(w * 0.5f, h * 0.5f);
     b2FixtureDef fixture;
     fixture.shape = &shape;
-    fixture.density = 1.0f;
+    fixture.density = density;
+    fixture.restitution = restitution;
+    fixture.friction = friction;
     fixture.isSensor = sensor;
     body->CreateFixture(&fixture);
     return body;
@@ -285,8 +440,10 @@ b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType 
 // Box2D's profile of one step, in its own phases.
 Phases Box2DStep(const b2Profile& p)
 {
-    return {{"narrow (collide)", p.collide},         {"solver set-up", p.solveInit},
-            {"velocity iterations", p.solveVelocity}, {"position iterations", p.solvePosition},
+    return {{"narrow (collide)", p.collide},
+            {"solver set-up", p.solveInit},
+            {"velocity iterations", p.solveVelocity},
+            {"position iterations", p.solvePosition},
             {"broad phase", p.broadphase},
             {"islands, integration", p.solve - p.solveInit - p.solveVelocity - p.solvePosition - p.broadphase}};
 }
@@ -303,11 +460,13 @@ Timing Box2DPile(int columns)
         }
     double touching = 0.0;
     PhaseSums sum;
-    Timing timing = TimeSteps([&world] { world.Step(kDt, 8, 3); }, [&] {
-        for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
-            touching += contact->IsTouching() ? 1.0 : 0.0;
-        sum.Add(Box2DStep(world.GetProfile()));
-    });
+    Timing timing =
+        TimeSteps([&world] { world.Step(kDt, 8, 3); },
+                  [&] {
+                      for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
+                          touching += contact->IsTouching() ? 1.0 : 0.0;
+                      sum.Add(Box2DStep(world.GetProfile()));
+                  });
     std::vector<float> heights;
     for (b2Body* box : tops) heights.push_back(box->GetPosition().y);
     char text[256];
@@ -333,15 +492,64 @@ Timing Box2DTriggers()
         }
     int most = 0;
     PhaseSums sum;
-    Timing timing = TimeSteps([&world] { world.Step(kDt, 8, 3); }, [&world, &most, &sum] {
-        sum.Add(Box2DStep(world.GetProfile()));
-        int touching = 0;
-        for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
-            touching += contact->IsTouching() ? 1 : 0;
-        most = std::max(most, touching);
-    });
+    Timing timing =
+        TimeSteps([&world] { world.Step(kDt, 8, 3); },
+                  [&world, &most, &sum] {
+                      sum.Add(Box2DStep(world.GetProfile()));
+                      int touching = 0;
+                      for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
+                          touching += contact->IsTouching() ? 1 : 0;
+                      most = std::max(most, touching);
+                  });
     char text[96];
     std::snprintf(text, sizeof text, "up to %d trigger contacts per step", most);
+    timing.check = text;
+    timing.phases = sum.PerStep(kSteps);
+    return timing;
+}
+
+Timing Box2DMixed(const MixedScene& scene)
+{
+    b2World world(b2Vec2(0.0f, -9.81f));
+    for (const auto& wall : MixedYard(scene)) Box2DBox(world, wall[0], wall[1], wall[2], wall[3], b2_staticBody, false);
+    std::vector<b2Body*> platforms;
+    for (const MixedBox& box : scene.boxes) {
+        if (box.body < 0) {
+            Box2DBox(world, box.x, box.y, box.w, box.h, b2_staticBody, true);
+            continue;
+        }
+        const bool kinematic = box.body == Rigidbody::Kinematic;
+        b2Body* body = Box2DBox(world, box.x, box.y, box.w, box.h, kinematic ? b2_kinematicBody : b2_dynamicBody, false,
+                                box.mass / (box.w * box.h), box.restitution, kBox2DFriction * box.friction);
+        if (kinematic) {
+            body->SetLinearVelocity(b2Vec2(box.speed, 0.0f));
+            platforms.push_back(body);
+        }
+    }
+    double touching = 0.0;
+    int step = 0;
+    PhaseSums sum;
+    Timing timing =
+        TimeSteps([&world] { world.Step(kDt, 8, 3); },
+                  [&] {
+                      for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
+                          touching += contact->IsTouching() ? 1.0 : 0.0;
+                      sum.Add(Box2DStep(world.GetProfile()));
+                      if (++step % kTurnSteps == 0)
+                          for (b2Body* body : platforms) body->SetLinearVelocity(-body->GetLinearVelocity());
+                  });
+    // Box2D lets resting bodies sleep (its default); the engine has no sleeping.
+    double awake = 0.0;
+    int dynamic = 0;
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+        if (body->GetType() == b2_dynamicBody) {
+            ++dynamic;
+            awake += body->IsAwake() ? 1.0 : 0.0;
+        }
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "%.0f contacts/step (sensors included), %.0f of %d dynamic bodies awake at the end",
+                  touching / kSteps, awake, dynamic);
     timing.check = text;
     timing.phases = sum.PerStep(kSteps);
     return timing;
@@ -359,7 +567,8 @@ void PrintPhases(const char* engine, const Timing& timing)
     for (const auto& phase : timing.phases) total += phase.second;
     std::printf("  %s:", engine);
     for (const auto& phase : timing.phases)
-        std::printf("  %s %.3f (%.0f%%)", phase.first.c_str(), phase.second, 100.0 * phase.second / std::max(total, 1e-9));
+        std::printf("  %s %.3f (%.0f%%)", phase.first.c_str(), phase.second,
+                    100.0 * phase.second / std::max(total, 1e-9));
     std::printf("\n");
 }
 
@@ -378,6 +587,27 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(scratch / "LumoraLib");
     std::filesystem::current_path(scratch);
 
+    if (only == "mixed") {
+        // The engine's side of every yard, as many times as asked: for a profiler, and
+        // for comparing builds of the engine (the fingerprint of the final bodies must
+        // not change).
+        Engine engine(scratch);
+        const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+        const int bodies = argc > 3 ? std::atoi(argv[3]) : 0;                               // one size only
+        const unsigned oneSeed = argc > 4 ? static_cast<unsigned>(std::atoi(argv[4])) : 0u; // one seed only
+        for (int r = 0; r < repeats; ++r)
+            for (int n : kMixedBodies)
+                for (unsigned seed : kMixedSeeds) {
+                    if ((bodies > 0 && n != bodies) || (oneSeed > 0 && seed != oneSeed)) continue;
+                    const MixedScene scene = MakeMixedScene(n, seed);
+                    const Timing timing = EngineMixed(engine, scene);
+                    std::printf("%-20s LumoraEngine %7.3f ms | %s\n", MixedName(scene).c_str(), timing.mean,
+                                timing.check.c_str());
+                }
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(scratch);
+        return 0;
+    }
     if (only == "pile" || only == "triggers" || only == "profile") {
         Engine engine(scratch);
         // A profiler wants longer runs: the scene as many times as asked.
@@ -398,6 +628,11 @@ int main(int argc, char** argv)
     const int columns[] = {10, 20, 40};
     Timing ours[3], theirs[3];
     Timing triggers, box2dTriggers, plainScan, fastStart;
+    struct Yard {
+        std::string name;
+        Timing ours, theirs;
+    };
+    std::vector<Yard> yards;
     {
         Engine engine(scratch);
         for (int s = 0; s < 3; ++s) {
@@ -417,6 +652,12 @@ int main(int argc, char** argv)
         box2dTriggers = Best([] { return Box2DTriggers(); });
         Row("triggers 200/500", "LumoraEngine", triggers);
         Row("triggers 200/500", "Box2D 2.4.1", box2dTriggers);
+        for (int n : kMixedBodies)
+            for (unsigned seed : kMixedSeeds) {
+                const MixedScene scene = MakeMixedScene(n, seed);
+                yards.push_back({MixedName(scene), Best([&engine, &scene] { return EngineMixed(engine, scene); }),
+                                 Best([&scene] { return Box2DMixed(scene); })});
+            }
     }
 
     std::printf("\nWhere the step goes, pile 1000 (ms per step, wall clock, share of the phases)\n");
@@ -436,6 +677,16 @@ int main(int argc, char** argv)
     std::printf("Solvers with the ranked selection against the plain scans, pile 1000, first 120 steps: "
                 "%.1fx faster\n",
                 plainScan.mean / fastStart.mean);
+
+    std::printf("\nYards of random boxes, kinematic platforms and trigger zones (%d steps, best of %d runs, ms per "
+                "step): mean step, LumoraEngine / Box2D\n",
+                kSteps, kRuns);
+    std::printf("| %-18s | %12s | %11s | %6s | check\n", "scene", "LumoraEngine", "Box2D 2.4.1", "ratio");
+    std::printf("|--------------------|--------------|-------------|--------|------\n");
+    for (const Yard& yard : yards)
+        std::printf("| %-18s | %12.3f | %11.3f | %5.2fx | %s; Box2D: %s\n", yard.name.c_str(), yard.ours.mean,
+                    yard.theirs.mean, yard.ours.mean / yard.theirs.mean, yard.ours.check.c_str(),
+                    yard.theirs.check.c_str());
 
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(scratch);

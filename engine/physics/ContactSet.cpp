@@ -168,8 +168,15 @@ struct SolverScratch {
     // Dense number of every object of the live contacts.
     std::vector<std::pair<const GameObject*, int>> table; // open addressing
     std::vector<int> idA, idB;
-    // Per object: its Dynamic body (null for immovable objects).
+    // Per object: the object and its Dynamic body (null for immovable objects).
+    std::vector<const GameObject*> objectOf;
     std::vector<Rigidbody*> objectBody;
+    // The objects of each record when the numbering, order and adjacency were made;
+    // they hold for every later run on records that name the same objects.
+    std::vector<const GameObject*> groupedA, groupedB;
+    bool grouped = false;
+    // Whether the slots are ordered by islands (else in record order).
+    bool islands = false;
     // Contacts of each object (compressed rows).
     std::vector<std::int16_t> rowStart, adjacency;
     // The dense values.
@@ -186,9 +193,16 @@ struct SolverScratch {
     // The selection: per slot its rank (its key when it may be chosen, else a value
     // that never wins), in blocks of 32.
     std::vector<float> rank;
-    // The best key of each block in a tournament: leaves at [kBlocks + block], each
-    // inner node [i] the better of [2i] and [2i + 1], with the slot it comes from;
-    // the root is [1].
+    // Per block: its best rank, the slot that holds it and that slot's record.
+    std::vector<float> blockRank;
+    std::vector<std::int16_t> blockSlot, blockRecord;
+    // Groups of four block ranks that the choice scans.
+    std::size_t blockGroups = 0;
+    // With many blocks, the choice is the winner of a tournament over their best keys
+    // instead (see BlockKey): leaves at [leaves + block], each inner node [i] the
+    // better of [2i] and [2i + 1], with the slot it comes from; the root is [1].
+    // `leaves` is 0 while the block ranks are scanned.
+    std::size_t leaves = 0;
     std::vector<double> treeKey;
     std::vector<int> treeSlot;
 };
@@ -208,6 +222,7 @@ SolverScratch& Scratch()
         if (s.table[i].first == object) return s.table[i].second;
         if (!s.table[i].first) {
             s.table[i] = {object, next};
+            s.objectOf.push_back(object);
             s.objectBody.push_back(DynamicBody(const_cast<GameObject*>(object)));
             return next++;
         }
@@ -230,9 +245,31 @@ int Root(std::vector<int>& parent, int at)
 }
 
 constexpr std::size_t kBlock = 32;
+constexpr std::size_t kBlocks = 32;
+static_assert(ContactSet::Capacity <= kBlock * kBlocks, "one bit of the dirty mask per block");
+// Up to this many blocks, the choice scans the block bests (a short scan is quicker
+// than the matches of a tournament, whose outcome waits on each of them); beyond,
+// with the slots ordered by islands, a tournament is played over them. In record
+// order a resolution changes several blocks, each of which would replay its matches:
+// the scan of up to 32 bests is then the cheaper choice.
+constexpr std::size_t kScannedBlocks = 16;
 
-void OrderSlots(SolverScratch& s, unsigned int n, int objects)
+// Placing islands side by side pays when the solvers make many resolutions (each
+// searches fewer blocks) and costs a pass over the records; a scene that resolves
+// few contacts (settled, or sparse) keeps the record order. `resolutions` are those
+// of the set's last runs.
+inline bool IslandsPay(unsigned long resolutions, unsigned int n) { return resolutions >= 2ul * n; }
+
+// Orders the slots by islands, or keeps the record order when `islands` is false.
+void OrderSlots(SolverScratch& s, unsigned int n, int objects, bool islands)
 {
+    s.islands = islands;
+    if (!islands) {
+        s.recordAt.resize(n);
+        s.slotOf.resize(n);
+        for (unsigned int i = 0; i < n; ++i) s.recordAt[i] = s.slotOf[i] = static_cast<std::int16_t>(i);
+        return;
+    }
     std::vector<int>& parent = s.island;
     parent.resize(static_cast<std::size_t>(objects));
     for (int o = 0; o < objects; ++o) parent[static_cast<std::size_t>(o)] = o;
@@ -263,32 +300,57 @@ void OrderSlots(SolverScratch& s, unsigned int n, int objects)
         if (islandFirst < 0) islandFirst = static_cast<int>(i);
         key[i] = islandFirst;
     }
-    // A counting sort by key, records in order within a key.
-    s.slotOf.assign(n + 1, 0);
-    for (unsigned int i = 0; i < n; ++i) ++s.slotOf[static_cast<std::size_t>(key[i]) + 1];
-    for (unsigned int k = 0; k < n; ++k) s.slotOf[k + 1] = static_cast<std::int16_t>(s.slotOf[k + 1] + s.slotOf[k]);
+    // A counting sort by key gives each record its place in island order; the place
+    // gives its block. Then a second counting sort, by block, over the records in
+    // record order: every block holds the same records, now in record order.
+    std::vector<std::int16_t>& start = s.slotOf;
+    start.assign(n + 1, 0);
+    for (unsigned int i = 0; i < n; ++i) ++start[static_cast<std::size_t>(key[i]) + 1];
+    for (unsigned int k = 0; k < n; ++k) start[k + 1] = static_cast<std::int16_t>(start[k + 1] + start[k]);
+    for (unsigned int i = 0; i < n; ++i) key[i] = start[static_cast<std::size_t>(key[i])]++ / static_cast<int>(kBlock);
+    std::int16_t next[kBlocks];
+    for (std::size_t block = 0; block < kBlocks; ++block) next[block] = static_cast<std::int16_t>(block * kBlock);
     s.recordAt.resize(n);
-    for (unsigned int i = 0; i < n; ++i)
-        s.recordAt[static_cast<std::size_t>(s.slotOf[static_cast<std::size_t>(key[i])]++)] =
-            static_cast<std::int16_t>(i);
-    for (std::size_t block = 0; block < n; block += kBlock)
-        std::sort(s.recordAt.begin() + static_cast<std::ptrdiff_t>(block),
-                  s.recordAt.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(n, block + kBlock)));
     s.slotOf.resize(n);
-    for (unsigned int slot = 0; slot < n; ++slot)
-        s.slotOf[static_cast<std::size_t>(s.recordAt[slot])] = static_cast<std::int16_t>(slot);
+    for (unsigned int i = 0; i < n; ++i) {
+        const std::int16_t slot = next[key[i]]++;
+        s.recordAt[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(i);
+        s.slotOf[i] = slot;
+    }
+}
+
+// Whether the numbering, order and adjacency made for an earlier run hold for these
+// records: every record names the same objects and is live or not as it was, and
+// every object has the same Dynamic body (an object is only looked at once every
+// record has matched, so that it is one that a current record names). The contacts
+// of a step are the same for both solvers, and often the same as the step before.
+bool SameGrouping(const SolverScratch& s, const Contact* records, unsigned int n)
+{
+    if (!s.grouped || s.groupedA.size() != n) return false;
+    for (unsigned int i = 0; i < n; ++i) {
+        const Contact& c = records[i];
+        if (c.objectA != s.groupedA[i] || c.objectB != s.groupedB[i] || IsLive(c) != (s.idA[i] >= 0)) return false;
+    }
+    for (std::size_t o = 0; o < s.objectOf.size(); ++o)
+        if (DynamicBody(const_cast<GameObject*>(s.objectOf[o])) != s.objectBody[o]) return false;
+    return true;
 }
 
 // Numbers the objects of the live records, finds their Dynamic bodies, orders the
-// records in slots and lists the contacts (as slots) of each object. Returns the
-// number of objects.
-int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
+// records in slots (by islands if `islands`) and lists the contacts (as slots) of
+// each object, unless that was done for the same objects already (an order by
+// islands serves a run that would keep the record order too). Returns the number of
+// objects.
+int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n, bool islands)
 {
+    if ((s.islands || !islands) && SameGrouping(s, records, n)) return static_cast<int>(s.objectOf.size());
+    s.grouped = false;
     std::size_t size = 16;
     while (size < 4u * n) size <<= 1;
     s.table.assign(size, {nullptr, -1});
     s.idA.resize(n);
     s.idB.resize(n);
+    s.objectOf.clear();
     s.objectBody.clear();
     int objects = 0;
     for (unsigned int i = 0; i < n; ++i) {
@@ -299,7 +361,7 @@ int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
         s.idA[i] = ObjectId(s, records[i].objectA, objects);
         s.idB[i] = ObjectId(s, records[i].objectB, objects);
     }
-    OrderSlots(s, n, objects);
+    OrderSlots(s, n, objects, islands);
     s.rowStart.assign(static_cast<std::size_t>(objects) + 2, 0);
     // Counts at [id + 2], starts at [id + 1] after the sum, then filled to the end
     // of each row, which leaves [id] at the row's start.
@@ -318,6 +380,13 @@ int BuildAdjacency(SolverScratch& s, const Contact* records, unsigned int n)
         if (s.idB[i] != s.idA[i]) s.adjacency[static_cast<std::size_t>(s.rowStart[s.idB[i] + 1]++)] = slot;
     }
     s.rowStart.pop_back();
+    s.groupedA.resize(n);
+    s.groupedB.resize(n);
+    for (unsigned int i = 0; i < n; ++i) {
+        s.groupedA[i] = records[i].objectA;
+        s.groupedB[i] = records[i].objectB;
+    }
+    s.grouped = true;
     return objects;
 }
 
@@ -339,25 +408,30 @@ template <class Visit> inline void ForEachNeighbour(const SolverScratch& s, cons
         }
 }
 
-// The selection of the most severe record: the slots are ranked in 32 blocks of 32;
-// each block keeps its first best slot, found again when one of its ranks changed,
-// with a key that also holds the record number, and the choice is the best of the
-// block keys. Ties go to the earliest record, exactly like a scan in record order
-// that only replaces its choice on a strictly better rank.
-constexpr std::size_t kBlocks = 32;
-static_assert(ContactSet::Capacity <= kBlock * kBlocks, "one bit of the dirty mask per block");
+// The selection of the most severe record: the slots are ranked in up to 32 blocks
+// of 32; each block keeps its first best slot (found again when one of its ranks
+// changed), that slot's record and its rank, and the choice is made by a scan over
+// the block ranks. The slots of a block are in record order, so a block's first best
+// is its earliest best record; when blocks tie, the one whose best record comes first
+// wins. Ties thus go to the earliest record, exactly like a scan in record order that
+// only replaces its choice on a strictly better rank.
 
 template <bool Largest> constexpr float NeverChosen()
 {
     return Largest ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
 }
 
-// The key of a block whose best rank is `value`, from record `record`: the rank as a
-// double (every float is exact in it, with 29 low bits of its fraction at zero), the
-// record number in those low bits so that among equal ranks the earliest record has
-// the best key. Infinite ranks become 2^1000 (beyond every float) with its sign, and
-// zeros of either sign +0, so that they too can carry the number. A block with
-// nothing to choose keeps the never-chosen infinity.
+template <bool Largest> inline bool Better(float candidate, float best)
+{
+    return Largest ? candidate > best : candidate < best;
+}
+
+// The key of a block whose best rank is `value`, from record `record`, in the
+// tournament: the rank as a double (every float is exact in it, with 29 low bits of
+// its fraction at zero), the record number in those low bits so that among equal
+// ranks the earliest record has the best key. Infinite ranks become 2^1000 (beyond
+// every float) with its sign, and zeros of either sign +0, so that they too can carry
+// the number. A block with nothing to choose keeps the never-chosen infinity.
 static_assert(ContactSet::Capacity <= 1024, "record numbers fit the low 10 bits of a key");
 template <bool Largest> inline double BlockKey(float value, int record)
 {
@@ -375,33 +449,66 @@ template <bool Largest> inline double BlockKey(float value, int record)
     return x;
 }
 
-template <bool Largest> inline bool Better(float candidate, float best)
+// Block `block` has its best at `slot`, with the key `key`, from now on: the matches
+// on its way to the root of the tournament are played again. Keys are all different
+// except the never-chosen ones, which never win.
+template <bool Largest> inline void SetBlockKey(SolverScratch& s, std::size_t block, int slot, double key)
 {
-    return Largest ? candidate > best : candidate < best;
+    double* tree = s.treeKey.data();
+    int* from = s.treeSlot.data();
+    std::size_t at = s.leaves + block;
+    tree[at] = key;
+    from[at] = slot;
+    double winner = key;
+    int winnerSlot = slot;
+    for (; at > 1; at >>= 1) {
+        const double other = tree[at ^ 1];
+        if (Largest ? other > winner : other < winner) {
+            winner = other;
+            winnerSlot = from[at ^ 1];
+        }
+        tree[at >> 1] = winner;
+        from[at >> 1] = winnerSlot;
+    }
+}
+
+// The best of the first 4 x Groups values (never NaN; Groups 1, 2, 4 or 8), and a
+// mask of the positions that hold it (zeros of either sign are equal). The values
+// are reduced as a tree, so that the result waits on as few steps as possible.
+template <bool Largest, std::size_t Groups> inline std::uint32_t BestMask(const float* values, float& value)
+{
+    static_assert(Groups == 1 || Groups == 2 || Groups == 4 || Groups == 8, "a whole tree of groups");
+#if defined(__SSE2__)
+    auto pick = [](__m128 x, __m128 y) { return Largest ? _mm_max_ps(x, y) : _mm_min_ps(x, y); };
+    __m128 v[Groups];
+    for (std::size_t g = 0; g < Groups; ++g) v[g] = _mm_loadu_ps(values + 4 * g);
+    __m128 best;
+    if constexpr (Groups == 1) best = v[0];
+    else if constexpr (Groups == 2) best = pick(v[0], v[1]);
+    else if constexpr (Groups == 4) best = pick(pick(v[0], v[1]), pick(v[2], v[3]));
+    else best = pick(pick(pick(v[0], v[1]), pick(v[2], v[3])), pick(pick(v[4], v[5]), pick(v[6], v[7])));
+    best = pick(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
+    best = pick(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
+    std::uint32_t mask = 0;
+    for (std::size_t g = 0; g < Groups; ++g)
+        mask |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_cmpeq_ps(v[g], best))) << (4 * g);
+    value = _mm_cvtss_f32(best);
+    return mask;
+#else
+    value = values[0];
+    for (std::size_t i = 1; i < 4 * Groups; ++i)
+        if (Better<Largest>(values[i], value)) value = values[i];
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < 4 * Groups; ++i)
+        if (values[i] == value) mask |= 1u << i;
+    return mask;
+#endif
 }
 
 // The position of the first best of 32 values (never NaN) and that value.
 template <bool Largest> inline int FirstBest32(const float* values, float& value)
 {
-#if defined(__SSE2__)
-    auto pick = [](__m128 x, __m128 y) { return Largest ? _mm_max_ps(x, y) : _mm_min_ps(x, y); };
-    __m128 v[8];
-    for (int i = 0; i < 8; ++i) v[i] = _mm_loadu_ps(values + 4 * i);
-    __m128 best = pick(pick(pick(v[0], v[1]), pick(v[2], v[3])), pick(pick(v[4], v[5]), pick(v[6], v[7])));
-    best = pick(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
-    best = pick(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
-    // The first value equal to the best one (equal values: the earliest wins).
-    unsigned int mask = 0;
-    for (int i = 0; i < 8; ++i) mask |= static_cast<unsigned int>(_mm_movemask_ps(_mm_cmpeq_ps(v[i], best))) << (4 * i);
-    value = _mm_cvtss_f32(best);
-    return __builtin_ctz(mask);
-#else
-    int at = 0;
-    for (int i = 1; i < 32; ++i)
-        if (Better<Largest>(values[i], values[at])) at = i;
-    value = values[at];
-    return at;
-#endif
+    return __builtin_ctz(BestMask<Largest, 8>(values, value));
 }
 
 // Stores one float of an array that is read in groups of four: the
@@ -421,36 +528,19 @@ inline void StoreInGroup(float* values, std::size_t at, float value)
 #endif
 }
 
-// Block `block` has its best at `slot`, with the key `key`, from now on: the matches
-// on its way to the root are played again. Keys are all different except the
-// never-chosen ones, which never win.
-template <bool Largest> inline void SetBlockKey(SolverScratch& s, std::size_t block, int slot, double key)
-{
-    double* tree = s.treeKey.data();
-    int* from = s.treeSlot.data();
-    std::size_t at = kBlocks + block;
-    tree[at] = key;
-    from[at] = slot;
-    double winner = key;
-    int winnerSlot = slot;
-    for (; at > 1; at >>= 1) {
-        const double other = tree[at ^ 1];
-        if (Largest ? other > winner : other < winner) {
-            winner = other;
-            winnerSlot = from[at ^ 1];
-        }
-        tree[at >> 1] = winner;
-        from[at >> 1] = winnerSlot;
-    }
-}
-
 template <bool Largest> inline void ScanBlock(SolverScratch& s, std::size_t block)
 {
     float value;
     const int at = FirstBest32<Largest>(s.rank.data() + block * kBlock, value);
     const std::size_t slot = block * kBlock + static_cast<std::size_t>(at);
-    SetBlockKey<Largest>(s, block, static_cast<int>(slot),
-                         BlockKey<Largest>(value, slot < s.recordAt.size() ? s.recordAt[slot] : 0));
+    const std::int16_t record = slot < s.recordAt.size() ? s.recordAt[slot] : std::int16_t(0);
+    if (s.leaves) {
+        SetBlockKey<Largest>(s, block, static_cast<int>(slot), BlockKey<Largest>(value, record));
+        return;
+    }
+    StoreInGroup(s.blockRank.data(), block, value);
+    s.blockSlot[block] = static_cast<std::int16_t>(slot);
+    s.blockRecord[block] = record;
 }
 
 // Starts the selection; s.rank holds the ranks of the n slots.
@@ -458,9 +548,23 @@ template <bool Largest> void BuildSelection(SolverScratch& s, unsigned int n)
 {
     s.rank.resize(kBlocks * kBlock, NeverChosen<Largest>());
     std::fill(s.rank.begin() + n, s.rank.end(), NeverChosen<Largest>());
-    s.treeKey.assign(2 * kBlocks, static_cast<double>(NeverChosen<Largest>()));
-    s.treeSlot.assign(2 * kBlocks, 0);
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    if (blocks <= kScannedBlocks || !s.islands) {
+        // The choice scans the block ranks in groups of four, only as many groups as
+        // there are blocks (rounded up to 1, 2, 4 or 8).
+        s.leaves = 0;
+        s.blockRank.assign(kBlocks, NeverChosen<Largest>());
+        s.blockSlot.assign(kBlocks, 0);
+        s.blockRecord.assign(kBlocks, 0);
+        s.blockGroups = 1;
+        while (4 * s.blockGroups < blocks) s.blockGroups *= 2;
+    } else {
+        // A tournament with as many leaves as blocks, rounded up to a power of two.
+        s.leaves = 2;
+        while (s.leaves < blocks) s.leaves *= 2;
+        s.treeKey.assign(2 * s.leaves, static_cast<double>(NeverChosen<Largest>()));
+        s.treeSlot.assign(2 * s.leaves, 0);
+    }
     for (std::size_t b = 0; b < blocks; ++b) ScanBlock<Largest>(s, b);
 }
 
@@ -477,8 +581,39 @@ inline std::uint32_t Rerank(SolverScratch& s, int slot, float value)
 template <bool Largest> inline int Choose(SolverScratch& s, float& key, std::uint32_t& dirty)
 {
     for (; dirty; dirty &= dirty - 1) ScanBlock<Largest>(s, static_cast<std::size_t>(__builtin_ctz(dirty)));
-    if (s.treeKey[1] == static_cast<double>(NeverChosen<Largest>())) return -1;
-    const int slot = s.treeSlot[1];
+    if (s.leaves) {
+        if (s.treeKey[1] == static_cast<double>(NeverChosen<Largest>())) return -1;
+        const int slot = s.treeSlot[1];
+        key = s.rank[static_cast<std::size_t>(slot)];
+        return slot;
+    }
+    float best;
+    const float* blockRank = s.blockRank.data();
+    std::uint32_t tied;
+    switch (s.blockGroups) {
+    case 1:
+        tied = BestMask<Largest, 1>(blockRank, best);
+        break;
+    case 2:
+        tied = BestMask<Largest, 2>(blockRank, best);
+        break;
+    case 4:
+        tied = BestMask<Largest, 4>(blockRank, best);
+        break;
+    default:
+        tied = BestMask<Largest, 8>(blockRank, best);
+        break;
+    }
+    if (best == NeverChosen<Largest>()) return -1;
+    int block = __builtin_ctz(tied);
+    // Blocks that tie: the earliest best record wins.
+    for (tied &= tied - 1; tied; tied &= tied - 1) {
+        const int other = __builtin_ctz(tied);
+        if (s.blockRecord[static_cast<std::size_t>(other)] < s.blockRecord[static_cast<std::size_t>(block)])
+            block = other;
+    }
+    // The rank itself (a zero keeps its sign).
+    const int slot = s.blockSlot[static_cast<std::size_t>(block)];
     key = s.rank[static_cast<std::size_t>(slot)];
     return slot;
 }
@@ -573,9 +708,9 @@ namespace {
 
 // Numbers the objects and fills the dense bodies (with the position or the velocity)
 // and records (with the penetration or the restitution) of a run.
-template <bool Positions> void PrepareRun(SolverScratch& s, Contact* records, unsigned int n)
+template <bool Positions> void PrepareRun(SolverScratch& s, Contact* records, unsigned int n, bool islands)
 {
-    const int objects = BuildAdjacency(s, records, n);
+    const int objects = BuildAdjacency(s, records, n, islands);
     s.bodies.resize(static_cast<std::size_t>(objects));
     for (std::size_t o = 0; o < s.bodies.size(); ++o) {
         const Rigidbody* body = s.objectBody[o];
@@ -604,6 +739,9 @@ template <bool Positions> void PrepareRun(SolverScratch& s, Contact* records, un
 void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCorrection)
 {
     const unsigned int n = count < Capacity ? count : Capacity;
+    // The resolutions of the last runs (the last step's, as a rule) foretell how busy
+    // this run will be.
+    const unsigned long busy = static_cast<unsigned long>(penetrationIterations) + velocityIterations;
     penetrationIterations = 0;
     if (n == 0) return;
     bool any = false;
@@ -614,7 +752,7 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
     if (!any) return; // nothing to resolve
 
     SolverScratch& s = Scratch();
-    PrepareRun<true>(s, records, n);
+    PrepareRun<true>(s, records, n, IslandsPay(busy, n));
     MovingBody* body = s.bodies.data();
     DenseRecord* dense = s.dense.data();
     s.rank.resize(n);
@@ -680,6 +818,7 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
 void ContactSet::ResolveVelocities(float dt)
 {
     const unsigned int n = count < Capacity ? count : Capacity;
+    const unsigned long busy = static_cast<unsigned long>(penetrationIterations) + velocityIterations;
     velocityIterations = 0;
     if (n == 0) return;
     bool any = false;
@@ -695,7 +834,7 @@ void ContactSet::ResolveVelocities(float dt)
     if (!any) return; // every contact is separating already
 
     SolverScratch& s = Scratch();
-    PrepareRun<false>(s, records, n);
+    PrepareRun<false>(s, records, n, IslandsPay(busy, n));
     MovingBody* body = s.bodies.data();
     DenseRecord* dense = s.dense.data();
     std::vector<float>& separating = s.separating;

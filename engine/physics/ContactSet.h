@@ -32,14 +32,18 @@ struct LUMORA_API Contact {
 // most 10 x count times. Only contacts between two solid colliders take part, and
 // only Dynamic bodies are moved.
 //
-// The solvers pick the most severe contact from ranks kept in blocks of 32: the
-// records that share Dynamic bodies (an island) sit side by side, so a resolution
-// changes the ranks of one block or two; only those ranks are updated and only those
-// blocks searched again, and a tournament over the block bests gives the choice. A
-// step costs about iterations x (contacts per body + one block + the tournament)
-// instead of iterations x count. The plain scans (the Reference functions) pick the
-// same contacts in the same order with the same arithmetic; they stay as the oracle
-// the fast solvers are tested against.
+// The solvers pick the most severe contact from ranks kept in blocks of 32; after a
+// resolution only the ranks of the contacts of the bodies it moved are updated and
+// only their blocks searched again, and the choice is made among the block bests (a
+// scan of them, or with many blocks a tournament). A step costs about iterations x
+// (contacts per body + a block + the choice) instead of iterations x count. When the
+// set's last runs made many resolutions (as a busy scene's step before), the records
+// that share Dynamic bodies (an island) are placed side by side first, so that a
+// resolution changes the ranks of one block or two. The objects' numbering, that
+// order and the contacts of each object are kept from run to run while the records
+// name the same objects. The plain scans (the Reference functions) pick the same
+// contacts in the same order with the same arithmetic; they stay as the oracle the
+// fast solvers are tested against.
 class LUMORA_API ContactSet {
 public:
     static constexpr unsigned int Capacity = 1024;
@@ -67,7 +71,8 @@ public:
     Contact records[Capacity];
     // Pairs that overlapped but found the set full in the current step.
     unsigned int skipped = 0;
-    // Resolutions made by the last run of each solver.
+    // Resolutions made by the last run of each solver (the fast solvers also read
+    // them as a forecast of the next runs).
     unsigned int penetrationIterations = 0;
     unsigned int velocityIterations = 0;
 };

@@ -199,11 +199,13 @@ struct BodyState {
     Vector3 position, velocity;
 };
 
-// A random scene: piles of dynamic boxes of random sizes, masses, restitution and
-// friction dropped on a static floor between walls, with kinematic movers, ghost
-// zones and a few turned boxes; stepped `steps` times.
-std::vector<BodyState> RunRandomScene(PhysicsTest& test, unsigned seed, bool reference, int steps,
-                                      unsigned long& resolutions)
+// A random scene: `bodies` dynamic boxes of random sizes, masses, restitution and
+// friction dropped on a static floor between walls (a yard 20 wide for 60 bodies,
+// wider in proportion for more), with kinematic movers, ghost zones and a few turned
+// boxes; stepped `steps` times. Returns the bodies' final states; `resolutions` and
+// `mostContacts` tell what the solvers had to do.
+std::vector<BodyState> RunRandomScene(PhysicsTest& test, unsigned seed, int count, bool reference, int steps,
+                                      unsigned long& resolutions, unsigned int& mostContacts)
 {
     PhysicEngine& physics = test.Physics();
     auto make = [&test](const std::string& name, const Vector3& position, Body body, bool ghost, const Vector2& size,
@@ -211,16 +213,17 @@ std::vector<BodyState> RunRandomScene(PhysicsTest& test, unsigned seed, bool ref
     physics.useReferenceSolvers = reference;
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float half = 10.0f * static_cast<float>(count) / 60.0f;
     std::vector<GameObject*> bodies;
-    make("Floor", Vector3(0.0f, -0.5f, 0.0f), Body::Static, false, Vector2(40.0f, 1.0f), false);
-    make("WallL", Vector3(-10.5f, 5.0f, 0.0f), Body::None, false, Vector2(1.0f, 12.0f), false);
-    make("WallR", Vector3(10.5f, 5.0f, 0.0f), Body::None, false, Vector2(1.0f, 12.0f), false);
-    for (int i = 0; i < 6; ++i)
-        make("Zone", Vector3(-9.0f + 3.5f * static_cast<float>(i), 2.0f, 0.0f), Body::None, true, Vector2(2.0f, 2.0f),
-             false);
-    for (int i = 0; i < 60; ++i) {
+    make("Floor", Vector3(0.0f, -0.5f, 0.0f), Body::Static, false, Vector2(4.0f * half, 1.0f), false);
+    make("WallL", Vector3(-half - 0.5f, 5.0f, 0.0f), Body::None, false, Vector2(1.0f, 12.0f), false);
+    make("WallR", Vector3(half + 0.5f, 5.0f, 0.0f), Body::None, false, Vector2(1.0f, 12.0f), false);
+    for (int i = 0; i < count / 10; ++i)
+        make("Zone", Vector3(1.0f - half + 0.35f * half * static_cast<float>(i), 2.0f, 0.0f), Body::None, true,
+             Vector2(2.0f, 2.0f), false);
+    for (int i = 0; i < count; ++i) {
         const Vector2 size(0.5f + unit(random), 0.5f + unit(random));
-        const Vector3 position(-9.0f + 18.0f * unit(random), 0.5f + 8.0f * unit(random), 0.0f);
+        const Vector3 position(1.0f - half + 2.0f * (half - 1.0f) * unit(random), 0.5f + 8.0f * unit(random), 0.0f);
         const bool kinematic = i % 15 == 7;
         GameObject* object = make("Body" + std::to_string(i), position, kinematic ? Body::Kinematic : Body::Dynamic,
                                   i % 11 == 5, size, true);
@@ -234,9 +237,11 @@ std::vector<BodyState> RunRandomScene(PhysicsTest& test, unsigned seed, bool ref
         bodies.push_back(object);
     }
     resolutions = 0;
+    mostContacts = 0;
     for (int i = 0; i < steps; ++i) {
         physics.Step();
         resolutions += physics.contacts.penetrationIterations + physics.contacts.velocityIterations;
+        mostContacts = std::max(mostContacts, physics.contacts.count);
     }
     std::vector<BodyState> states;
     for (GameObject* object : bodies)
@@ -246,27 +251,76 @@ std::vector<BodyState> RunRandomScene(PhysicsTest& test, unsigned seed, bool ref
 
 } // namespace
 
+// Small scenes (a few blocks of records) and mixed yards of more than 300 contacts
+// (ten blocks and more), whose busy steps order the records by islands.
 TEST_F(PhysicsTest, TheFastSolversMatchThePlainScansBitForBit)
 {
-    for (unsigned seed : {1u, 2u, 3u}) {
+    struct Case {
+        unsigned seed;
+        int bodies, steps;
+        unsigned int mostContacts; // at least
+    };
+    for (const Case& scene : {Case{1u, 60, 150, 10u}, Case{2u, 60, 150, 10u}, Case{3u, 60, 150, 10u},
+                              Case{4u, 400, 60, 300u}, Case{5u, 400, 60, 300u}}) {
         std::vector<BodyState> runs[2];
         std::size_t contacts[2] = {0, 0};
         unsigned long resolutions[2] = {0, 0};
+        unsigned int most[2] = {0, 0};
         for (int run = 0; run < 2; ++run) {
             Load(folder / "empty.lumora"); // a fresh level each time
-            runs[run] = RunRandomScene(*this, seed, run == 1, 150, resolutions[run]);
+            runs[run] =
+                RunRandomScene(*this, scene.seed, scene.bodies, run == 1, scene.steps, resolutions[run], most[run]);
             contacts[run] = Physics().contacts.count;
         }
         ASSERT_EQ(runs[0].size(), runs[1].size());
-        EXPECT_GT(contacts[0], 10u);
-        EXPECT_EQ(contacts[0], contacts[1]);
+        EXPECT_GT(contacts[0], 10u) << "seed " << scene.seed;
+        EXPECT_EQ(contacts[0], contacts[1]) << "seed " << scene.seed;
+        EXPECT_GE(most[0], scene.mostContacts) << "seed " << scene.seed;
         // The same contacts were resolved, as often.
-        EXPECT_GT(resolutions[0], 150u);
-        EXPECT_EQ(resolutions[0], resolutions[1]);
+        EXPECT_GT(resolutions[0], 10ul * static_cast<unsigned long>(scene.steps)) << "seed " << scene.seed;
+        EXPECT_EQ(resolutions[0], resolutions[1]) << "seed " << scene.seed;
         for (std::size_t i = 0; i < runs[0].size(); ++i) {
-            EXPECT_TRUE(Same(runs[0][i].position, runs[1][i].position)) << "seed " << seed << " body " << i;
-            EXPECT_TRUE(Same(runs[0][i].velocity, runs[1][i].velocity)) << "seed " << seed << " body " << i;
+            EXPECT_TRUE(Same(runs[0][i].position, runs[1][i].position)) << "seed " << scene.seed << " body " << i;
+            EXPECT_TRUE(Same(runs[0][i].velocity, runs[1][i].velocity)) << "seed " << scene.seed << " body " << i;
         }
+    }
+}
+
+// A body that stops being Dynamic between two steps, while the contacts of the step
+// name the same objects in the same order as the step before: the solvers must see
+// the change.
+TEST_F(PhysicsTest, TheFastSolversSeeABodyThatChangedTypeBetweenSteps)
+{
+    std::vector<BodyState> runs[2];
+    for (int run = 0; run < 2; ++run) {
+        Load(folder / "empty.lumora");
+        Physics().useReferenceSolvers = run == 1;
+        Box("Ground", Vector3(0.0f, -0.5f, 0.0f), Body::Static, false, Vector2(10.0f, 1.0f));
+        std::vector<GameObject*> tower;
+        for (int k = 0; k < 4; ++k) {
+            std::string name = "T";
+            name += std::to_string(k);
+            tower.push_back(Box(name, Vector3(0.0f, 0.45f + 0.95f * static_cast<float>(k), 0.0f), Body::Dynamic, false,
+                                Vector2(1.0f, 1.0f), true));
+        }
+        Steps(3);
+        std::vector<std::pair<GameObject*, GameObject*>> before;
+        for (unsigned int i = 0; i < Physics().contacts.count; ++i)
+            before.emplace_back(Physics().contacts.records[i].objectA, Physics().contacts.records[i].objectB);
+        tower[1]->rigidbody->bodyType = Rigidbody::Kinematic;
+        tower[1]->rigidbody->velocity = Vector3(0.0f, 0.0f, 0.0f);
+        Steps(1);
+        ASSERT_EQ(Physics().contacts.count, before.size());
+        for (unsigned int i = 0; i < Physics().contacts.count; ++i) {
+            EXPECT_EQ(Physics().contacts.records[i].objectA, before[i].first) << "record " << i;
+            EXPECT_EQ(Physics().contacts.records[i].objectB, before[i].second) << "record " << i;
+        }
+        Steps(3);
+        for (GameObject* box : tower) runs[run].push_back({box->rigidbody->position, box->rigidbody->velocity});
+    }
+    for (std::size_t i = 0; i < runs[0].size(); ++i) {
+        EXPECT_TRUE(Same(runs[0][i].position, runs[1][i].position)) << "box " << i;
+        EXPECT_TRUE(Same(runs[0][i].velocity, runs[1][i].velocity)) << "box " << i;
     }
 }
 
@@ -289,6 +343,63 @@ bool SameBits(const Vector3& a, const Vector3& b)
         return ::testing::AssertionFailure() << "separating velocity";
     if (!SameBits(fast.impulse, plain.impulse)) return ::testing::AssertionFailure() << "impulse";
     return ::testing::AssertionSuccess();
+}
+
+// Both solvers of one kind run on a copy of `set`, and the bodies they leave; the
+// bodies are put back as they were. The fast solvers run as after a quiet step or
+// after a busy one (a set whose last runs made many resolutions has its records
+// ordered by islands).
+struct SolverRun {
+    std::unique_ptr<ContactSet> set;
+    std::vector<BodyState> bodies;
+};
+
+enum class Solvers { Plain, FastAfterQuietStep, FastAfterBusyStep };
+
+SolverRun RunSolvers(const ContactSet& set, const std::vector<GameObject*>& dynamic, Solvers solvers,
+                     float epsilon = 0.005f)
+{
+    std::vector<BodyState> start;
+    for (GameObject* object : dynamic) start.push_back({object->rigidbody->position, object->rigidbody->velocity});
+    SolverRun run{std::make_unique<ContactSet>(set), {}};
+    run.set->penetrationIterations = solvers == Solvers::FastAfterBusyStep ? 10 * set.count : 0;
+    run.set->velocityIterations = 0;
+    if (solvers == Solvers::Plain) {
+        run.set->ResolvePenetrationsReference(epsilon);
+        run.set->ResolveVelocitiesReference(PhysicEngine::StepTime);
+    } else {
+        run.set->ResolvePenetrations(epsilon);
+        run.set->ResolveVelocities(PhysicEngine::StepTime);
+    }
+    for (std::size_t i = 0; i < dynamic.size(); ++i) {
+        run.bodies.push_back({dynamic[i]->rigidbody->position, dynamic[i]->rigidbody->velocity});
+        dynamic[i]->rigidbody->position = start[i].position;
+        dynamic[i]->rigidbody->velocity = start[i].velocity;
+    }
+    return run;
+}
+
+// The fast runs of both kinds left every body and every record value as the plain
+// scans did, bit for bit, with the same number of resolutions. Returns the plain
+// scans' penetration resolutions.
+unsigned int ExpectFastAsPlain(const ContactSet& set, const std::vector<GameObject*>& dynamic, const std::string& where,
+                               float epsilon = 0.005f)
+{
+    const SolverRun plain = RunSolvers(set, dynamic, Solvers::Plain, epsilon);
+    for (Solvers solvers : {Solvers::FastAfterQuietStep, Solvers::FastAfterBusyStep}) {
+        const SolverRun fast = RunSolvers(set, dynamic, solvers, epsilon);
+        const std::string run =
+            where + (solvers == Solvers::FastAfterBusyStep ? ", after a busy step" : ", after a quiet step");
+        EXPECT_EQ(fast.set->penetrationIterations, plain.set->penetrationIterations) << run;
+        EXPECT_EQ(fast.set->velocityIterations, plain.set->velocityIterations) << run;
+        for (std::size_t i = 0; i < dynamic.size(); ++i) {
+            EXPECT_TRUE(SameBits(fast.bodies[i].position, plain.bodies[i].position)) << run << ", body " << i;
+            EXPECT_TRUE(SameBits(fast.bodies[i].velocity, plain.bodies[i].velocity)) << run << ", body " << i;
+        }
+        for (unsigned int i = 0; i < set.count; ++i)
+            EXPECT_TRUE(SameRecord(fast.set->records[i], plain.set->records[i])) << run << ", record " << i;
+    }
+    return plain.set->penetrationIterations;
 }
 
 } // namespace
@@ -367,106 +478,106 @@ TEST_F(PhysicsTest, TheFastSolversMatchThePlainScansOnEveryRecordOfACrowdedSet)
         add(hub, ring[6], Vector3(0.0f, 1.0f, 0.0f), 0.0f);
         set.Forget(ColliderOf(leaving));
 
-        std::vector<BodyState> start;
-        for (GameObject* object : dynamic) start.push_back({object->rigidbody->position, object->rigidbody->velocity});
-        auto fast = std::make_unique<ContactSet>(set);
-        fast->ResolvePenetrations();
-        fast->ResolveVelocities(PhysicEngine::StepTime);
-        std::vector<BodyState> fastBodies;
-        for (GameObject* object : dynamic)
-            fastBodies.push_back({object->rigidbody->position, object->rigidbody->velocity});
-        for (std::size_t i = 0; i < dynamic.size(); ++i) {
-            dynamic[i]->rigidbody->position = start[i].position;
-            dynamic[i]->rigidbody->velocity = start[i].velocity;
-        }
-        auto plain = std::make_unique<ContactSet>(set);
-        plain->ResolvePenetrationsReference();
-        plain->ResolveVelocitiesReference(PhysicEngine::StepTime);
-
-        EXPECT_GT(plain->penetrationIterations, set.count) << "seed " << seed;
-        EXPECT_EQ(fast->penetrationIterations, plain->penetrationIterations) << "seed " << seed;
-        EXPECT_EQ(fast->velocityIterations, plain->velocityIterations) << "seed " << seed;
-        for (std::size_t i = 0; i < dynamic.size(); ++i) {
-            EXPECT_TRUE(SameBits(fastBodies[i].position, dynamic[i]->rigidbody->position))
-                << "seed " << seed << " body " << i;
-            EXPECT_TRUE(SameBits(fastBodies[i].velocity, dynamic[i]->rigidbody->velocity))
-                << "seed " << seed << " body " << i;
-        }
-        for (unsigned int i = 0; i < set.count; ++i)
-            EXPECT_TRUE(SameRecord(fast->records[i], plain->records[i])) << "seed " << seed << " record " << i;
+        EXPECT_GT(ExpectFastAsPlain(set, dynamic, "seed " + std::to_string(seed)), set.count) << "seed " << seed;
     }
 }
 
 // Identical towers side by side: equal penetrations and velocities in many islands
 // whose records interleave (as a sweep by height lists them), over several blocks of
-// the selection, with penetrations of zero and of infinity chosen too (an epsilon
-// below zero). Every tie must go to the earliest record, as in the plain scan.
+// the selection (3, 9, and 18: past the 16 blocks whose bests are scanned), with
+// penetrations of zero and of infinity chosen too (an epsilon below zero). Every tie
+// must go to the earliest record, as in the plain scan.
 TEST_F(PhysicsTest, TiesAcrossIslandsGoToTheEarliestRecordLikeThePlainScan)
 {
-    constexpr int kTowers = 12, kHeight = 6;
-    for (float epsilon : {0.005f, -0.01f}) {
+    constexpr int kHeight = 6;
+    for (int towerCount : {12, 48, 96})
+        for (float epsilon : {0.005f, -0.01f}) {
+            Load(folder / "empty.lumora");
+            GameObject* ground = Box("Ground", Vector3(0.0f, -1.0f, 0.0f), Body::Static);
+            std::vector<std::vector<GameObject*>> towers(static_cast<std::size_t>(towerCount));
+            std::vector<GameObject*> dynamic;
+            for (int t = 0; t < towerCount; ++t)
+                for (int k = 0; k < kHeight; ++k) {
+                    std::string name = "T";
+                    name += std::to_string(t * kHeight + k);
+                    GameObject* box =
+                        Box(name, Vector3(3.0f * static_cast<float>(t), static_cast<float>(k), 0.0f), Body::Dynamic);
+                    box->rigidbody->inverseMass = 1.0f;
+                    box->rigidbody->velocity = Vector3(0.0f, -1.0f - 0.25f * static_cast<float>(k), 0.0f);
+                    towers[static_cast<std::size_t>(t)].push_back(box);
+                    dynamic.push_back(box);
+                }
+            ContactSet set;
+            auto add = [&](GameObject* a, GameObject* b, float penetration) {
+                Contact contact;
+                contact.objectA = a;
+                contact.objectB = b;
+                contact.colliderA = ColliderOf(a);
+                contact.colliderB = ColliderOf(b);
+                contact.normal = Vector3(0.0f, 1.0f, 0.0f);
+                contact.penetration = penetration;
+                contact.restitution = 0.2f;
+                contact.friction = 3.0f;
+                ASSERT_TRUE(set.Append(contact));
+            };
+            // Level by level across the towers; two contacts are infinitely deep (the
+            // earlier one in the last tower, whose records come last in the solver's
+            // order) and one level has no penetration at all.
+            for (int k = 0; k < kHeight; ++k)
+                for (int t = 0; t < towerCount; ++t) {
+                    const std::vector<GameObject*>& tower = towers[static_cast<std::size_t>(t)];
+                    const bool infinite = (t == towerCount - 1 && k == kHeight - 2) || (t == 0 && k == kHeight - 1);
+                    const float depth = k == 2 ? 0.0f : (infinite ? INFINITY : 0.05f);
+                    add(tower[static_cast<std::size_t>(k)], k == 0 ? ground : tower[static_cast<std::size_t>(k - 1)],
+                        depth);
+                }
+            ASSERT_GT(set.count, 64u * static_cast<unsigned int>(towerCount) / 12u); // more than 2, 8 or 16 blocks
+            EXPECT_GT(ExpectFastAsPlain(set, dynamic,
+                                        std::to_string(towerCount) + " towers, epsilon " + std::to_string(epsilon),
+                                        epsilon),
+                      0u);
+        }
+}
+
+// Boxes squeezed between two walls, each an island of two records that never settles:
+// the first box chosen takes every resolution up to the iteration limit. The left
+// contacts come first in record order and the right ones after them in reverse, so
+// that the earliest of the tied, deepest right contacts belongs to the box whose
+// island (and block) comes last; it must be the one chosen, over 2, 10 and 19
+// blocks of records.
+TEST_F(PhysicsTest, TheEarliestOfTiedRecordsIsChosenWhenItsBlockComesLast)
+{
+    for (int boxCount : {20, 150, 300}) {
         Load(folder / "empty.lumora");
-        GameObject* ground = Box("Ground", Vector3(0.0f, -1.0f, 0.0f), Body::Static);
-        std::vector<std::vector<GameObject*>> towers(kTowers);
-        std::vector<GameObject*> dynamic;
-        for (int t = 0; t < kTowers; ++t)
-            for (int k = 0; k < kHeight; ++k) {
-                std::string name = "T";
-                name += std::to_string(t * kHeight + k);
-                GameObject* box = Box(name, Vector3(3.0f * static_cast<float>(t), static_cast<float>(k), 0.0f), Body::Dynamic);
-                box->rigidbody->inverseMass = 1.0f;
-                box->rigidbody->velocity = Vector3(0.0f, -1.0f - 0.25f * static_cast<float>(k), 0.0f);
-                towers[static_cast<std::size_t>(t)].push_back(box);
-                dynamic.push_back(box);
-            }
+        GameObject* left = Box("Left", Vector3(-1.0f, 0.0f, 0.0f));
+        GameObject* right = Box("Right", Vector3(1.0f, 0.0f, 0.0f));
+        std::vector<GameObject*> boxes;
+        for (int i = 0; i < boxCount; ++i) {
+            std::string name = "Box";
+            name += std::to_string(i);
+            GameObject* box = Box(name, Vector3(0.0f, 2.0f * static_cast<float>(i), 0.0f), Body::Dynamic);
+            box->rigidbody->inverseMass = 1.0f;
+            boxes.push_back(box);
+        }
         ContactSet set;
-        auto add = [&](GameObject* a, GameObject* b, float penetration) {
+        auto add = [&](GameObject* box, GameObject* wall, float x, float penetration) {
             Contact contact;
-            contact.objectA = a;
-            contact.objectB = b;
-            contact.colliderA = ColliderOf(a);
-            contact.colliderB = ColliderOf(b);
-            contact.normal = Vector3(0.0f, 1.0f, 0.0f);
+            contact.objectA = box;
+            contact.objectB = wall;
+            contact.colliderA = ColliderOf(box);
+            contact.colliderB = ColliderOf(wall);
+            contact.normal = Vector3(x, 0.0f, 0.0f);
             contact.penetration = penetration;
-            contact.restitution = 0.2f;
-            contact.friction = 3.0f;
             ASSERT_TRUE(set.Append(contact));
         };
-        // Level by level across the towers; two contacts are infinitely deep (the
-        // earlier one in the last tower, whose records come last in the solver's
-        // order) and one level has no penetration at all.
-        for (int k = 0; k < kHeight; ++k)
-            for (int t = 0; t < kTowers; ++t) {
-                const std::vector<GameObject*>& tower = towers[static_cast<std::size_t>(t)];
-                const bool infinite = (t == kTowers - 1 && k == kHeight - 2) || (t == 0 && k == kHeight - 1);
-                const float depth = k == 2 ? 0.0f : (infinite ? INFINITY : 0.05f);
-                add(tower[static_cast<std::size_t>(k)], k == 0 ? ground : tower[static_cast<std::size_t>(k - 1)], depth);
-            }
-        ASSERT_GT(set.count, 64u); // more than two blocks
-
-        std::vector<BodyState> start;
-        for (GameObject* object : dynamic) start.push_back({object->rigidbody->position, object->rigidbody->velocity});
-        auto fast = std::make_unique<ContactSet>(set);
-        fast->ResolvePenetrations(epsilon);
-        fast->ResolveVelocities(PhysicEngine::StepTime);
-        std::vector<BodyState> fastBodies;
-        for (GameObject* object : dynamic) fastBodies.push_back({object->rigidbody->position, object->rigidbody->velocity});
-        for (std::size_t i = 0; i < dynamic.size(); ++i) {
-            dynamic[i]->rigidbody->position = start[i].position;
-            dynamic[i]->rigidbody->velocity = start[i].velocity;
-        }
-        auto plain = std::make_unique<ContactSet>(set);
-        plain->ResolvePenetrationsReference(epsilon);
-        plain->ResolveVelocitiesReference(PhysicEngine::StepTime);
-
-        EXPECT_GT(plain->penetrationIterations, 0u) << "epsilon " << epsilon;
-        EXPECT_EQ(fast->penetrationIterations, plain->penetrationIterations) << "epsilon " << epsilon;
-        EXPECT_EQ(fast->velocityIterations, plain->velocityIterations) << "epsilon " << epsilon;
-        for (std::size_t i = 0; i < dynamic.size(); ++i) {
-            EXPECT_TRUE(SameBits(fastBodies[i].position, dynamic[i]->rigidbody->position)) << "body " << i;
-            EXPECT_TRUE(SameBits(fastBodies[i].velocity, dynamic[i]->rigidbody->velocity)) << "body " << i;
-        }
-        for (unsigned int i = 0; i < set.count; ++i)
-            EXPECT_TRUE(SameRecord(fast->records[i], plain->records[i])) << "epsilon " << epsilon << " record " << i;
+        for (GameObject* box : boxes) add(box, left, 1.0f, 0.4f);
+        for (auto box = boxes.rbegin(); box != boxes.rend(); ++box) add(*box, right, -1.0f, 0.5f);
+        const unsigned int plainResolutions =
+            ExpectFastAsPlain(set, boxes, std::to_string(boxCount) + " squeezed boxes");
+        EXPECT_EQ(plainResolutions, 10u * set.count);
+        // The plain scan's choice: the last box, alone.
+        const SolverRun plain = RunSolvers(set, boxes, Solvers::Plain);
+        EXPECT_NE(plain.bodies.back().position.x, 0.0f);
+        EXPECT_EQ(plain.bodies.front().position.x, 0.0f);
     }
 }
