@@ -416,6 +416,16 @@ Timing EngineMixed(Engine& engine, const MixedScene& scene, int steps = kSteps)
 
 // ----------------------------------------------------------------------------- Box2D
 
+// Box2D's contacts whose shapes touch this step (its list also holds pairs that
+// only have overlapping bounding boxes).
+int TouchingContacts(b2World& world)
+{
+    int touching = 0;
+    for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
+        touching += contact->IsTouching() ? 1 : 0;
+    return touching;
+}
+
 // A box; bodies never turn, like the engine's.
 b2Body* Box2DBox(b2World& world, float x, float y, float w, float h, b2BodyType type, bool sensor, float density = 1.0f,
                  float restitution = 0.0f, float friction = 0.2f)
@@ -463,8 +473,7 @@ Timing Box2DPile(int columns)
     Timing timing =
         TimeSteps([&world] { world.Step(kDt, 8, 3); },
                   [&] {
-                      for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
-                          touching += contact->IsTouching() ? 1.0 : 0.0;
+                      touching += TouchingContacts(world);
                       sum.Add(Box2DStep(world.GetProfile()));
                   });
     std::vector<float> heights;
@@ -496,10 +505,7 @@ Timing Box2DTriggers()
         TimeSteps([&world] { world.Step(kDt, 8, 3); },
                   [&world, &most, &sum] {
                       sum.Add(Box2DStep(world.GetProfile()));
-                      int touching = 0;
-                      for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
-                          touching += contact->IsTouching() ? 1 : 0;
-                      most = std::max(most, touching);
+                      most = std::max(most, TouchingContacts(world));
                   });
     char text[96];
     std::snprintf(text, sizeof text, "up to %d trigger contacts per step", most);
@@ -532,8 +538,7 @@ Timing Box2DMixed(const MixedScene& scene)
     Timing timing =
         TimeSteps([&world] { world.Step(kDt, 8, 3); },
                   [&] {
-                      for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
-                          touching += contact->IsTouching() ? 1.0 : 0.0;
+                      touching += TouchingContacts(world);
                       sum.Add(Box2DStep(world.GetProfile()));
                       if (++step % kTurnSteps == 0)
                           for (b2Body* body : platforms) body->SetLinearVelocity(-body->GetLinearVelocity());

@@ -557,6 +557,16 @@ void Serialiser::CheckUpTo(std::size_t limit) const
     const char* from = begin + c.checked;
     if (c.checked == 0 && StartsWith(from, textEnd, "\xEF\xBB\xBF")) from += std::min<std::ptrdiff_t>(3, end - from);
     const char* blankStart = from; // where the blank text outside the root began
+    // After a tag that ends at `at`: the root's end once nothing is open, else content.
+    auto afterTag = [&](const char* at) {
+        if (c.open.empty()) {
+            c.rootEnd = offset(at) + 1;
+            blankStart = at + 1;
+            c.state = State::AfterRoot;
+        } else {
+            c.state = State::Content;
+        }
+    };
     for (const char* block = from; block < end; block += 64) {
         std::uint64_t mask = AngleBrackets(block, static_cast<std::size_t>(end - block));
         while (mask) {
@@ -606,13 +616,7 @@ void Serialiser::CheckUpTo(std::size_t limit) const
                         break;
                     }
                 }
-                if (c.open.empty()) {
-                    c.rootEnd = offset(at) + 1;
-                    blankStart = at + 1;
-                    c.state = State::AfterRoot;
-                } else {
-                    c.state = State::Content;
-                }
+                afterTag(at);
                 break;
             }
             case State::String:
@@ -621,13 +625,7 @@ void Serialiser::CheckUpTo(std::size_t limit) const
                 } else if (c.candidate != std::string::npos) {
                     if (Closes(begin + c.open.back().name, begin + c.candidate + 2, at, textEnd)) {
                         c.open.pop_back();
-                        if (c.open.empty()) {
-                            c.rootEnd = offset(at) + 1;
-                            blankStart = at + 1;
-                            c.state = State::AfterRoot;
-                        } else {
-                            c.state = State::Content;
-                        }
+                        afterTag(at);
                     }
                     c.candidate = std::string::npos;
                 }

@@ -22,16 +22,7 @@ void EditorTest::TearDownTestSuite() { Host::Shutdown(); }
 
 void EditorTest::Open(int width, int height)
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    previous = std::filesystem::current_path();
-    root = TestSupport::FreshFolder(name);
-    std::filesystem::current_path(root);
-    std::filesystem::copy(TestSupport::SourceDir() / "data" / "LumoraLib", root / "LumoraLib",
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::remove(root / "LumoraLib" / "LumoraEngine.log");
+    root = TestSupport::EnterTestFolder(previous);
     std::filesystem::create_directories(root / "Assets" / "Levels");
 
     std::string error;

@@ -11,16 +11,7 @@ namespace SceneTesting {
 
 void SceneTest::SetUp()
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    previous = std::filesystem::current_path();
-    root = TestSupport::FreshFolder(name);
-    std::filesystem::current_path(root);
-    std::filesystem::copy(TestSupport::SourceDir() / "data" / "LumoraLib", root / "LumoraLib",
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::remove(root / "LumoraLib" / "LumoraEngine.log");
+    root = TestSupport::EnterTestFolder(previous);
     EngineClock::SetDeterministic(true);
     SystemEngine::gameState = Stopped;
     baseline = Reflection::LiveObjectCount();

@@ -2,6 +2,8 @@
 
 #include "core/Debug.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -54,6 +56,21 @@ std::filesystem::path FreshFolder(const std::string& name)
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+std::filesystem::path EnterTestFolder(std::filesystem::path& previous)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    previous = std::filesystem::current_path();
+    const std::filesystem::path root = FreshFolder(name);
+    std::filesystem::current_path(root);
+    std::filesystem::copy(SourceDir() / "data" / "LumoraLib", root / "LumoraLib",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(root / "LumoraLib" / "LumoraEngine.log");
+    return root;
 }
 
 std::filesystem::path SourceDir() { return LUMORA_SOURCE_DIR; }

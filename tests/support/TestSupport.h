@@ -18,6 +18,10 @@ std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 // A fresh empty folder under the test's working folder.
 std::filesystem::path FreshFolder(const std::string& name);
+// A fresh folder named after the running test (suite and name), holding a copy of the
+// source tree's "LumoraLib" without its log, made the working folder. `previous` gets
+// the working folder it replaced.
+std::filesystem::path EnterTestFolder(std::filesystem::path& previous);
 // Where the player's settings go in every test program and the programs it starts: a
 // scratch folder ("config_home" in the folder the program started in), set as
 // XDG_CONFIG_HOME before the tests run, never the player's own.
