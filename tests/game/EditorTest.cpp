@@ -16,7 +16,6 @@
 #include "support/TestSupport.h"
 
 #include <imgui.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -51,7 +50,7 @@ Snapshot Take(Component* component)
     snapshot.block = BlockOf(component);
     if (!snapshot.block) return snapshot;
     const auto* bytes = static_cast<const unsigned char*>(snapshot.block);
-    snapshot.bytes.assign(bytes, bytes + malloc_usable_size(snapshot.block));
+    snapshot.bytes.assign(bytes, bytes + TestSupport::AllocatedBytes(snapshot.block));
     Serialisation::Serialiser writer;
     writer.Element("Serialiser", component);
     snapshot.document = writer.GetText();
@@ -181,7 +180,7 @@ TEST_F(EditorInspector, DrawingEveryRegisteredClassLeavesItAsItWas)
         std::vector<unsigned char> bytes;
         if (block)
             bytes.assign(static_cast<unsigned char*>(block),
-                         static_cast<unsigned char*>(block) + malloc_usable_size(block));
+                         static_cast<unsigned char*>(block) + TestSupport::AllocatedBytes(block));
         // Each member's widget on the member's place in the object, as a bound view of
         // the class draws them.
         Host::ImGuiBackend::NewFrame(1.0f / 60.0f);

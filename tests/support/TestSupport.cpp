@@ -116,6 +116,7 @@ std::size_t CountLogged(std::size_t mark, const std::string& fragment)
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -183,6 +184,15 @@ std::size_t ResidentBytes()
     std::size_t size = 0, resident = 0;
     statm >> size >> resident;
     return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+std::size_t AllocatedBytes(void* block)
+{
+#ifdef _WIN32
+    return _msize(block);
+#else
+    return malloc_usable_size(block);
 #endif
 }
 

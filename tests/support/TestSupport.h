@@ -65,6 +65,8 @@ bool MakeSymlink(const std::filesystem::path& target, const std::filesystem::pat
 
 // Bytes of the test program's memory now resident.
 std::size_t ResidentBytes();
+// Usable bytes of a block from malloc (at least the size asked for).
+std::size_t AllocatedBytes(void* block);
 
 // Messages of the engine's in-memory log recorded since `mark` (a
 // Debug::GetRecordCount() reading), and how many of them contain `fragment`.
