@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         data = TestSupport::MakeDataFolder("settings_runs");
-        fs::copy(TestSupport::SourceDir() / "data/Assets", data / "Assets", fs::copy_options::recursive);
+        TestSupport::CopyTree(TestSupport::SourceDir() / "data/Assets", data / "Assets");
         TestSupport::WriteGameConfig(data, kWidth, kHeight);
         config = TestSupport::ReadFile(data / "LumoraLib/GameConfig.config");
         TestSupport::SetSettingsFolder(data / "config");

@@ -99,10 +99,29 @@ ReadBack ReadLevel(const fs::path& path)
     return result;
 }
 
+// The height of the editor window's drawing area, from a picture of its second frame
+// (in a data folder of its own, so that the caller's log holds only its own run).
+int EditorClientHeight()
+{
+    auto data = TestSupport::MakeDataFolder("editor_client_height");
+    TestSupport::WriteGameConfig(data, 1280, 720);
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor", "--deterministic", "--frames", "3",
+                                        "--screenshot", "2:" + (data / "shot.png").string()});
+    if (result.status != 0) return 0;
+    return SceneText::ReadRGB(data / "shot.png").height;
+}
+
 } // namespace
 
 TEST(EditorProgram, MouseAndKeyboardCreateRenameUndoRedoSaveAndLoad)
 {
+    // The clicks are placed for a 1280 x 720 drawing area. Pop-ups open centred, so their
+    // clicks follow the height the window really has: on Windows the maximised window
+    // keeps its title bar, and its drawing area is the screen less that bar.
+    const int height = EditorClientHeight();
+    ASSERT_GT(height, 600) << "the editor did not start";
+    const int dy = (height - 720) / 2;
+
     auto data = TestSupport::MakeDataFolder("editor_imgui");
     TestSupport::WriteGameConfig(data, 1280, 720);
     fs::create_directories(data / "Assets/Levels");
@@ -119,14 +138,14 @@ TEST(EditorProgram, MouseAndKeyboardCreateRenameUndoRedoSaveAndLoad)
     // File > Save Level: the level has no file yet, so the picker asks for one. Into
     // [Levels], type "Room", Save.
     input.Click(25, 9).Click(60, 68).Wait(2);
-    input.Click(453, 250).Click(555, 489).Type("Room").Click(740, 489);
+    input.Click(453, 250 + dy).Click(555, 489 + dy).Type("Room").Click(740, 489 + dy);
     // One more object, left unsaved; then File > Load Level > [Levels] > Room.lumora.
     input.Click(90, 9).Click(95, 34);
     input.Click(25, 9).Click(60, 51).Wait(2);
-    input.Click(453, 249).Click(453, 266).Click(740, 489).Wait(2);
+    input.Click(453, 249 + dy).Click(453, 266 + dy).Click(740, 489 + dy).Wait(2);
     // "You have unsaved level. Do you want to save?" No. Then File > Save Level, which
     // now writes the loaded level to its file without asking.
-    input.Click(683, 385).Wait(2);
+    input.Click(683, 385 + dy).Wait(2);
     input.Click(25, 9).Click(60, 68).Wait(2);
     TestSupport::WriteFile(data / "input.txt", input.Text());
 
@@ -335,7 +354,14 @@ TEST(EditorProgram, WindowCoversTheScreen)
     ASSERT_EQ(result.status, 0) << result.output;
     const SceneText::Image shot = SceneText::ReadRGB(data / "shot.png");
     EXPECT_EQ(shot.width, std::max(width, 800));
+#ifdef _WIN32
+    // Windows keeps the maximised window's title bar on the screen: the drawing area is
+    // the screen less that bar.
+    EXPECT_LT(shot.height, std::max(height, 600));
+    EXPECT_GE(shot.height, std::max(height, 600) - 40);
+#else
     EXPECT_EQ(shot.height, std::max(height, 600));
+#endif
 }
 
 // Keys pressed and released within one frame of the input script reach the editor:

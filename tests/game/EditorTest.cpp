@@ -115,8 +115,7 @@ TEST_F(EditorInspector, DrawingEveryRegisteredClassLeavesItAsItWas)
 {
     RegisterGameTypes();
     Open(1280, 720);
-    fs::copy(TestSupport::SourceDir() / "data" / "Assets", root / "Assets",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    TestSupport::CopyTree(TestSupport::SourceDir() / "data" / "Assets", root / "Assets");
 
     // Each class as the shipped levels use it: in every level, the instance that holds
     // the most (the longest document), so that its lists have elements.
@@ -218,7 +217,7 @@ namespace {
 TEST(EditorReplay, CutSceneSelectedThenPlayStopSaveExit)
 {
     const fs::path data = TestSupport::MakeDataFolder("editor_replay_book01");
-    fs::copy(TestSupport::SourceDir() / "data/Assets", data / "Assets", fs::copy_options::recursive);
+    TestSupport::CopyTree(TestSupport::SourceDir() / "data/Assets", data / "Assets");
     TestSupport::WriteFile(data / "script.txt", "2 load Assets/Levels/Book 01.lumora\n"
                                                 "4 select Outro 2 Page/Cut Scene\n");
     std::string input;

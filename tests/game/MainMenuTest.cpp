@@ -28,8 +28,7 @@ protected:
     {
         GameTest::SetUp();
         TestSupport::SetSettingsFolder(root / "config");
-        fs::copy(TestSupport::SourceDir() / "data/Assets", "Assets",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        TestSupport::CopyTree(TestSupport::SourceDir() / "data/Assets", "Assets");
         LevelManager::LoadLevel("Assets/Levels/Main Menu.lumora");
         SystemEngine::system->Update();
         ASSERT_EQ(SystemEngine::gameState, Running);
