@@ -278,7 +278,9 @@ TEST_F(EditorTest, PickedPathsMustStayInsideAssets)
     for (const std::string& picked : escapes) EXPECT_FALSE(editor->SavePickedLevel(picked)) << picked;
     EXPECT_FALSE(fs::exists(folder / "Escaped.lumora"));
     EXPECT_FALSE(fs::exists(folder / "Outside/Escaped.lumora"));
-    if (links) EXPECT_FALSE(editor->LoadPickedLevel("Assets/Shortcut.lumora"));
+    if (links) {
+        EXPECT_FALSE(editor->LoadPickedLevel("Assets/Shortcut.lumora"));
+    }
     EXPECT_FALSE(editor->LoadPickedLevel("../Outside/Secret.lumora"));
     EXPECT_EQ(editor->GetHistoryCount(), entries);
     EXPECT_EQ(TestSupport::CountOccurrences(Logged(), "Level file not in the root folder"), links ? 5u : 3u)

@@ -192,8 +192,9 @@ TEST_F(EditorInspector, DrawingEveryRegisteredClassLeavesItAsItWas)
         }
         ImGui::End();
         ImGui::EndFrame();
-        if (block)
+        if (block) {
             EXPECT_EQ(std::memcmp(block, bytes.data(), bytes.size()), 0) << "drawing " << name << " wrote into it";
+        }
         kind->Delete(created);
         ++others;
     }
