@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 LUMORA_OBJECT_IMPL(Player)
 
@@ -324,8 +325,22 @@ void Player::HitEffect(GameObject* effect)
     effect->SetActive(false);
 }
 
+namespace {
+
+// Walk-ins run as tasks: a page turned while the last one still runs starts another. The
+// player's state is written under this lock, and only by the walk-in started last.
+std::mutex& WalkInMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
 void Player::MoveIntoFrame(CameraController* camera)
 {
+    std::unique_lock<std::mutex> lock(WalkInMutex());
+    const unsigned turn = ++walkIn;
     GameObject* self = GetGameObject();
     self->SetActive(false);
     frozen = true;
@@ -339,33 +354,39 @@ void Player::MoveIntoFrame(CameraController* camera)
     Game::ChangeState(spriteRenderer, "Walk");
     PlayAnimation();
     if (rigidbody) rigidbody->bodyType = Rigidbody::Kinematic;
-    SystemEngine::system->StartTask("MoveIntoFrame", &Player::WalkIn, this, camera);
+    lock.unlock();
+    SystemEngine::system->StartTask("MoveIntoFrame", &Player::WalkIn, this, camera, turn);
 }
 
-void Player::WalkIn(CameraController* camera)
+void Player::WalkIn(CameraController* camera, unsigned turn)
 {
+    auto superseded = [this, turn] { return walkIn.load() != turn; };
     // Until the camera follows or has (nearly) arrived; a camera whose move was
     // cancelled (mode 0) does not keep the player waiting.
-    while (!Game::TaskCancelled(destroyed) && camera) {
+    while (!Game::TaskCancelled(destroyed) && camera && !superseded()) {
         const int mode = camera->GetMoveMode();
         if (mode == CameraController::FollowMode || mode == CameraController::None) break;
         if (camera->NearTarget()) break;
         Game::NextFrame([this] { WaitForEndOfFrame(); });
     }
     if (Game::TaskCancelled(destroyed)) return;
-    GameObject* self = GetGameObject();
-    self->SetActive(true);
-    if (rigidbody) rigidbody->velocity.x = 3.0f;
-
-    if (!pauseMenu) pauseMenu = GameObject::Find("Pause Menu");
+    {
+        std::lock_guard<std::mutex> lock(WalkInMutex());
+        if (superseded()) return;
+        GetGameObject()->SetActive(true);
+        if (rigidbody) rigidbody->velocity.x = 3.0f;
+        if (!pauseMenu) pauseMenu = GameObject::Find("Pause Menu");
+    }
     float t = 1.5f;
     while (!Game::TaskCancelled(destroyed)) {
         WaitForSeconds(Time::GetTime().GetDeltaTime());
-        if (Game::TaskCancelled(destroyed)) return;
+        if (Game::TaskCancelled(destroyed) || superseded()) return;
         if (!pauseMenu || !pauseMenu->GetIsActive()) t -= 0.05f;
         if (t <= 0.0f) break;
     }
     if (Game::TaskCancelled(destroyed)) return;
+    std::lock_guard<std::mutex> lock(WalkInMutex());
+    if (superseded()) return;
     if (rigidbody) {
         rigidbody->velocity = Vector3(0.0f, 0.0f, 0.0f);
         rigidbody->useGravity = true;

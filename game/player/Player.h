@@ -64,6 +64,9 @@ public:
     std::atomic<bool> destroyed{false};
     std::atomic<bool> frozen{false};
     std::atomic<bool> canControl{true};
+    // The number of the walk-in started last (MoveIntoFrame); an earlier walk-in still
+    // running stops instead of moving the player as well.
+    std::atomic<unsigned> walkIn{0};
     int health = 0;
     int maxHealth = 10;
     unsigned int deathCount = 0;
@@ -105,6 +108,7 @@ public:
 
 private:
     void HitEffect(GameObject* effect);
-    void WalkIn(CameraController* camera);
+    // `turn` is the walk-in's number: a later MoveIntoFrame supersedes it, and it stops.
+    void WalkIn(CameraController* camera, unsigned turn);
     void PlayAnimation();
 };
