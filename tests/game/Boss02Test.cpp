@@ -900,7 +900,9 @@ TEST_F(Boss02Test, RestartOfABeatenBossLetsItDieAndStagesNothingAgain)
         Stomp();
         ASSERT_TRUE(boss->hitPending) << c.label;
         ASSERT_EQ(State(Find("BossGate")), "Open");
-        if (c.dying) ASSERT_GE(Until([&] { return BossState() == "Die"; }, 60), 0) << c.label;
+        if (c.dying) {
+            ASSERT_GE(Until([&] { return BossState() == "Die"; }, 60), 0) << c.label;
+        }
         GameObject* old = Self();
         boss->RestartFight();
         Step();
