@@ -1,55 +1,111 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite under a virtual display, first in a
-# Release build (with the benchmarks compiled), whose Debian package is then made and
-# checked, then in an AddressSanitizer + UndefinedBehaviorSanitizer build, then the
-# tests of code that runs on several threads (tasks, audio, asynchronous loads, tasks
-# started by physics callbacks) in a ThreadSanitizer build, and last the Windows build
-# (MinGW-w64) with its tests under wine. Exits non-zero on any failure, and when a build
-# finds no tests to run.
+# Builds everything and runs the whole test suite under a virtual display, in stages:
+#   release   a Release build (with the benchmarks compiled) and all its tests
+#   package   the three Debian packages, built in a folder of their own, checked with
+#             lintian and by a run of the installed game
+#   asan      an AddressSanitizer + UndefinedBehaviorSanitizer build and all its tests
+#   tsan      the tests of code that runs on several threads (tasks, audio, asynchronous
+#             loads, tasks started by physics callbacks, the game's page turns) in a
+#             ThreadSanitizer build
+#   windows   the Windows build (MinGW-w64), its zip, and its tests under wine
+# Exits non-zero on any failure, and when a build finds no tests to run.
+#
+#   ./test.sh [-j N] [STAGE...]
+#
+# With no stage named, every stage runs, in the order above; naming stages reruns only
+# those (`./test.sh asan`, `./test.sh release windows`). -j N builds with N jobs and runs
+# N tests at once (default: the number of processors); the build scripts and CTest of
+# every stage take it from LUMORA_JOBS and CTEST_PARALLEL_LEVEL.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# The stages, in order: name, title and the command that runs it (a function below or a
+# script). A new stage is one more line.
+stages=(
+  "release|Release build|release_stage"
+  "package|Debian package|package_stage"
+  "asan|Sanitizer build (ASan + UBSan)|asan_stage"
+  "tsan|ThreadSanitizer build (threaded tests)|tsan_stage"
+  "windows|Windows build (MinGW-w64, run under wine)|tools/windows/build.sh --package --test"
+)
+
+usage() {
+  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+}
+
+jobs="$(nproc)"
+chosen=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -j) [ $# -ge 2 ] || { usage >&2; exit 2; }; jobs="$2"; shift 2 ;;
+    -j*) jobs="${1#-j}"; shift ;;
+    -h | --help) usage; exit 0 ;;
+    -*) echo "test.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
+    *) chosen+=("$1"); shift ;;
+  esac
+done
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "test.sh: -j needs a number of jobs of 1 or more, not \"$jobs\"" >&2
+  exit 2
+fi
+names=()
+for entry in "${stages[@]}"; do names+=("${entry%%|*}"); done
+for name in "${chosen[@]}"; do
+  if [[ " ${names[*]} " != *" $name "* ]]; then
+    echo "test.sh: unknown stage \"$name\" (stages: ${names[*]})" >&2
+    exit 2
+  fi
+done
+[ ${#chosen[@]} -gt 0 ] || chosen=("${names[@]}")
+
 source tools/deps.sh
 lumora_install_packages "$LUMORA_TEST_PACKAGES"
 
-jobs="$(nproc)"
+export LUMORA_JOBS="$jobs" CTEST_PARALLEL_LEVEL="$jobs"
 export SDL_AUDIODRIVER=dummy
-# Each stage prints its name, and how long it took when the next one starts.
-stage_name="" stage_start=$SECONDS
-stage() {
-  [ -z "$stage_name" ] || echo "   ($stage_name: $((SECONDS - stage_start)) s)"
-  stage_name="$1" stage_start=$SECONDS
-  [ -z "$1" ] || echo "== $1"
-}
+
 run_suite() {
   local dir="$1"
-  xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$dir" --output-on-failure --no-tests=error
+  xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
 
-stage "Release build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=ON >/dev/null
-cmake --build build -j"$jobs"
-run_suite build
+release_stage() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=ON >/dev/null
+  cmake --build build -j"$jobs"
+  run_suite build
+}
 
-stage "Debian package"
-tools/package-deb.sh build
-tests/install/deb_check.sh "$(ls dist/talvenne_*_amd64.deb | head -n 1)" build/deb_check
+package_stage() {
+  tools/package-deb.sh -j "$jobs"
+  tests/install/deb_check.sh dist build-deb/deb_check
+}
 
-stage "Sanitizer build (ASan + UBSan)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_TESTS=ON -DLUMORA_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
-UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  run_suite build-asan
+asan_stage() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_TESTS=ON -DLUMORA_SANITIZE=ON >/dev/null
+  cmake --build build-asan -j"$jobs"
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    run_suite build-asan
+}
 
-stage "ThreadSanitizer build (threaded tests)"
-# Only the threaded tests are registered in this build (tests/CMakeLists.txt).
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_TESTS=ON -DLUMORA_TSAN=ON >/dev/null
-cmake --build build-tsan -j"$jobs"
-run_suite build-tsan
+tsan_stage() {
+  # Only the threaded tests are registered in this build (tests/CMakeLists.txt).
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_TESTS=ON -DLUMORA_TSAN=ON >/dev/null
+  cmake --build build-tsan -j"$jobs"
+  run_suite build-tsan
+}
 
-stage "Windows build (MinGW-w64, run under wine)"
-# The Windows programs, the package, and every test suite of the Windows build under wine,
-# the game's runs (both books' playthroughs among them) made by the package's program.
-tools/windows/build.sh --package --test
-stage ""
-echo "All tests passed in $SECONDS s."
+# Each stage prints its name, and how long it took; a failure names the stage to rerun.
+current=""
+trap 'status=$?; if [ $status -ne 0 ] && [ -n "$current" ]; then
+  echo "test.sh: stage \"$current\" failed (status $status); rerun it alone with ./test.sh $current" >&2; fi' EXIT
+for entry in "${stages[@]}"; do
+  name="${entry%%|*}" rest="${entry#*|}"
+  title="${rest%%|*}" command="${rest#*|}"
+  [[ " ${chosen[*]} " == *" $name "* ]] || continue
+  echo "== $title ($name)"
+  started=$SECONDS current="$name"
+  $command
+  current=""
+  echo "   ($name: $((SECONDS - started)) s)"
+done
+echo "All tests passed in $SECONDS s (stages: ${chosen[*]})."

@@ -1,41 +1,126 @@
-# Debian packages of the project (tools/package-deb.sh runs CPack with them):
-#   talvenne             the game: program, engine library, data, menu entry, icons
-#   liblumoraengine-dev  building games on the engine: headers, CMake package,
-#                        pkg-config file, the engine's data folder (needs talvenne,
-#                        which carries the engine's library)
-# Their run-time dependencies are read off the binaries by dpkg-shlibdeps.
+# Packages of the project, made by CPack from the install rules' components.
+#
+# Windows (tools/windows/build.sh --package): one zip, Talvenne-windows-x86_64.zip, of
+# component Game: the folder Talvenne/ with the program, the engine's DLL (both stripped),
+# the data and README.txt.
+#
+# Debian (tools/package-deb.sh, from a build folder of their own configured for /usr),
+# one package per component:
+#   liblumoraengine0     component Runtime: the engine's shared library, with a shlibs
+#                        file so that dpkg-shlibdeps gives games built on it their
+#                        dependency, and the ldconfig trigger
+#   liblumoraengine-dev  component Development: headers, CMake package, pkg-config file,
+#                        the engine's data folder; depends on the library
+#   talvenne             component Game: the program, its data, menu entry, icons and
+#                        manual page; depends on the library
+# Each carries the copyright file and the changelog in /usr/share/doc/<package>/. Their
+# other run-time dependencies are read off the binaries by dpkg-shlibdeps. The files of
+# the packages themselves are in packaging/debian/.
 set(CPACK_PACKAGE_NAME talvenne)
 set(CPACK_PACKAGE_VENDOR "The Talvenne team")
-set(CPACK_PACKAGE_CONTACT "The Talvenne team <talvenne@localhost>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Programs and libraries without their symbols (the build keeps its own copies).
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME Talvenne-windows-x86_64)
+  set(CPACK_COMPONENTS_ALL Game)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+  # The install rules put everything in Talvenne/ already.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+  return()
+endif()
+if(NOT UNIX OR CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+set(LUMORA_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/packaging/debian)
+set(LUMORA_PACKAGE_MAINTAINER "Talvenne maintainers <maintainers@talvenne.example.org>"
+    CACHE STRING "Maintainer of the Debian packages (name <address>)")
+
+# The changelog's latest entry is the version being packaged.
+file(STRINGS ${LUMORA_DEBIAN_DIR}/changelog LUMORA_CHANGELOG_HEAD LIMIT_COUNT 1)
+if(NOT LUMORA_CHANGELOG_HEAD MATCHES "^talvenne \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog does not start with an entry for version ${PROJECT_VERSION}: "
+                      "${LUMORA_CHANGELOG_HEAD}")
+endif()
+
+# Compressed documents as Debian ships them: gzip -9, no name or time stamp inside, so
+# the same sources give the same packages.
+find_program(LUMORA_GZIP gzip REQUIRED)
+set(LUMORA_DEBIAN_BUILD_DIR ${CMAKE_BINARY_DIR}/debian)
+file(MAKE_DIRECTORY ${LUMORA_DEBIAN_BUILD_DIR})
+foreach(document changelog talvenne.6)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LUMORA_DEBIAN_DIR}/${document})
+  execute_process(COMMAND ${LUMORA_GZIP} -9 -n -c ${LUMORA_DEBIAN_DIR}/${document}
+                  OUTPUT_FILE ${LUMORA_DEBIAN_BUILD_DIR}/${document}.gz COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+
+# Documents of each package.
+foreach(component_package Runtime:liblumoraengine0 Development:liblumoraengine-dev Game:talvenne)
+  string(REPLACE ":" ";" pair ${component_package})
+  list(GET pair 0 component)
+  list(GET pair 1 package)
+  install(FILES ${LUMORA_DEBIAN_DIR}/copyright ${LUMORA_DEBIAN_BUILD_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+endforeach()
+install(FILES ${LUMORA_DEBIAN_BUILD_DIR}/talvenne.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT Game)
+
+set(CPACK_PACKAGE_CONTACT "${LUMORA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL Game Runtime Development)
-set(CPACK_COMPONENT_GAME_GROUP talvenne)
-set(CPACK_COMPONENT_RUNTIME_GROUP talvenne)
-set(CPACK_COMPONENT_DEVELOPMENT_GROUP dev)
-set(CPACK_DEBIAN_TALVENNE_PACKAGE_NAME talvenne)
-set(CPACK_DEBIAN_DEV_PACKAGE_NAME liblumoraengine-dev)
+set(CPACK_COMPONENTS_ALL Runtime Development Game)
+set(CPACK_COMPONENTS_GROUPING IGNORE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_TALVENNE_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_TALVENNE_DESCRIPTION "side-scrolling platformer in the pages of illustrated books
- Talvenne is a platformer whose levels are the pages of two illustrated books,
- drawn in ink and wash: walk, jump and stomp through the Ink Forest and the
- Clockwork Citadel, fire the ink turret, and face the two beasts at their ends.
- .
- The package carries the game, its data and the LumoraEngine library it runs on.")
-set(CPACK_DEBIAN_DEV_DESCRIPTION "LumoraEngine, the 2D engine of Talvenne: development files
- Headers, CMake package (find_package(LumoraEngine)), pkg-config file and the
- engine's data folder for building games on LumoraEngine, a 2D game engine with
- a scene of game objects and components, reflection, one document format,
- OpenGL 3.3 rendering, 2D physics, sound, behaviour trees and a level editor.")
+set(CPACK_DEBIAN_PACKAGE_SOURCE talvenne)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The engine's library is the package's own.
+# The engine's library is found in the build folder; the dependency on its package is
+# named below, with the version the shlibs file gives.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${LUMORA_RUNTIME_DIR})
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "talvenne (= ${PROJECT_VERSION}), libglm-dev")
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME liblumoraengine0)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# dpkg runs ldconfig once through its trigger; the maintainer scripts (which CPack would
+# otherwise write to call ldconfig itself) do nothing.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
+    ${LUMORA_DEBIAN_DIR}/liblumoraengine0/triggers ${LUMORA_DEBIAN_DIR}/liblumoraengine0/postinst
+    ${LUMORA_DEBIAN_DIR}/liblumoraengine0/postrm)
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "LumoraEngine, a 2D game engine: shared library
+LumoraEngine is the 2D game engine Talvenne runs on: a scene of named game
+objects with components (sprites, text, particles, buttons, cameras, rigid
+bodies and colliders, sounds, animation, behaviours), a run-time reflection
+registry, one text document format for levels, prefabs and configuration,
+OpenGL 3.3 rendering, fixed-step 2D physics, a software sound mixer, behaviour
+trees, asynchronous script tasks and an in-engine level editor.
+
+This package holds the shared library games run with.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME liblumoraengine-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "liblumoraengine0 (= ${PROJECT_VERSION}), libglm-dev")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "LumoraEngine, a 2D game engine: development files
+LumoraEngine is the 2D game engine Talvenne runs on: a scene of named game
+objects with components, reflection, one document format, OpenGL 3.3
+rendering, 2D physics, sound, behaviour trees and a level editor.
+
+This package holds what a game on the engine builds with: the headers, the
+CMake package (find_package(LumoraEngine)), the pkg-config file
+(LumoraEngine.pc) and the engine's data folder to copy beside a game.")
+
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME talvenne)
+set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "liblumoraengine0 (= ${PROJECT_VERSION})")
 # Mesa's drivers draw where the machine has no other OpenGL.
-set(CPACK_DEBIAN_TALVENNE_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
+set(CPACK_DEBIAN_GAME_DESCRIPTION "side-scrolling platformer in the pages of illustrated books
+Talvenne is a platformer whose levels are the pages of two illustrated books,
+drawn in ink and wash: walk, jump and stomp through the Ink Forest and the
+Clockwork Citadel, fire the ink turret, and face the two beasts at their ends.
+It needs OpenGL 3.3.")
 include(CPack)

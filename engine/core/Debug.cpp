@@ -86,7 +86,7 @@ void Debug::Write(std::string text, std::string systemError)
         LumoraLibrary::LogState& log = LumoraLibrary::Log();
         std::lock_guard<std::mutex> lock(log.mutex);
         log.records.push_back(std::move(record));
-        Host::AppendToFile(log.file, line);
+        if (!log.file.empty()) Host::AppendToFile(log.file, line);
     } catch (...) {
         // Logging never throws on its own account.
     }

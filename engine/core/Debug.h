@@ -64,7 +64,8 @@ public:
     // folder of a run). A run whose data folder cannot take it writes the log into the
     // player's data folder instead (see LumoraEngine::Start).
     static constexpr const char* LogPath = "LumoraLib/LumoraEngine.log";
-    // The log file now written (a UTF-8 path); safe to call from any thread.
+    // The log file now written (a UTF-8 path; empty: the records are kept in memory
+    // only); safe to call from any thread.
     static void SetLogFile(const std::string& path);
     static std::string GetLogFile();
 

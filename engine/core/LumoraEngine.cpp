@@ -24,6 +24,8 @@ namespace {
 
 // The options of the current run (set by Start).
 StartOptions options;
+// Set when the game's frame loop starts: failures before it are start-up failures.
+bool framesStarted = false;
 
 // The configuration that sizes the window: the SystemEngine's copy once it exists,
 // the one loaded at start-up before that.
@@ -77,15 +79,13 @@ int RunGame()
 
     std::string error;
     if (!Host::Initialise(options.frames > 0, error)) {
-        Host::ShowMessageBox("Register Class Fail!", "Error");
-        std::fprintf(stderr, "%s\n", error.c_str());
+        ReportStartupFailure("Register Class Fail!", error, options.frames > 0);
         return 1;
     }
     Host::WindowConfig window{config.Title, config.GameIcon, static_cast<int>(config.WindowSize.x),
                               static_cast<int>(config.WindowSize.y)};
     if (!Host::CreateGameWindow(window, error)) {
-        Host::ShowMessageBox("Create Window Fail", "Error");
-        std::fprintf(stderr, "%s\n", error.c_str());
+        ReportStartupFailure("Create Window Fail", error, options.frames > 0);
         Host::Shutdown();
         return 1;
     }
@@ -114,6 +114,7 @@ int RunGame()
         LoadFirstLevel(options.level.empty() ? std::string("LumoraLib/Splash.lumora") : options.level);
 
         // The frame loop.
+        framesStarted = true;
         const float frameTime = config.FPS;
         bool quit = false;
         for (unsigned frame = 1;; ++frame) {
@@ -152,27 +153,38 @@ int RunGame()
 int LumoraEngine::Start(int argc, char** argv)
 {
     Host::UseParentConsole();
+    const std::string program = ProgramNameFromArguments(argc, argv);
     std::string error;
     if (!ParseStartOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "%s\n\n%s", error.c_str(), StartOptionsUsage(argc > 0 ? argv[0] : "Talvenne").c_str());
+        // A run that never started leaves nothing in the log.
+        Debug::SetLogFile(std::string());
+        std::fprintf(stderr, "%s\n\n%s", error.c_str(), StartOptionsUsage(program).c_str());
         return 2;
     }
     if (options.help) {
-        std::printf("%s", StartOptionsUsage(argc > 0 ? argv[0] : "Talvenne").c_str());
+        Debug::SetLogFile(std::string());
+        std::printf("%s", StartOptionsUsage(program).c_str());
         return 0;
     }
-    if (!PrepareStartOptions(options, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
-    ChooseLogFile(options.installedData);
     if (!options.inputScript.empty()) {
         std::vector<Host::ScriptedEvent> events;
         if (!Host::ParseInputScript(options.inputScript, events, error)) {
+            Debug::SetLogFile(std::string());
             std::fprintf(stderr, "%s: %s\n", options.inputScript.c_str(), error.c_str());
             return 2;
         }
         Host::SetInputScript(std::move(events));
+    }
+    // The data folder: without one (nothing at the places searched, or a --data folder
+    // that cannot be entered) the player is told where the game looked; the log then
+    // goes to the player's own data folder.
+    const bool entered = PrepareStartOptions(options, error);
+    const bool hasData = entered && HasGameData();
+    ChooseLogFile(options.installedData || !hasData);
+    if (!hasData) {
+        const std::string reason = entered ? std::string("Serialisation File Not Found: ") + GameConfig::Path : error;
+        ReportStartupFailure(program + " cannot start", MissingDataText(program, options, reason), options.frames > 0);
+        return 1;
     }
 
     try {
@@ -181,7 +193,10 @@ int LumoraEngine::Start(int argc, char** argv)
         const char* text = exception.what();
         std::string message = text && *text ? text : "Unknown exception";
         Debug::LogException(exception);
-        std::fprintf(stderr, "%s\n", message.c_str());
+        // Before the first frame the player is told why the game does not start.
+        if (!options.editor && !framesStarted)
+            Host::ShowStartupFailure(program + " cannot start\n" + message, options.frames > 0);
+        else std::fprintf(stderr, "%s\n", message.c_str());
         throw;
     } catch (...) {
         Debug::LogError("Unhandled Lumora Exception", 0);

@@ -1,6 +1,7 @@
 #include "core/StartOptions.h"
 
 #include "core/Debug.h"
+#include "core/GameConfig.h"
 #include "platform/Platform.h"
 
 #include <cstdlib>
@@ -19,7 +20,10 @@ bool ParseCount(const std::string& text, long& value)
 
 // A path from UTF-8 text (the narrow text of a path is the system's code page on
 // Windows, UTF-8 elsewhere).
-std::filesystem::path Utf8Path(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())); }
+std::filesystem::path Utf8Path(const std::string& text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 } // namespace
 
@@ -77,15 +81,30 @@ bool ParseStartOptions(int argc, char** argv, StartOptions& options, std::string
     return true;
 }
 
+std::string ProgramNameFromArguments(int argc, char** argv)
+{
+    std::string name = argc > 0 && argv[0] && argv[0][0] ? argv[0] : "Talvenne";
+    const std::size_t separator = name.find_last_of("/\\");
+    if (separator != std::string::npos && separator + 1 < name.size()) name = name.substr(separator + 1);
+    return name;
+}
+
 std::string StartOptionsUsage(const std::string& program)
 {
+    // Windows keeps the data beside the program; an installed Linux program has it in
+    // <prefix>/share/<program name>.
+    const std::string installed = Host::InstalledDataFolder();
+    const std::string dataDefault = installed.empty()
+                                        ? "                        (default: the program's folder)\n"
+                                        : "                        (default: the program's folder, or " + installed +
+                                              "\n                        beside it for an installed program)\n";
     return "usage: " + program +
            " [options]\n"
            "  --frames N            close the window after frame N\n"
            "  --deterministic       virtual clock: every frame lasts exactly the configured frame time\n"
            "  --screenshot N:PATH   save frame N as a PNG image (repeatable)\n"
-           "  --data DIR            folder holding Assets/ and LumoraLib/ (default: the program's folder,\n"
-           "                        or ../share/<program> beside it for an installed program)\n"
+           "  --data DIR            the folder holding the Assets and LumoraLib folders\n" +
+           dataDefault +
            "  --input FILE          replay scripted input (lines: <frame> key|mouse|button ...)\n"
            "  --level PATH          start with this level instead of the splash screen\n"
            "  --editor              open the level editor\n"
@@ -106,7 +125,10 @@ bool PrepareStartOptions(StartOptions& options, std::string& error)
     absolute(options.editorScript);
 
     options.installedData = false;
-    std::string data = options.dataDir.empty() ? DefaultDataFolder(options.installedData) : options.dataDir;
+    options.searchedFolders.clear();
+    std::string data = options.dataDir;
+    if (data.empty()) data = DefaultDataFolder(options.installedData, options.searchedFolders);
+    else options.searchedFolders.push_back(data);
     // A level named relative to the current folder is taken from there; otherwise it
     // is a path inside the data folder, as the game's own level paths are.
     if (!options.level.empty() && fs::path(options.level).is_relative() && fs::exists(here / options.level, code) &&
@@ -121,21 +143,51 @@ bool PrepareStartOptions(StartOptions& options, std::string& error)
     return true;
 }
 
-std::string DefaultDataFolder(bool& installed)
+std::string DefaultDataFolder(bool& installed, std::vector<std::string>& searched)
 {
     installed = false;
+    searched.clear();
     namespace fs = std::filesystem;
     const std::string program = Host::ProgramFolder();
     std::error_code code;
+    searched.push_back(program);
     if (fs::is_directory(Utf8Path(program) / "LumoraLib", code)) return program;
     // An installed program: <prefix>/bin/<name> (or games/<name>) with its data in
     // <prefix>/share/<name>.
-    const std::string shared = program + "/../share/" + Host::ProgramName();
+    const std::string relative = Host::InstalledDataFolder();
+    if (relative.empty()) return program;
+    const std::string shared = program + "/" + relative;
+    const fs::path sharedPath = fs::weakly_canonical(Utf8Path(shared), code);
+    searched.push_back(code ? shared : sharedPath.generic_string());
     if (fs::is_directory(Utf8Path(shared) / "LumoraLib", code)) {
         installed = true;
-        return fs::weakly_canonical(Utf8Path(shared), code).generic_string();
+        return searched.back();
     }
     return program;
+}
+
+bool HasGameData()
+{
+    std::error_code code;
+    return std::filesystem::is_regular_file(GameConfig::Path, code);
+}
+
+std::string MissingDataText(const std::string& program, const StartOptions& options, const std::string& reason)
+{
+    std::string text = reason + "\n\nThe game's data (the Assets and LumoraLib folders) was looked for in:";
+    for (const std::string& folder : options.searchedFolders)
+        text += "\n" + folder + (options.dataDir.empty() ? "" : " (given with --data)");
+    text += "\n\nReinstall " + program + ", or keep its Assets and LumoraLib folders beside the program.";
+    return text;
+}
+
+void ReportStartupFailure(const std::string& what, const std::string& reason, bool automated)
+{
+    std::string line = what + ": " + reason;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    Debug::Log(line.c_str());
+    Host::ShowStartupFailure(what + "\n" + reason, automated);
 }
 
 std::string ChooseLogFile(bool installedData)

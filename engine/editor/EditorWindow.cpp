@@ -55,8 +55,7 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
     }
 
     if (!Host::Initialise(options.frames > 0, error)) {
-        Host::ShowMessageBox("Register Class Fail!", "Error");
-        std::fprintf(stderr, "%s\n", error.c_str());
+        ReportStartupFailure("Register Class Fail!", error, options.frames > 0);
         return 1;
     }
     // The editor's window has the primary screen's size and is maximised (which leaves
@@ -77,8 +76,7 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
     height = std::max(height, MinimumHeight);
     Host::WindowConfig window{EditorTitle, EditorIcon, width, height};
     if (!Host::CreateGameWindow(window, error)) {
-        Host::ShowMessageBox("Create Window Fail", "Error");
-        std::fprintf(stderr, "%s\n", error.c_str());
+        ReportStartupFailure("Create Window Fail", error, options.frames > 0);
         Host::Shutdown();
         return 1;
     }

@@ -114,6 +114,15 @@ std::string ProgramName()
     return name;
 }
 
+std::string InstalledDataFolder()
+{
+#ifdef _WIN32
+    return {};
+#else
+    return "../share/" + ProgramName();
+#endif
+}
+
 void UseParentConsole()
 {
 #ifdef _WIN32

@@ -1,5 +1,6 @@
 // Platform (platform/Platform.h), message boxes (SDL's dialog, or one line on the
-// console in automated runs and without a display) and the cursor display counter.
+// console in automated runs and without a display), the start-up failure's box and the
+// cursor display counter.
 
 #include "platform/PlatformInternal.h"
 
@@ -20,6 +21,19 @@ void ShowMessageBox(const std::string& text, const std::string& caption)
         if (c == '\n' || c == '\r') c = ' ';
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
+}
+
+void ShowStartupFailure(const std::string& text, bool automated)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (automated) return;
+    Internal::State& state = Internal::GetState();
+    const bool started = !state.initialised;
+    std::string error;
+    if (started && !Initialise(false, error)) return;
+    if (state.display) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), nullptr);
+    if (started) Shutdown();
 }
 
 int ShowCursor(bool show)

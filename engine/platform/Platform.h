@@ -140,6 +140,11 @@ LUMORA_API void PollGamepad(GamepadState& state);
 // Modal box with an OK button, or one line on stderr (never blocking) when there is no
 // display or the run is automated.
 LUMORA_API void ShowMessageBox(const std::string& text, const std::string& caption);
+// Tells the player why the program cannot start: the text (several lines) on stderr, for
+// a program started from a console, and, unless the run is `automated`, in a message box
+// captioned "Error" when there is a display to show it on (SDL is started for the box
+// when it is not running yet, and stopped again). Returns once the box is dismissed.
+LUMORA_API void ShowStartupFailure(const std::string& text, bool automated);
 // Display counter semantics: show increments, hide decrements; the cursor is visible
 // while the counter is >= 0. Returns the new counter.
 LUMORA_API int ShowCursor(bool show);
@@ -150,6 +155,10 @@ LUMORA_API bool AppendToFile(const std::string& path, const std::string& bytes);
 LUMORA_API std::string ProgramFolder();
 // The running program's file name in lower case, without ".exe" ("talvenne").
 LUMORA_API std::string ProgramName();
+// Where an installed program finds its data, relative to the program's folder:
+// "../share/<program name>" on Linux (the program in <prefix>/bin or <prefix>/games);
+// empty on Windows, where the data always sits beside the program.
+LUMORA_API std::string InstalledDataFolder();
 // Windows: a windowed program started from a console writes its standard output and
 // error there (unless they are redirected). Elsewhere nothing to do.
 LUMORA_API void UseParentConsole();

@@ -489,5 +489,12 @@ private:
         return std::memcmp(static_cast<const void*>(this), static_cast<const void*>(&other), sizeof(T)) == 0;          \
     }
 
-// Offset of a field inside a reflected class, for Type::AddMember.
-#define LUMORA_OFFSET(Class, field) static_cast<int>(offsetof(Class, field))
+// Offset of a field inside a reflected class, for Type::AddMember. Reflected classes
+// have virtual functions, where offsetof is conditionally supported (GCC and Clang
+// support it); the warning about it is silenced here alone, so that games need no flag.
+#define LUMORA_OFFSET(Class, field)                                                                                    \
+    ([]() -> int {                                                                                                     \
+        _Pragma("GCC diagnostic push")                                                                                 \
+            _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") return static_cast<int>(offsetof(Class, field));  \
+        _Pragma("GCC diagnostic pop")                                                                                  \
+    }())

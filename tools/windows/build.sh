@@ -5,6 +5,8 @@
 #   tools/windows/build.sh --package    ...then dist/Talvenne-windows-x86_64.zip
 #   tools/windows/build.sh --test       ...then runs the Windows tests under wine and Xvfb
 #   tools/windows/build.sh --deps-only  only the dependency prefix
+#   -j N                                N build jobs and N tests at once (default: $LUMORA_JOBS,
+#                                       else the number of processors)
 #
 # It installs the cross compilers and wine with apt-get, then builds the libraries the
 # engine uses (SDL2, GLEW, FreeType, Dear ImGui, stb; GLM's headers and GoogleTest's
@@ -15,33 +17,42 @@
 # versions ($LUMORA_WINDOWS_CACHE, default ~/.cache/lumora/windows) and is built only
 # when that folder is missing.
 #
-# The tests run under wine in a prefix of their own ($LUMORA_WINDOWS_CACHE/wine), made
+# The zip is made by CPack from the install rules of the game's component: one folder,
+# Talvenne/, with the program and the engine's DLL (stripped, with their version
+# information), the data and README.txt.
+#
+# The tests run under wine in a prefix of the build folder's own (build-windows/wine), made
 # once with wine's crash dialog off (a crash fails at once instead of waiting for a
 # click) and windows not managed (no window manager under Xvfb), and with one
-# persistent wineserver for the whole run, ended afterwards.
+# persistent wineserver for the whole run, ended afterwards (also when the run is
+# interrupted).
 #
 # Environment: LUMORA_WINDOWS_BUILD (build folder, default build-windows),
 # LUMORA_WINDOWS_CACHE, LUMORA_WINDOWS_TESTS=OFF to leave the tests out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
-source tools/deps.sh
-lumora_install_packages "$LUMORA_WINDOWS_PACKAGES"
 
 package=0
 deps_only=0
 run_tests=0
-for argument in "$@"; do
-  case "$argument" in
+jobs="${LUMORA_JOBS:-$(nproc)}"
+while [ $# -gt 0 ]; do
+  case "$1" in
     --package) package=1 ;;
     --test) run_tests=1 ;;
     --deps-only) deps_only=1 ;;
-    -h | --help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "unknown option: $argument (--package, --test, --deps-only)" >&2; exit 2 ;;
+    -j) [ $# -ge 2 ] || { echo "-j needs a number of jobs" >&2; exit 2; }; jobs="$2"; shift ;;
+    -j*) jobs="${1#-j}" ;;
+    -h | --help) sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown option: $1 (--package, --test, --deps-only, -j N)" >&2; exit 2 ;;
   esac
+  shift
 done
 
-jobs="$(nproc)"
+source tools/deps.sh
+lumora_install_packages "$LUMORA_WINDOWS_PACKAGES"
+
 mingw=x86_64-w64-mingw32
 cache="${LUMORA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lumora/windows}"
 build="${LUMORA_WINDOWS_BUILD:-$root/build-windows}"
@@ -224,30 +235,45 @@ foreign_imports() {
 
 if [ "$package" -eq 1 ]; then
   echo "== Windows package"
-  stage="$build/package/Talvenne"
   rm -rf "$build/package"
-  mkdir -p "$stage"
-  cp "$build/bin/Talvenne.exe" "$build/bin/LumoraEngine.dll" "$stage/"
-  # The data as the sources hold it (the build folder's copy also collects test runs' files).
-  cp -r "$root/data/Assets" "$root/data/LumoraLib" "$stage/"
-  rm -f "$stage/LumoraLib/LumoraEngine.log"
-  for binary in "$stage/Talvenne.exe" "$stage/LumoraEngine.dll"; do
+  (cd "$build" && cpack -G ZIP -B "$build/package" >"$build/package.log" 2>&1) || { tail -n 30 "$build/package.log" >&2; exit 1; }
+  mkdir -p "$root/dist"
+  cp "$build/package/Talvenne-windows-x86_64.zip" "$root/dist/"
+  # What the zip holds, checked as a player gets it.
+  unpacked="$build/package/unzipped"
+  mkdir -p "$unpacked"
+  (cd "$unpacked" && cmake -E tar xf "$root/dist/Talvenne-windows-x86_64.zip")
+  for file in Talvenne.exe LumoraEngine.dll README.txt LumoraLib/GameConfig.config Assets/Levels; do
+    [ -e "$unpacked/Talvenne/$file" ] || { echo "the zip lacks Talvenne/$file" >&2; exit 1; }
+  done
+  [ "$(ls "$unpacked")" = Talvenne ] || { echo "the zip holds more than one folder: $(ls "$unpacked")" >&2; exit 1; }
+  for binary in "$unpacked/Talvenne/Talvenne.exe" "$unpacked/Talvenne/LumoraEngine.dll"; do
     for dll in $(foreign_imports "$binary"); do
       [ "$dll" = "lumoraengine.dll" ] && continue
       echo "$(basename "$binary") needs $dll, which is not in the package" >&2
       exit 1
     done
+    # Stripped: no symbol table, no debugging sections.
+    if x86_64-w64-mingw32-objdump -h "$binary" | grep -q -E ' \.debug_| \.stab'; then
+      echo "$(basename "$binary") in the zip carries debugging information" >&2
+      exit 1
+    fi
+    if [ -n "$(x86_64-w64-mingw32-nm "$binary" 2>/dev/null | head -n 1)" ]; then
+      echo "$(basename "$binary") in the zip carries its symbol table" >&2
+      exit 1
+    fi
   done
-  tools/windows/readme.sh >"$stage/README.txt"
-  mkdir -p "$root/dist"
-  rm -f "$root/dist/Talvenne-windows-x86_64.zip"
-  (cd "$build/package" && cmake -E tar cf "$root/dist/Talvenne-windows-x86_64.zip" --format=zip Talvenne)
   echo "   dist/Talvenne-windows-x86_64.zip ($(du -h "$root/dist/Talvenne-windows-x86_64.zip" | cut -f1))"
 fi
 
 if [ "$run_tests" -eq 1 ]; then
   echo "== Windows tests (under wine)"
-  export WINEPREFIX="$cache/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # The wineserver of this prefix (and every program it runs) ends with the script, also
+  # when it is interrupted.
+  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   if [ ! -f "$WINEPREFIX/.lumora-ready" ]; then
     # A new prefix: no crash dialog, no window manager's part in window handling.
     wineboot --init >/dev/null 2>&1 || true
@@ -258,10 +284,6 @@ if [ "$run_tests" -eq 1 ]; then
   fi
   if [ "$package" -eq 1 ]; then
     # The game's runs are made by the program of the package, unzipped.
-    unpacked="$build/package/unzipped"
-    rm -rf "$unpacked"
-    mkdir -p "$unpacked"
-    (cd "$unpacked" && cmake -E tar xf "$root/dist/Talvenne-windows-x86_64.zip")
     export LUMORA_GAME_PROGRAM="Z:$unpacked/Talvenne/Talvenne.exe"
   fi
   # One wineserver for every test program, ended afterwards whatever happens.
@@ -270,8 +292,8 @@ if [ "$run_tests" -eq 1 ]; then
   xvfb-run -a -s "-screen 0 1280x720x24" sh -c '
     wineserver -p
     wine cmd /c exit >/dev/null 2>&1 </dev/null
-    SDL_AUDIODRIVER=dummy ctest --test-dir "$1" --output-on-failure --no-tests=error
+    SDL_AUDIODRIVER=dummy ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$2"
     status=$?
     wineserver -k
-    exit $status' sh "$build"
+    exit $status' sh "$build" "$jobs"
 fi

@@ -1,0 +1,18 @@
+# Windows version information (Explorer's Details tab) for a program or a DLL:
+#   lumora_windows_version_info(TARGET FILE_NAME DESCRIPTION PRODUCT)
+# compiles a version resource with the project's version into TARGET.
+function(lumora_windows_version_info target file description product)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(LUMORA_VERSION_FILE_TYPE VFT_APP)
+  else()
+    set(LUMORA_VERSION_FILE_TYPE VFT_DLL)
+  endif()
+  set(LUMORA_VERSION_FILE ${file})
+  get_filename_component(LUMORA_VERSION_NAME ${file} NAME_WE)
+  set(LUMORA_VERSION_DESCRIPTION "${description}")
+  set(LUMORA_VERSION_PRODUCT "${product}")
+  set(resource ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/VersionInfo.rc.in ${resource} @ONLY)
+  target_sources(${target} PRIVATE ${resource})
+endfunction()
