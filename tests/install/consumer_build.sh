@@ -24,6 +24,8 @@ set(CMAKE_CXX_STANDARD 20)
 find_package(LumoraEngine CONFIG REQUIRED)
 add_executable(consumer main.cpp)
 target_link_libraries(consumer PRIVATE LumoraEngine::LumoraEngine)
+# The engine's headers and macros compile cleanly with no flag of the engine's own.
+target_compile_options(consumer PRIVATE -Wall -Wextra -Werror)
 CMAKE
 cross=()
 compiler=c++
@@ -43,7 +45,7 @@ export PKG_CONFIG_PATH="$pkgconfig"
 [ -n "$toolchain" ] && export PKG_CONFIG_LIBDIR="$pkgconfig:$windows_prefix/lib/pkgconfig"
 pkg-config --exists LumoraEngine
 # shellcheck disable=SC2046
-"$compiler" -std=c++20 -o "$work/consumer/consumer_pc" "$work/consumer/main.cpp" \
+"$compiler" -std=c++20 -Wall -Wextra -Werror -o "$work/consumer/consumer_pc" "$work/consumer/main.cpp" \
   $(pkg-config --cflags --libs LumoraEngine)
 test -f "$work/consumer/consumer_pc" || test -f "$work/consumer/consumer_pc.exe"
 # Installed headers never pull in the platform's own headers, and the engine's private

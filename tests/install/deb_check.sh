@@ -1,53 +1,164 @@
 #!/usr/bin/env bash
-# Checks the game's Debian package: its control data (name, version, the libraries it
-# depends on), its contents (program, engine library, data, menu entry, icons), and a
-# run of the installed program. The package is unpacked into a throw-away root; the
-# program starts from there under a virtual display with the player's folders pointed
-# at a scratch home, finds its data from its installed place, shows the splash, and
-# writes its log into the player's data folder and nothing into the installed tree.
-#   tests/install/deb_check.sh dist/talvenne_<version>_amd64.deb [WORK_FOLDER]
+# Checks the project's three Debian packages (tools/package-deb.sh) without installing
+# them:
+#   - lintian finds no error and no warning in any of them (the packages' own overrides
+#     name, with their reasons, what is meant as it is);
+#   - their control data: names, sections, each package's dependencies (the game and
+#     the development files on the library of the same version, not on each other; the
+#     library's shlibs file and ldconfig trigger);
+#   - their contents: the library alone in liblumoraengine0, headers, CMake package and
+#     pkg-config file in liblumoraengine-dev, the program, data, menu entry, icons and
+#     manual page in talvenne, a copyright file and a changelog in each;
+#   - a game built from the unpacked development files with pkg-config gets its
+#     dependency on liblumoraengine0 from dpkg-shlibdeps, as a packaged game would;
+#   - the manual page names every option the program's --help lists;
+#   - a run of the installed program (the library and game unpacked into a throw-away
+#     root, under a virtual display, the player's folders in a scratch home): it finds
+#     its data from its installed place, shows the splash, writes its log into the
+#     player's data folder and nothing into the installed tree.
+#
+#   tests/install/deb_check.sh DIST_FOLDER [WORK_FOLDER]
+#
+# DIST_FOLDER holds the three packages of one version. WORK_FOLDER (default: a new
+# temporary folder) is emptied first, but only when it is one this script made before
+# (it carries the mark .deb_check) or is empty: anything else is refused.
 set -euo pipefail
-deb="$(realpath "$1")"
-work="$(realpath -m "${2:-$(mktemp -d)}")"
-rm -rf "$work"
-mkdir -p "$work"
 fail() {
   echo "deb_check: $*" >&2
   exit 1
 }
+[ $# -ge 1 ] && [ $# -le 2 ] || fail "usage: deb_check.sh DIST_FOLDER [WORK_FOLDER]"
+dist="$(realpath "$1")"
+if [ $# -ge 2 ]; then
+  work="$(realpath -m "$2")"
+  if [ -e "$work" ] && [ ! -f "$work/.deb_check" ] && [ -n "$(ls -A "$work" 2>/dev/null || echo not-a-folder)" ]; then
+    fail "$work exists and was not made by deb_check.sh: refusing to empty it"
+  fi
+  rm -rf "$work"
+else
+  work="$(mktemp -d)"
+fi
+mkdir -p "$work"
+touch "$work/.deb_check"
+
+# One version of each package.
+package_file() {
+  local found=("$dist/$1"_*_amd64.deb)
+  [ -e "${found[0]}" ] || fail "no $1 package in $dist"
+  [ ${#found[@]} -eq 1 ] || fail "several $1 packages in $dist: ${found[*]}"
+  echo "${found[0]}"
+}
+library="$(package_file liblumoraengine0)"
+development="$(package_file liblumoraengine-dev)"
+game="$(package_file talvenne)"
+version="$(dpkg-deb -f "$game" Version)"
+multiarch=x86_64-linux-gnu
+
+# lintian: errors and warnings fail the check; what each package overrides is listed in
+# its /usr/share/lintian/overrides/<package> with the reason.
+lintian --fail-on error,warning --no-tag-display-limit "$library" "$development" "$game" >"$work/lintian" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian")"
 
 # Control data.
-[ "$(dpkg-deb -f "$deb" Package)" = talvenne ] || fail "the package is not named talvenne"
-[ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "not an amd64 package"
-depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libsdl2-2.0-0 libglew2.2 libfreetype6 libstb0 libstdc++6 libc6; do
-  grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
+field() { dpkg-deb -f "$1" "$2"; }
+for deb in "$library" "$development" "$game"; do
+  [ "$(field "$deb" Version)" = "$version" ] || fail "$(basename "$deb") is not version $version"
+  [ "$(field "$deb" Architecture)" = amd64 ] || fail "$(basename "$deb") is not an amd64 package"
 done
+[ "$(field "$library" Section)" = libs ] || fail "liblumoraengine0 is not in section libs"
+[ "$(field "$development" Section)" = libdevel ] || fail "liblumoraengine-dev is not in section libdevel"
+[ "$(field "$game" Section)" = games ] || fail "talvenne is not in section games"
+depends_on() {
+  # depends_on DEB PACKAGE: PACKAGE is among the dependencies of DEB.
+  field "$1" Depends | tr ',' '\n' | sed 's/^ *//' | grep -q -E "^$2( |$)"
+}
+exact="liblumoraengine0 (= $version)"
+field "$game" Depends | grep -q -F "$exact" || fail "talvenne does not depend on $exact: $(field "$game" Depends)"
+field "$development" Depends | grep -q -F "$exact" ||
+  fail "liblumoraengine-dev does not depend on $exact: $(field "$development" Depends)"
+! depends_on "$development" talvenne || fail "liblumoraengine-dev depends on the game"
+! depends_on "$game" liblumoraengine-dev || fail "talvenne depends on the development files"
+for library_package in libsdl2-2.0-0 libglew2.2 libfreetype6 libstb0 libstdc++6 libc6; do
+  depends_on "$library" "$library_package" || fail "liblumoraengine0 does not depend on $library_package"
+done
+dpkg-deb -e "$library" "$work/library-control"
+[ "$(cat "$work/library-control/shlibs")" = "libLumoraEngine 0 liblumoraengine0 (>= $version)" ] ||
+  fail "liblumoraengine0's shlibs file: $(cat "$work/library-control/shlibs" 2>/dev/null)"
+grep -q -x 'activate-noawait ldconfig' "$work/library-control/triggers" || fail "liblumoraengine0 has no ldconfig trigger"
+if grep -q -s ldconfig "$work/library-control/postinst" "$work/library-control/postrm"; then
+  fail "liblumoraengine0's maintainer scripts call ldconfig"
+fi
 
 # Contents.
-dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/contents"
-for path in /usr/games/Talvenne /usr/games/talvenne /usr/share/applications/talvenne.desktop \
-  "/usr/share/talvenne/LumoraLib/GameConfig.config" "/usr/share/talvenne/LumoraLib/EngineConfig.config" \
-  "/usr/share/talvenne/LumoraLib/Splash.lumora" "/usr/share/talvenne/Assets/Levels/Book" \
-  /usr/lib/x86_64-linux-gnu/libLumoraEngine.so.0; do
-  grep -q -F -x -e "$path" -e "$path/" "$work/contents" || grep -q -F "$path" "$work/contents" ||
-    fail "the package lacks $path"
+contents() { dpkg-deb -c "$1" | awk '{ print $6 }' | sed -e 's|^\./|/|' -e 's|/$||'; }
+has() {
+  # has LIST PATH...: each path is in the list.
+  local list="$1"
+  shift
+  for path in "$@"; do grep -q -F -x "$path" <<<"$list" || fail "no $path in the package"; done
+}
+lacks() {
+  # lacks LIST REGEX WHAT
+  if grep -q -E "$2" <<<"$1"; then fail "$3: $(grep -E "$2" <<<"$1" | head -n 3 | tr '\n' ' ')"; fi
+}
+library_files="$(contents "$library")"
+development_files="$(contents "$development")"
+game_files="$(contents "$game")"
+for package in liblumoraengine0 liblumoraengine-dev talvenne; do
+  case $package in
+    liblumoraengine0) files="$library_files" ;;
+    liblumoraengine-dev) files="$development_files" ;;
+    talvenne) files="$game_files" ;;
+  esac
+  has "$files" "/usr/share/doc/$package/copyright" "/usr/share/doc/$package/changelog.gz"
 done
+has "$library_files" "/usr/lib/$multiarch/libLumoraEngine.so.0" "/usr/lib/$multiarch/libLumoraEngine.so.$version"
+lacks "$library_files" '^/usr/(include|games|bin|share/(talvenne|LumoraEngine|applications))|\.so$' \
+  "liblumoraengine0 holds more than the library"
+has "$development_files" "/usr/lib/$multiarch/libLumoraEngine.so" /usr/include/LumoraEngine/Lumora.h \
+  "/usr/lib/$multiarch/cmake/LumoraEngine/LumoraEngineConfig.cmake" "/usr/lib/$multiarch/pkgconfig/LumoraEngine.pc" \
+  /usr/share/LumoraEngine/LumoraLib/Splash.lumora
+lacks "$development_files" '\.so\.[0-9]|^/usr/games' "liblumoraengine-dev holds the library or the game"
+has "$game_files" /usr/games/Talvenne /usr/games/talvenne /usr/share/applications/talvenne.desktop \
+  /usr/share/talvenne/LumoraLib/GameConfig.config /usr/share/talvenne/LumoraLib/EngineConfig.config \
+  /usr/share/talvenne/LumoraLib/Splash.lumora "/usr/share/talvenne/Assets/Levels" /usr/share/man/man6/talvenne.6.gz
 for size in 16 24 32 48 64 128 256; do
-  grep -q -F -x "/usr/share/icons/hicolor/${size}x${size}/apps/talvenne.png" "$work/contents" ||
-    fail "the package lacks the ${size}x${size} icon"
+  has "$game_files" "/usr/share/icons/hicolor/${size}x${size}/apps/talvenne.png"
 done
-if grep -q -E '/usr/(include|lib/.*/cmake|lib/.*/pkgconfig)' "$work/contents"; then
-  fail "development files are in the game's package"
-fi
-if command -v desktop-file-validate >/dev/null; then
-  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/talvenne.desktop >"$work/talvenne.desktop"
-  desktop-file-validate "$work/talvenne.desktop"
-fi
+lacks "$game_files" '^/usr/(include|lib)/' "talvenne holds the library or development files"
+dpkg-deb --fsys-tarfile "$game" | tar -xO ./usr/share/applications/talvenne.desktop >"$work/talvenne.desktop"
+desktop-file-validate "$work/talvenne.desktop"
+
+# The unpacked packages: the library and the game as installed, the development files
+# beside them.
+root="$work/root"
+for deb in "$library" "$game" "$development"; do dpkg-deb -x "$deb" "$root"; done
+
+# A game packaged on the engine: built with the unpacked development files through
+# pkg-config, its dependency on the library comes from the library package's shlibs file.
+outside="$work/outside"
+mkdir -p "$outside/debian/liblumoraengine0" "$outside/debian/hello/usr/games"
+dpkg-deb -R "$library" "$outside/debian/liblumoraengine0"
+: >"$outside/debian/control"
+source_root="$(cd "$(dirname "$0")/../.." && pwd)"
+# shellcheck disable=SC2046
+c++ -o "$outside/debian/hello/usr/games/hello" "$source_root/examples/hello/main.cpp" \
+  $(PKG_CONFIG_PATH="$root/usr/lib/$multiarch/pkgconfig" pkg-config --cflags --libs LumoraEngine) ||
+  fail "the example does not build with the packaged development files"
+shlibdeps="$(cd "$outside" && dpkg-shlibdeps -O debian/hello/usr/games/hello 2>"$work/shlibdeps.err")" ||
+  fail "dpkg-shlibdeps: $(cat "$work/shlibdeps.err")"
+grep -q -F "liblumoraengine0 (>= $version)" <<<"$shlibdeps" ||
+  fail "dpkg-shlibdeps gives a game on the engine no dependency on liblumoraengine0: $shlibdeps"
+
+# The manual page names every option of --help.
+man_page="$(gzip -dc "$root/usr/share/man/man6/talvenne.6.gz" | sed 's/\\-/-/g')"
+usage="$(LD_LIBRARY_PATH="$root/usr/lib/$multiarch" "$root/usr/games/talvenne" --help)"
+grep -q '^usage: talvenne ' <<<"$usage" || fail "--help does not name the program: $usage"
+for option in $(grep -o -E '^  --[a-z-]+' <<<"$usage"); do
+  grep -q -F -- "$option" <<<"$man_page" || fail "the manual page does not describe $option"
+done
 
 # A run of the installed program.
-root="$work/root"
-dpkg-deb -x "$deb" "$root"
 (cd "$root" && find . -printf '%p %s %T@\n' | sort) >"$work/before"
 home="$work/home"
 mkdir -p "$home"
@@ -75,4 +186,4 @@ while at < len(data):
 pixels = zlib.decompress(b"".join(chunks))
 sys.exit(0 if len(set(pixels[i:i + 3] for i in range(1, len(pixels) - 3, 997))) > 8 else 1)
 PY
-echo "deb_check: $(basename "$deb") installs, starts and keeps out of its installed tree"
+echo "deb_check: the three packages of version $version are lintian-clean, complete, give games their dependency, and the game installs, starts and keeps out of its installed tree"

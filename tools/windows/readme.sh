@@ -55,12 +55,24 @@ Options
 -------
 Started from a command prompt, Talvenne.exe takes options (Talvenne.exe --help lists them):
   --frames N            close the window after frame N
-  --deterministic       every frame lasts exactly the configured frame time
+  --deterministic       every frame lasts exactly the configured frame time, so two
+                        runs with the same input give the same frames
   --screenshot N:PATH   save frame N as a PNG image (repeatable)
-  --input FILE          replay scripted input
+  --data DIR            the folder holding the Assets and LumoraLib folders
+                        (default: the program's folder)
+  --input FILE          replay scripted input: one event per line,
+                          <frame> key <name-or-code> down|up   (1 key Space down)
+                          <frame> mouse <x> <y>                (30 mouse 640 360)
+                          <frame> button left|right|middle down|up
+                        blank lines and lines starting with # are skipped
   --level PATH          start with this level instead of the splash screen
-  --data DIR            the folder holding Assets\ and LumoraLib\ (default: the program's folder)
   --editor              open the level editor
+  --editor-script FILE  open the level editor and run its commands, one per line:
+                          <frame> <command> [argument]         (2 create-empty)
+  --help                list the options
+
+When the game cannot start (its Assets or LumoraLib folder missing, no OpenGL 3.3), it
+says why in a message box and in the log.
 
 Talvenne runs on LumoraEngine (LumoraEngine.dll). It needs OpenGL 3.3.
 TEXT
