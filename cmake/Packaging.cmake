@@ -116,8 +116,9 @@ CMake package (find_package(LumoraEngine)), the pkg-config file
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME talvenne)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "liblumoraengine0 (= ${PROJECT_VERSION})")
-# Mesa's drivers draw where the machine has no other OpenGL.
-set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
+# Mesa's drivers draw where the machine has no other OpenGL; a start-up failure's message
+# box needs the X server's core fonts (or zenity, which SDL falls back to).
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xfonts-base | zenity")
 set(CPACK_DEBIAN_GAME_DESCRIPTION "side-scrolling platformer in the pages of illustrated books
 Talvenne is a platformer whose levels are the pages of two illustrated books,
 drawn in ink and wash: walk, jump and stomp through the Ink Forest and the

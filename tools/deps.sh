@@ -4,13 +4,14 @@
 LUMORA_RUN_PACKAGES="build-essential cmake pkg-config libsdl2-dev libglew-dev libglm-dev libstb-dev
   libfreetype-dev libimgui-dev libgl1-mesa-dri xvfb xauth fonts-dejavu-core fonts-liberation"
 LUMORA_TEST_PACKAGES="$LUMORA_RUN_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
-  libbox2d-dev libsdl2-mixer-dev dpkg-dev file python3 desktop-file-utils lintian man-db"
+  libbox2d-dev libsdl2-mixer-dev dpkg-dev file python3 desktop-file-utils lintian man-db
+  xdotool x11-utils xfonts-base"
 # The Debian packages (tools/package-deb.sh).
 LUMORA_PACKAGE_PACKAGES="$LUMORA_RUN_PACKAGES dpkg-dev file"
 # The Windows build (tools/windows/build.sh): cross compilers, wine, and what builds the
 # libraries from Debian's source packages.
 LUMORA_WINDOWS_PACKAGES="build-essential cmake pkg-config dpkg-dev g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine64 wine xvfb xauth libglm-dev googletest"
+  wine64 wine xvfb xauth libglm-dev googletest xdotool x11-utils"
 
 lumora_install_packages() {
   local wanted="$1" missing=()

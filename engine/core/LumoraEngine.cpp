@@ -154,6 +154,9 @@ int LumoraEngine::Start(int argc, char** argv)
 {
     Host::UseParentConsole();
     const std::string program = ProgramNameFromArguments(argc, argv);
+    // The name in messages to the player ("Talvenne", not "Talvenne.exe").
+    std::string name = program;
+    if (name.size() > 4 && (name.ends_with(".exe") || name.ends_with(".EXE"))) name.resize(name.size() - 4);
     std::string error;
     if (!ParseStartOptions(argc, argv, options, error)) {
         // A run that never started leaves nothing in the log.
@@ -183,7 +186,7 @@ int LumoraEngine::Start(int argc, char** argv)
     ChooseLogFile(options.installedData || !hasData);
     if (!hasData) {
         const std::string reason = entered ? std::string("Serialisation File Not Found: ") + GameConfig::Path : error;
-        ReportStartupFailure(program + " cannot start", MissingDataText(program, options, reason), options.frames > 0);
+        ReportStartupFailure(name + " cannot start", MissingDataText(name, options, reason), options.frames > 0);
         return 1;
     }
 
@@ -195,7 +198,7 @@ int LumoraEngine::Start(int argc, char** argv)
         Debug::LogException(exception);
         // Before the first frame the player is told why the game does not start.
         if (!options.editor && !framesStarted)
-            Host::ShowStartupFailure(program + " cannot start\n" + message, options.frames > 0);
+            Host::ShowStartupFailure(name + " cannot start\n" + message, options.frames > 0);
         else std::fprintf(stderr, "%s\n", message.c_str());
         throw;
     } catch (...) {
