@@ -67,6 +67,57 @@ foreach(component_package Runtime:liblumoraengine0 Development:liblumoraengine-d
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
 endforeach()
 install(FILES ${LUMORA_DEBIAN_BUILD_DIR}/talvenne.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT Game)
+# The program's own name (Talvenne, beside the command talvenne) has the same page.
+install(CODE "execute_process(COMMAND \${CMAKE_COMMAND} -E create_symlink talvenne.6.gz
+  \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6/Talvenne.6.gz)" COMPONENT Game)
+
+# The packages' fonts are the system's: each font file of the data that is a copy of one
+# of Debian's font packages is installed as a link to it, and the packages holding the
+# data depend on that font package (for packages installed into /usr, where the links
+# point; tools/package-deb.sh turns it on).
+option(LUMORA_SYSTEM_FONTS "Install the data's copies of system fonts as links to them" OFF)
+set(LUMORA_FONT_PACKAGES)
+if(LUMORA_SYSTEM_FONTS)
+  set(system_fonts)
+  foreach(pair "/usr/share/fonts/truetype/dejavu=fonts-dejavu-core" "/usr/share/fonts/truetype/liberation=fonts-liberation")
+    string(REPLACE "=" ";" pair ${pair})
+    list(GET pair 0 folder)
+    list(GET pair 1 font_package)
+    file(GLOB fonts ${folder}/*.ttf)
+    foreach(font ${fonts})
+      file(SHA256 ${font} sum)
+      set(system_font_${sum} ${font})
+      set(system_font_package_${sum} ${font_package})
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE data_fonts RELATIVE ${PROJECT_SOURCE_DIR}/data ${PROJECT_SOURCE_DIR}/data/*.ttf)
+  foreach(font ${data_fonts})
+    file(SHA256 ${PROJECT_SOURCE_DIR}/data/${font} sum)
+    if(NOT system_font_${sum})
+      message(FATAL_ERROR "data/${font} is no copy of a font of fonts-dejavu-core or fonts-liberation on this "
+                          "machine: install them, or configure with -DLUMORA_SYSTEM_FONTS=OFF")
+    endif()
+    # Where the data is installed: the game's folder, and the engine's for its own.
+    set(places "${CMAKE_INSTALL_DATADIR}/talvenne:Game")
+    if(font MATCHES "^LumoraLib/")
+      list(APPEND places "${CMAKE_INSTALL_DATADIR}/LumoraEngine:Development")
+      list(APPEND LUMORA_DEV_FONT_PACKAGES ${system_font_package_${sum}})
+    endif()
+    list(APPEND LUMORA_FONT_PACKAGES ${system_font_package_${sum}})
+    foreach(place ${places})
+      string(REPLACE ":" ";" place ${place})
+      list(GET place 0 folder)
+      list(GET place 1 component)
+      get_filename_component(font_folder "${CMAKE_INSTALL_PREFIX}/${folder}/${font}" DIRECTORY)
+      file(RELATIVE_PATH link "${font_folder}" "${system_font_${sum}}")
+      install(CODE "set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}/${font}\")
+  file(REMOVE \"\${installed}\")
+  file(CREATE_LINK \"${link}\" \"\${installed}\" SYMBOLIC)" COMPONENT ${component})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES LUMORA_FONT_PACKAGES)
+  list(REMOVE_DUPLICATES LUMORA_DEV_FONT_PACKAGES)
+endif()
 
 set(CPACK_PACKAGE_CONTACT "${LUMORA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -86,11 +137,10 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME liblumoraengine0)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-# dpkg runs ldconfig once through its trigger; the maintainer scripts (which CPack would
-# otherwise write to call ldconfig itself) do nothing.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
-    ${LUMORA_DEBIAN_DIR}/liblumoraengine0/triggers ${LUMORA_DEBIAN_DIR}/liblumoraengine0/postinst
-    ${LUMORA_DEBIAN_DIR}/liblumoraengine0/postrm)
+# dpkg runs ldconfig through the library package's trigger; the maintainer scripts CPack
+# writes to call ldconfig itself are taken out again once the packages are made.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${LUMORA_DEBIAN_DIR}/liblumoraengine0/triggers)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianLdconfigTrigger.cmake)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "LumoraEngine, a 2D game engine: shared library
 LumoraEngine is the 2D game engine Talvenne runs on: a scene of named game
 objects with components (sprites, text, particles, buttons, cameras, rigid
@@ -104,6 +154,9 @@ This package holds the shared library games run with.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME liblumoraengine-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "liblumoraengine0 (= ${PROJECT_VERSION}), libglm-dev")
+foreach(font_package ${LUMORA_DEV_FONT_PACKAGES})
+  string(APPEND CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS ", ${font_package}")
+endforeach()
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "LumoraEngine, a 2D game engine: development files
 LumoraEngine is the 2D game engine Talvenne runs on: a scene of named game
 objects with components, reflection, one document format, OpenGL 3.3
@@ -116,6 +169,9 @@ CMake package (find_package(LumoraEngine)), the pkg-config file
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME talvenne)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "liblumoraengine0 (= ${PROJECT_VERSION})")
+foreach(font_package ${LUMORA_FONT_PACKAGES})
+  string(APPEND CPACK_DEBIAN_GAME_PACKAGE_DEPENDS ", ${font_package}")
+endforeach()
 # Mesa's drivers draw where the machine has no other OpenGL; a start-up failure's message
 # box needs the X server's core fonts (or zenity, which SDL falls back to).
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xfonts-base | zenity")

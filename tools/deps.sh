@@ -7,7 +7,7 @@ LUMORA_TEST_PACKAGES="$LUMORA_RUN_PACKAGES libgtest-dev libgmock-dev libbenchmar
   libbox2d-dev libsdl2-mixer-dev dpkg-dev file python3 desktop-file-utils lintian man-db
   xdotool x11-utils xfonts-base"
 # The Debian packages (tools/package-deb.sh).
-LUMORA_PACKAGE_PACKAGES="$LUMORA_RUN_PACKAGES dpkg-dev file"
+LUMORA_PACKAGE_PACKAGES="$LUMORA_RUN_PACKAGES dpkg-dev file fonts-dejavu-core fonts-liberation"
 # The Windows build (tools/windows/build.sh): cross compilers, wine, and what builds the
 # libraries from Debian's source packages.
 LUMORA_WINDOWS_PACKAGES="build-essential cmake pkg-config dpkg-dev g++-mingw-w64-x86-64-posix mingw-w64-tools

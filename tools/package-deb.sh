@@ -13,7 +13,8 @@
 # The build folder is the packages' own (a developer's build/ is never touched): it is
 # configured for a /usr installation (program in /usr/games, data in /usr/share/talvenne,
 # library in /usr/lib/<multiarch>) with Debian's build flags (dpkg-buildflags, every
-# hardening feature). Packages of other versions are removed from dist/.
+# hardening feature); the data's fonts are links to Debian's font packages. Packages of
+# other versions are removed from dist/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -40,7 +41,7 @@ multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1" | sed -e 's/\(^\| \)-g\( \|$\)/ /g'; }
 CFLAGS="$(flags CFLAGS) $(flags CPPFLAGS)" CXXFLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_BENCH=OFF \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_LIBDIR="lib/$multiarch" >/dev/null
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DLUMORA_SYSTEM_FONTS=ON -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_LIBDIR="lib/$multiarch" >/dev/null
 # What the packages hold, and nothing else (CPack installs without building the rest).
 cmake --build "$build" -j"$jobs" --target Talvenne LumoraEngine
 rm -rf "$build/packages"

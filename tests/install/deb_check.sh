@@ -56,7 +56,7 @@ multiarch=x86_64-linux-gnu
 
 # lintian: errors and warnings fail the check; what each package overrides is listed in
 # its /usr/share/lintian/overrides/<package> with the reason.
-lintian --fail-on error,warning --no-tag-display-limit "$library" "$development" "$game" >"$work/lintian" 2>&1 ||
+lintian --fail-on error,warning --tag-display-limit 0 "$library" "$development" "$game" >"$work/lintian" 2>&1 ||
   fail "lintian: $(cat "$work/lintian")"
 
 # Control data.
@@ -70,7 +70,7 @@ done
 [ "$(field "$game" Section)" = games ] || fail "talvenne is not in section games"
 depends_on() {
   # depends_on DEB PACKAGE: PACKAGE is among the dependencies of DEB.
-  field "$1" Depends | tr ',' '\n' | sed 's/^ *//' | grep -q -E "^$2( |$)"
+  field "$1" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | grep -q -x -F "$2"
 }
 exact="liblumoraengine0 (= $version)"
 field "$game" Depends | grep -q -F "$exact" || fail "talvenne does not depend on $exact: $(field "$game" Depends)"
@@ -133,11 +133,25 @@ desktop-file-validate "$work/talvenne.desktop"
 # beside them.
 root="$work/root"
 for deb in "$library" "$game" "$development"; do dpkg-deb -x "$deb" "$root"; done
+# The fonts the packages link to come with the font packages they depend on: this
+# machine's copies of those packages' files stand in for them.
+for font_package in $(field "$game" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep '^fonts-'); do
+  dpkg-query -L "$font_package" >/dev/null 2>&1 || fail "$font_package, which the game depends on, is not installed here"
+  dpkg-query -L "$font_package" | while read -r file; do
+    if [ -f "$file" ] && [[ "$file" == /usr/share/fonts/* ]]; then
+      mkdir -p "$root$(dirname "$file")"
+      cp "$file" "$root$file"
+    fi
+  done
+done
+# Every link of the packages leads somewhere.
+broken="$(cd "$root" && find . -xtype l)"
+[ -z "$broken" ] || fail "links of the packages lead nowhere: $broken"
 
 # A game packaged on the engine: built with the unpacked development files through
 # pkg-config, its dependency on the library comes from the library package's shlibs file.
 outside="$work/outside"
-mkdir -p "$outside/debian/liblumoraengine0" "$outside/debian/hello/usr/games"
+mkdir -p "$outside/debian/liblumoraengine0" "$outside/debian/hello/usr/games" "$outside/debian/hello/DEBIAN"
 dpkg-deb -R "$library" "$outside/debian/liblumoraengine0"
 : >"$outside/debian/control"
 source_root="$(cd "$(dirname "$0")/../.." && pwd)"
