@@ -179,11 +179,11 @@ int LumoraEngine::Start(int argc, char** argv)
         Host::SetInputScript(std::move(events));
     }
     // The data folder: without one (nothing at the places searched, or a --data folder
-    // that cannot be entered) the player is told where the game looked; the log then
-    // goes to the player's own data folder.
+    // that cannot be entered) the player is told where the game looked. The log goes
+    // where it always does, or to the player's own data folder when that is not there.
     const bool entered = PrepareStartOptions(options, error);
     const bool hasData = entered && HasGameData();
-    ChooseLogFile(options.installedData || !hasData);
+    ChooseLogFile(options.installedData || !entered);
     if (!hasData) {
         const std::string reason = entered ? std::string("Serialisation File Not Found: ") + GameConfig::Path : error;
         ReportStartupFailure(name + " cannot start", MissingDataText(name, options, reason), options.frames > 0);
