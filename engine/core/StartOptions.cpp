@@ -177,7 +177,9 @@ std::string MissingDataText(const std::string& program, const StartOptions& opti
     std::string text = reason + "\n\nThe game's data (the Assets and LumoraLib folders) was looked for in:";
     for (const std::string& folder : options.searchedFolders)
         text += "\n" + folder + (options.dataDir.empty() ? "" : " (given with --data)");
-    text += "\n\nReinstall " + program + ", or keep its Assets and LumoraLib folders beside the program.";
+    text += options.dataDir.empty()
+                ? "\n\nInstall " + program + " again, or keep its Assets and LumoraLib folders beside the program."
+                : "\n\nGive --data the folder that holds them.";
     return text;
 }
 
