@@ -25,8 +25,8 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME Talvenne-windows-x86_64)
-  set(CPACK_COMPONENTS_ALL Game)
-  set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+  # One archive of the game's component alone (not the development files).
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Game;/")
   # The install rules put everything in Talvenne/ already.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   include(CPack)

@@ -14,7 +14,7 @@ LUMORA_WINDOWS_PACKAGES="build-essential cmake pkg-config dpkg-dev g++-mingw-w64
   wine64 wine xvfb xauth libglm-dev googletest xdotool x11-utils"
 
 lumora_install_packages() {
-  local wanted="$1" missing=()
+  local wanted="$1" missing=() package
   for package in $wanted; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$package")
