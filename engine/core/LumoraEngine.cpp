@@ -150,9 +150,16 @@ int RunGame()
 
 } // namespace
 
-int LumoraEngine::Start(int argc, char** argv)
+int LumoraEngine::Start(int argc, char** systemArgv)
 {
     Host::UseParentConsole();
+    // The arguments as UTF-8, whatever the system's code page.
+    std::vector<std::string> arguments = Host::Utf8Arguments(argc, systemArgv);
+    std::vector<char*> argumentPointers;
+    for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
+    argumentPointers.push_back(nullptr);
+    argc = static_cast<int>(arguments.size());
+    char** argv = argumentPointers.data();
     const std::string program = ProgramNameFromArguments(argc, argv);
     // The name in messages to the player ("Talvenne", not "Talvenne.exe").
     std::string name = program;

@@ -12,6 +12,7 @@
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
 #include "scene/LevelManager.h"
+#include "platform/Platform.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -72,8 +73,8 @@ void Splash::ScanFolder(const std::string& folder)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string path = (fs::path(folder) / it->path().filename()).string();
+    for (fs::directory_iterator it(Host::PathFromUtf8(folder), error), end; !error && it != end; it.increment(error)) {
+        const std::string path = Host::Utf8FromPath(Host::PathFromUtf8(folder) / it->path().filename());
         if (it->is_directory(error)) ScanFolder(path);
         else pendingAssets.push_back(path);
     }

@@ -18,13 +18,6 @@ bool ParseCount(const std::string& text, long& value)
     return value >= 1;
 }
 
-// A path from UTF-8 text (the narrow text of a path is the system's code page on
-// Windows, UTF-8 elsewhere).
-std::filesystem::path Utf8Path(const std::string& text)
-{
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 } // namespace
 
 bool ParseStartOptions(int argc, char** argv, StartOptions& options, std::string& error)
@@ -118,7 +111,8 @@ bool PrepareStartOptions(StartOptions& options, std::string& error)
     std::error_code code;
     fs::path here = fs::current_path(code);
     auto absolute = [&](std::string& path) {
-        if (!path.empty() && fs::path(path).is_relative()) path = (here / path).lexically_normal().string();
+        if (!path.empty() && Host::PathFromUtf8(path).is_relative())
+            path = Host::Utf8FromPath((here / Host::PathFromUtf8(path)).lexically_normal());
     };
     for (auto& shot : options.screenshots) absolute(shot.second);
     absolute(options.inputScript);
@@ -131,11 +125,12 @@ bool PrepareStartOptions(StartOptions& options, std::string& error)
     else options.searchedFolders.push_back(data);
     // A level named relative to the current folder is taken from there; otherwise it
     // is a path inside the data folder, as the game's own level paths are.
-    if (!options.level.empty() && fs::path(options.level).is_relative() && fs::exists(here / options.level, code) &&
-        !fs::exists(fs::path(data) / options.level, code))
+    const fs::path level = Host::PathFromUtf8(options.level);
+    if (!options.level.empty() && level.is_relative() && fs::exists(here / level, code) &&
+        !fs::exists(Host::PathFromUtf8(data) / level, code))
         absolute(options.level);
 
-    fs::current_path(Utf8Path(data), code);
+    fs::current_path(Host::PathFromUtf8(data), code);
     if (code) {
         error = "cannot enter the data folder \"" + data + "\": " + code.message();
         return false;
@@ -151,15 +146,15 @@ std::string DefaultDataFolder(bool& installed, std::vector<std::string>& searche
     const std::string program = Host::ProgramFolder();
     std::error_code code;
     searched.push_back(program);
-    if (fs::is_directory(Utf8Path(program) / "LumoraLib", code)) return program;
+    if (fs::is_directory(Host::PathFromUtf8(program) / "LumoraLib", code)) return program;
     // An installed program: <prefix>/bin/<name> (or games/<name>) with its data in
     // <prefix>/share/<name>.
     const std::string relative = Host::InstalledDataFolder();
     if (relative.empty()) return program;
     const std::string shared = program + "/" + relative;
-    const fs::path sharedPath = fs::weakly_canonical(Utf8Path(shared), code);
-    searched.push_back(code ? shared : sharedPath.generic_string());
-    if (fs::is_directory(Utf8Path(shared) / "LumoraLib", code)) {
+    const fs::path sharedPath = fs::weakly_canonical(Host::PathFromUtf8(shared), code);
+    searched.push_back(code ? shared : Host::Utf8FromPath(sharedPath, true));
+    if (fs::is_directory(Host::PathFromUtf8(shared) / "LumoraLib", code)) {
         installed = true;
         return searched.back();
     }
@@ -203,8 +198,8 @@ std::string ChooseLogFile(bool installedData)
     const std::string folder = Host::UserDataFolder(Host::ProgramName());
     if (!folder.empty()) {
         std::error_code code;
-        fs::create_directories(Utf8Path(folder), code);
-        const std::string file = folder + "/LumoraEngine.log";
+        fs::create_directories(Host::PathFromUtf8(folder), code);
+        const std::string file = Host::Utf8FromPath(Host::PathFromUtf8(folder) / "LumoraEngine.log");
         if (Host::AppendToFile(file, std::string())) {
             Debug::SetLogFile(file);
             return file;

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 std::string ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Host::PathFromUtf8(path), std::ios::binary);
     if (!in) return std::string();
     std::ostringstream text;
     text << in.rdbuf();
@@ -420,14 +420,14 @@ bool Editor::ResolveAssetPath(const std::string& picked, std::string& assetPath)
     if (error || picked.empty()) return false;
     const fs::path root = fs::weakly_canonical(here / AssetsFolder, error);
     if (error || !fs::is_directory(root, error)) return false;
-    fs::path path(Serialisation::NativePath(picked));
+    fs::path path = Host::PathFromUtf8(Serialisation::NativePath(picked));
     if (path.is_relative()) path = here / path;
     // Symbolic links of the existing part are followed; the rest is normalised.
     const fs::path resolved = fs::weakly_canonical(path, error);
     if (error) return false;
     const fs::path inside = resolved.lexically_relative(root);
     if (inside.empty() || inside == "." || *inside.begin() == "..") return false;
-    assetPath = (fs::path(AssetsFolder) / inside).generic_string();
+    assetPath = Host::Utf8FromPath(fs::path(AssetsFolder) / inside, true);
     return true;
 }
 
@@ -867,7 +867,7 @@ bool Editor::OpenWindow(const std::string& name)
 
 bool Editor::LoadCommandScript(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Host::PathFromUtf8(path), std::ios::binary);
     if (!in) {
         error = "cannot open the editor script \"" + path + "\"";
         return false;

@@ -7,6 +7,7 @@
 #include "core/SystemEngine.h"
 #include "editor/EditorInternal.h"
 #include "graphics/GraphicEngine.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -27,7 +28,7 @@ void ScanSubFolders(const fs::path& folder, const std::string& prefix, EditorInt
     });
     for (const auto& entry : entries) {
         EditorInternal::AssetNode child;
-        child.name = entry.path().filename().string();
+        child.name = Host::Utf8FromPath(entry.path().filename());
         child.path = prefix + "/" + child.name;
         child.folder = entry.is_directory(error);
         // Folders reached through links are listed but not entered: the tree stays

@@ -1261,18 +1261,19 @@ void Editor::Popups()
         ImGui::BeginChild("files", ImVec2(0.0f, -2.0f * ImGui::GetFrameHeightWithSpacing()), true);
         std::error_code error;
         std::vector<fs::directory_entry> entries;
-        for (const auto& entry : fs::directory_iterator(picker.folder, error)) entries.push_back(entry);
+        for (const auto& entry : fs::directory_iterator(Host::PathFromUtf8(picker.folder), error))
+            entries.push_back(entry);
         std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
             const bool folderA = a.is_directory(), folderB = b.is_directory();
             if (folderA != folderB) return folderA;
             return a.path().filename() < b.path().filename();
         });
         if (picker.folder != AssetsFolder && ImGui::Selectable("[..]")) {
-            picker.folder = fs::path(picker.folder).parent_path().generic_string();
+            picker.folder = Host::Utf8FromPath(Host::PathFromUtf8(picker.folder).parent_path(), true);
         }
         std::string accepted;
         for (const auto& entry : entries) {
-            const std::string name = entry.path().filename().string();
+            const std::string name = Host::Utf8FromPath(entry.path().filename());
             if (entry.is_directory(error)) {
                 if (ImGui::Selectable(("[" + name + "]").c_str())) {
                     std::string inside;
@@ -1298,7 +1299,8 @@ void Editor::Popups()
         } else if (!accepted.empty()) {
             // The typed name is taken relative to the folder shown; where it leads is
             // checked by the level commands.
-            const std::string path = (fs::path(picker.folder) / accepted).generic_string();
+            const std::string path =
+                Host::Utf8FromPath(Host::PathFromUtf8(picker.folder) / Host::PathFromUtf8(accepted), true);
             auto accept = picker.accept;
             picker = EditorInternal::FilePicker();
             ImGui::CloseCurrentPopup();

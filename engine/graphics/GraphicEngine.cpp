@@ -47,7 +47,7 @@ bool ContextIsCurrent()
 
 bool FileExists(const std::string& path)
 {
-    std::ifstream in(Serialisation::NativePath(path), std::ios::binary);
+    std::ifstream in(Host::PathFromUtf8(Serialisation::NativePath(path)), std::ios::binary);
     return static_cast<bool>(in);
 }
 
@@ -523,7 +523,7 @@ void GraphicEngine::MakeBatchPrograms()
     // defined (just after its #version line): the same arithmetic with the per-quad
     // values read from the sprite records. A vertex file without that variant draws
     // sprites and characters one by one.
-    std::ifstream vertexFile(Serialisation::NativePath(DefaultVertexPath), std::ios::binary);
+    std::ifstream vertexFile(Host::PathFromUtf8(Serialisation::NativePath(DefaultVertexPath)), std::ios::binary);
     std::string vertexSource = ReadWhole(vertexFile);
     if (vertexSource.find("LUMORA_BATCHED") == std::string::npos) return;
     const std::size_t lineEnd = vertexSource.find('\n');
@@ -538,7 +538,7 @@ void GraphicEngine::MakeBatchPrograms()
     const Twin twins[] = {{Backend::SpriteBatch, SpriteFragmentPath, shaders.at(0), "Sprites"},
                           {Backend::CharacterBatch, FontFragmentPath, shaders.at(1), "Characters"}};
     for (const Twin& twin : twins) {
-        std::ifstream fragmentFile(Serialisation::NativePath(twin.fragmentPath), std::ios::binary);
+        std::ifstream fragmentFile(Host::PathFromUtf8(Serialisation::NativePath(twin.fragmentPath)), std::ios::binary);
         const std::string fragmentSource = ReadWhole(fragmentFile);
         GLuint program = 0;
         try {
@@ -564,7 +564,7 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
     auto cached = textureCache.find(key);
     if (cached != textureCache.end()) return cached->second;
 
-    std::FILE* file = std::fopen(Serialisation::NativePath(path).c_str(), "rb");
+    std::FILE* file = Host::OpenFile(Serialisation::NativePath(path), "rb");
     if (!file) {
         Debug::LogError("Texture File not found: " + path);
         return fallback;
@@ -640,8 +640,8 @@ Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::stri
         return shader;
     }
 
-    std::ifstream vertexFile(Serialisation::NativePath(vertexPath), std::ios::binary);
-    std::ifstream fragmentFile(Serialisation::NativePath(fragmentPath), std::ios::binary);
+    std::ifstream vertexFile(Host::PathFromUtf8(Serialisation::NativePath(vertexPath)), std::ios::binary);
+    std::ifstream fragmentFile(Host::PathFromUtf8(Serialisation::NativePath(fragmentPath)), std::ios::binary);
     if (!vertexFile || !fragmentFile) throw std::runtime_error("Shader File Not Found: " + fragmentPath);
     auto cached = shaderCache.find(key);
     if (cached != shaderCache.end()) return cached->second;
@@ -718,9 +718,17 @@ Font* GraphicEngine::LoadFont(const std::string& path)
     auto cached = fontCache.find(key);
     if (cached != fontCache.end()) return cached->second;
 
+    // FreeType reads the font from memory (it would open a file name in the code page on
+    // Windows); the bytes outlive the face.
+    std::string fontBytes;
+    if (!path.empty()) {
+        std::ifstream fontFile(Host::PathFromUtf8(Serialisation::NativePath(path)), std::ios::binary);
+        if (fontFile) fontBytes = ReadWhole(fontFile);
+    }
     FontFace face;
-    if (path.empty() || FT_Init_FreeType(&face.library) != 0 ||
-        FT_New_Face(face.library, Serialisation::NativePath(path).c_str(), 0, &face.face) != 0 ||
+    if (fontBytes.empty() || FT_Init_FreeType(&face.library) != 0 ||
+        FT_New_Memory_Face(face.library, reinterpret_cast<const FT_Byte*>(fontBytes.data()),
+                           static_cast<FT_Long>(fontBytes.size()), 0, &face.face) != 0 ||
         FT_Set_Pixel_Sizes(face.face, 0, kFontPixelHeight) != 0) {
         Debug::LogWarning("Font could not be loaded: " + path);
         return nullptr;

@@ -50,9 +50,8 @@ std::string ProgramPath()
 bool AppendToFile(const std::string& path, const std::string& bytes)
 {
 #ifdef _WIN32
-    std::u8string name(path.begin(), path.end());
-    HANDLE file = CreateFileW(std::filesystem::path(name).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(PathFromUtf8(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const char* data = bytes.data();
     std::size_t left = bytes.size();

@@ -156,7 +156,7 @@ bool DecodeIconFile(const Bytes& file, Image& image)
 
 SDL_Surface* LoadIconSurface(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     if (!in) return nullptr;
     Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 

@@ -304,7 +304,7 @@ int VirtualKeyFromName(const std::string& name)
 
 bool ParseInputScript(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     if (!in) {
         error = "Cannot open input script " + path;
         return false;

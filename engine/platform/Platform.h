@@ -7,7 +7,9 @@
 #include "core/Export.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,6 +136,23 @@ struct GamepadState {
 // plugging in are followed). Raw values, no dead zone applied. SDL leaves the state at
 // rest while the program does not have the focus.
 LUMORA_API void PollGamepad(GamepadState& state);
+
+// ----------------------------------------------------------------------------- paths
+
+// The engine keeps every path as UTF-8 text; these are the one way between that text and
+// the system's paths (UTF-16 on Windows, the bytes themselves elsewhere). Every file the
+// engine opens, and every path it builds, goes through them.
+LUMORA_API std::filesystem::path PathFromUtf8(const std::string& text);
+// The path as UTF-8 text: in the system's own form ('\' between folders on Windows), or,
+// `generic`, with '/' between folders (the form documents keep paths in).
+LUMORA_API std::string Utf8FromPath(const std::filesystem::path& path, bool generic = false);
+// std::fopen of a UTF-8 path (null when the file cannot be opened).
+LUMORA_API std::FILE* OpenFile(const std::string& path, const char* mode);
+// The program's arguments as UTF-8 text. On Windows the narrow arguments a program's
+// main receives are in the system's code page, which cannot hold every name: when `argv`
+// is the program's own, they are read again from its UTF-16 command line. Elsewhere (and
+// for arguments made by the caller) they are taken as they are.
+LUMORA_API std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 // ----------------------------------------------------------------------------- misc
 

@@ -22,9 +22,7 @@ std::string Folder(const wchar_t* variable, const std::string& program)
     std::wstring base(size, L'\0');
     base.resize(GetEnvironmentVariableW(variable, base.data(), size));
     if (base.empty()) return {};
-    std::u8string path =
-        (std::filesystem::path(base) / std::filesystem::path(std::u8string(program.begin(), program.end()))).u8string();
-    return std::string(path.begin(), path.end());
+    return Utf8FromPath(std::filesystem::path(base) / PathFromUtf8(program));
 }
 #else
 // $variable when it names an absolute folder, else $HOME/fallback, else empty.
@@ -33,13 +31,13 @@ std::string Folder(const char* variable, const char* fallback, const std::string
     const char* value = std::getenv(variable);
     std::filesystem::path base;
     if (value && value[0] == '/') {
-        base = value;
+        base = PathFromUtf8(value);
     } else {
         const char* home = std::getenv("HOME");
         if (!home || home[0] == '\0') return {};
-        base = std::filesystem::path(home) / fallback;
+        base = PathFromUtf8(home) / fallback;
     }
-    return (base / program).string();
+    return Utf8FromPath(base / PathFromUtf8(program));
 }
 #endif
 

@@ -350,7 +350,24 @@ bool SaveBackBufferPNG(const std::string& path, std::string& error)
         std::memcpy(a, b, rowBytes);
         std::memcpy(b, row.data(), rowBytes);
     }
-    if (stbi_write_png(path.c_str(), width, height, 3, pixels.data(), static_cast<int>(rowBytes)) == 0) {
+    // Written through the file the UTF-8 path names (stb would take the name in the
+    // code page on Windows).
+    struct Output {
+        std::FILE* file;
+        bool ok;
+    } output{OpenFile(path, "wb"), true};
+    bool written = output.file != nullptr;
+    if (output.file) {
+        auto write = [](void* context, void* data, int size) {
+            Output& out = *static_cast<Output*>(context);
+            out.ok = out.ok &&
+                     std::fwrite(data, 1, static_cast<std::size_t>(size), out.file) == static_cast<std::size_t>(size);
+        };
+        written =
+            stbi_write_png_to_func(write, &output, width, height, 3, pixels.data(), static_cast<int>(rowBytes)) != 0;
+        written = std::fclose(output.file) == 0 && written && output.ok;
+    }
+    if (!written) {
         error = "Cannot write " + path;
         return false;
     }

@@ -1,6 +1,7 @@
 #include "reflection/Document.h"
 
 #include "core/Debug.h"
+#include "platform/Platform.h"
 #include "reflection/DocumentBufferInternal.h"
 
 #include <cerrno>
@@ -24,13 +25,13 @@ std::string ReadDocumentText(const std::string& path)
 {
     const std::string native = NativePath(path);
     errno = 0;
-    std::ifstream in(native, std::ios::binary);
+    std::ifstream in(Host::PathFromUtf8(native), std::ios::binary);
     if (!in) throw SystemFailure("Serialisation File Not Found: " + path, errno);
     // A regular file is read straight into a string of its size; whatever the size
     // did not tell (a file that grew meanwhile, or no size at all) is read in blocks.
     std::string text;
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(native, error);
+    const std::uintmax_t size = std::filesystem::file_size(Host::PathFromUtf8(native), error);
     if (!error && size > 0) {
         text = TakeDocumentBuffer(static_cast<std::size_t>(size));
         text.resize(static_cast<std::size_t>(size));
@@ -55,9 +56,10 @@ void WriteDocumentText(const std::string& path, const std::string& text)
         out << text;
         if (!out) return;
     }
-    std::string target = NativePath(path);
-    std::remove(target.c_str());
-    std::rename(temporary, target.c_str());
+    const std::filesystem::path target = Host::PathFromUtf8(NativePath(path));
+    std::error_code error;
+    std::filesystem::remove(target, error);
+    std::filesystem::rename(temporary, target, error);
 }
 
 } // namespace Serialisation

@@ -51,7 +51,7 @@ std::string PlayerSettings::Path()
 {
     const std::string folder = Host::UserConfigFolder(Program);
     if (folder.empty()) return {};
-    return (std::filesystem::path(folder) / FileName).string();
+    return Host::Utf8FromPath(Host::PathFromUtf8(folder) / FileName);
 }
 
 std::optional<PlayerSettings> PlayerSettings::Load(const std::string& path)
@@ -59,10 +59,11 @@ std::optional<PlayerSettings> PlayerSettings::Load(const std::string& path)
     namespace fs = std::filesystem;
     if (path.empty()) return std::nullopt;
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::path file = Host::PathFromUtf8(path);
+    const fs::file_status status = fs::status(file, error);
     if (status.type() == fs::file_type::not_found) return std::nullopt;
     std::ifstream in;
-    if (!error && fs::is_regular_file(status)) in.open(path, std::ios::binary);
+    if (!error && fs::is_regular_file(status)) in.open(file, std::ios::binary);
     std::ostringstream text;
     if (in.is_open()) text << in.rdbuf();
     if (!in.is_open() || in.bad()) {
@@ -104,12 +105,14 @@ bool PlayerSettings::Save(const std::string& path) const
     Serialisation::Serialiser writer;
     writer.Element("Serialiser", copy);
     std::error_code error;
-    const fs::path target(path);
+    const fs::path target = Host::PathFromUtf8(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
-    const fs::path temporary = target.string() + ".new";
+    fs::path temporary = target;
+    temporary += ".new";
     bool written = false;
     if (!error) {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        // A text file with the system's line ends (CR LF on Windows).
+        std::ofstream out(temporary, std::ios::trunc);
         out << writer.GetText();
         out.close();
         written = static_cast<bool>(out);

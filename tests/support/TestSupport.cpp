@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "core/Debug.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,10 @@ namespace TestSupport {
 
 std::filesystem::path ScratchSettingsFolder() { return scratchSettings; }
 
-void SetSettingsFolder(const std::filesystem::path& folder) { SetEnvironment(kSettingsVariable, folder.string().c_str()); }
+void SetSettingsFolder(const std::filesystem::path& folder)
+{
+    SetEnvironment(kSettingsVariable, Host::Utf8FromPath(folder).c_str());
+}
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -131,7 +135,8 @@ namespace TestSupport {
 void SetEnvironment(const std::string& name, const char* value)
 {
 #ifdef _WIN32
-    _putenv_s(name.c_str(), value ? value : "");
+    // Values are UTF-8, as every text of the engine; Windows keeps them in UTF-16.
+    _wputenv_s(Host::PathFromUtf8(name).c_str(), Host::PathFromUtf8(value ? value : "").c_str());
 #else
     if (value) setenv(name.c_str(), value, 1);
     else unsetenv(name.c_str());
@@ -140,10 +145,17 @@ void SetEnvironment(const std::string& name, const char* value)
 
 ScopedEnvironment::ScopedEnvironment(std::string name_, const char* value) : name(std::move(name_))
 {
+#ifdef _WIN32
+    if (const wchar_t* old = _wgetenv(Host::PathFromUtf8(name).c_str())) {
+        previous = Host::Utf8FromPath(std::filesystem::path(old));
+        hadValue = true;
+    }
+#else
     if (const char* old = std::getenv(name.c_str())) {
         previous = old;
         hadValue = true;
     }
+#endif
     SetEnvironment(name, value);
 }
 

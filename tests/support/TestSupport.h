@@ -50,7 +50,7 @@ private:
     std::string previous;
     bool hadValue = false;
 };
-// Sets or removes an environment variable (portable setenv/unsetenv).
+// Sets or removes an environment variable (portable setenv/unsetenv); the value is UTF-8.
 void SetEnvironment(const std::string& name, const char* value);
 
 // Copies a file over another (std::filesystem's overwrite is broken in the Windows

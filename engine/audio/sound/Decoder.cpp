@@ -4,6 +4,7 @@
 #include "audio/sound/DecoderInternal.h"
 
 #include "platform/AudioDevice.h"
+#include "platform/Platform.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
@@ -298,11 +299,11 @@ Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<fl
 Result DecodeFile(const std::string& path, std::vector<float>& samples, std::string& error)
 {
     std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
+    if (!std::filesystem::is_regular_file(Host::PathFromUtf8(path), code)) {
         error = "cannot open " + path;
         return Result::FileNotFound;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Host::PathFromUtf8(path), std::ios::binary);
     if (!in) {
         error = "cannot open " + path;
         return Result::FileNotFound;
