@@ -16,9 +16,13 @@ class Animation;
 class Camera;
 class Component;
 class GameObject;
+class Level;
 class SpriteRenderer;
 
 namespace EditorInternal {
+
+// The live levels, in load order.
+std::vector<Level*> LiveLevels();
 
 // An offscreen picture the engine draws into (the Game and Scene views).
 struct View {
@@ -79,6 +83,8 @@ struct Interface {
          showConsole = true, showProfiler = false, showHistory = false, showSetting = false, showPhysic = false,
          showAnimation = false, showSprite = false, showLoader = false;
     bool gameMaximised = false;
+    // A panel asked for (menu, script) that comes to the front when next drawn.
+    std::string focusWindow;
     // The Game panel's place before it was maximised (known once it has been shown),
     // put back on the first frame after Restore; the maximised panel takes the focus on
     // its first frame only, so panels opened later come over it.

@@ -26,6 +26,7 @@
 
 #include <GL/glew.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -35,6 +36,16 @@
 #include <filesystem>
 #include <functional>
 #include <vector>
+
+std::vector<Level*> EditorInternal::LiveLevels()
+{
+    std::vector<Level*> levels;
+    SystemEngine* engine = SystemEngine::system;
+    if (!engine) return levels;
+    std::lock_guard<std::mutex> lock(SystemEngine::mutex);
+    levels.assign(engine->loadedLevels.begin(), engine->loadedLevels.end());
+    return levels;
+}
 
 namespace {
 
@@ -66,15 +77,7 @@ bool IsTracked(const void* object)
     return Reflection::memoryTables.count(reinterpret_cast<std::uintptr_t>(object)) != 0;
 }
 
-std::vector<Level*> LiveLevels()
-{
-    std::vector<Level*> levels;
-    SystemEngine* engine = SystemEngine::system;
-    if (!engine) return levels;
-    std::lock_guard<std::mutex> lock(SystemEngine::mutex);
-    levels.assign(engine->loadedLevels.begin(), engine->loadedLevels.end());
-    return levels;
-}
+using EditorInternal::LiveLevels;
 
 void CollectObjects(GameObject* parent, std::vector<GameObject*>& out)
 {
@@ -283,6 +286,12 @@ void Editor::ShowAllFreeWindow()
         }
         Game();
     }
+    // A panel asked for comes to the front (drawn this frame, it exists by now), over
+    // the Game panel or any other that hid it.
+    if (!ui->focusWindow.empty()) {
+        if (ImGuiWindow* window = ImGui::FindWindowByName(ui->focusWindow.c_str())) ImGui::FocusWindow(window);
+        ui->focusWindow.clear();
+    }
 }
 
 void Editor::MainMenu()
@@ -293,6 +302,7 @@ void Editor::MainMenu()
         if (ImGui::MenuItem("New Level")) command = NewLevelCommand;
         if (ImGui::MenuItem("Load Level")) command = LoadLevelCommand;
         if (ImGui::MenuItem("Save Level")) command = SaveLevelCommand;
+        if (ImGui::MenuItem("Save Level As")) command = SaveLevelAsCommand;
         if (ImGui::MenuItem("Exit")) command = ExitCommand;
         ImGui::EndMenu();
     }
