@@ -24,6 +24,12 @@ namespace EditorInternal {
 // The live levels, in load order.
 std::vector<Level*> LiveLevels();
 
+// Number fields that write their member when let go (Enter, Tab, a click elsewhere;
+// Escape drops what was typed), as the inspector's fields do; true when the member
+// changed.
+bool FloatField(const char* label, float& value);
+bool UnsignedField(const char* label, unsigned int& value);
+
 // An offscreen picture the engine draws into (the Game and Scene views).
 struct View {
     unsigned int framebuffer = 0;
@@ -41,6 +47,8 @@ struct View {
     // Binds it as the target and makes the engine's client size its size; Unbind
     // restores the window framebuffer and client size.
     void Bind(float& clientWidth, float& clientHeight);
+    // Clears the bound picture to opaque black.
+    void Clear();
 };
 
 // One file or folder of the Assets tree.

@@ -657,7 +657,11 @@ void Editor::Inspector()
     }
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.0f);
-    if (ImGui::InputText("##Name", ui->nameBuffer, sizeof ui->nameBuffer, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    // The name and the tag are written when their field is let go (Enter, Tab or a
+    // click elsewhere), as every field is.
+    const bool named =
+        ImGui::InputText("##Name", ui->nameBuffer, sizeof ui->nameBuffer, ImGuiInputTextFlags_EnterReturnsTrue);
+    if (named || ImGui::IsItemDeactivatedAfterEdit()) {
         const std::string name = ui->nameBuffer;
         Later([this, name]() { RenameSelected(name); });
     }
@@ -666,7 +670,9 @@ void Editor::Inspector()
     ImGui::TextUnformatted("Tag");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.0f);
-    if (ImGui::InputText("##Tag", ui->tagBuffer, sizeof ui->tagBuffer, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    const bool tagged =
+        ImGui::InputText("##Tag", ui->tagBuffer, sizeof ui->tagBuffer, ImGuiInputTextFlags_EnterReturnsTrue);
+    if ((tagged || ImGui::IsItemDeactivatedAfterEdit()) && object->GetTag() != ui->tagBuffer) {
         object->SetTag(ui->tagBuffer);
         SaveEditorState("String Value Change");
     }
@@ -1099,15 +1105,13 @@ void Editor::AnimationEditor()
             ImGui::TextUnformatted(state.name.c_str());
             ImGui::TableNextColumn();
             ImGui::SetNextItemWidth(-1.0f);
-            if (ImGui::InputScalar("##start", ImGuiDataType_U32, &state.startIndex, nullptr, nullptr, "%u",
-                                   ImGuiInputTextFlags_EnterReturnsTrue)) {
+            if (EditorInternal::UnsignedField("##start", state.startIndex)) {
                 static_cast<Component*>(owner)->EditorUpdate();
                 SaveEditorState("UnsignedInt Value Change");
             }
             ImGui::TableNextColumn();
             ImGui::SetNextItemWidth(-1.0f);
-            if (ImGui::InputScalar("##end", ImGuiDataType_U32, &state.endIndex, nullptr, nullptr, "%u",
-                                   ImGuiInputTextFlags_EnterReturnsTrue)) {
+            if (EditorInternal::UnsignedField("##end", state.endIndex)) {
                 static_cast<Component*>(owner)->EditorUpdate();
                 SaveEditorState("UnsignedInt Value Change");
             }
@@ -1115,9 +1119,7 @@ void Editor::AnimationEditor()
             if (ImGui::Checkbox("##loop", &state.isLoop)) SaveEditorState("Tickbox Change");
             ImGui::TableNextColumn();
             ImGui::SetNextItemWidth(-1.0f);
-            if (ImGui::InputFloat("##speed", &state.secondsPerFrame, 0.0f, 0.0f, "%.3f",
-                                  ImGuiInputTextFlags_EnterReturnsTrue))
-                SaveEditorState("Float Value Change");
+            if (EditorInternal::FloatField("##speed", state.secondsPerFrame)) SaveEditorState("Float Value Change");
             ImGui::TableNextColumn();
             if (ImGui::SmallButton("Remove")) removed = state.name;
             ImGui::PopID();

@@ -70,6 +70,13 @@ void View::Bind(float& clientWidth, float& clientHeight)
     clientHeight = static_cast<float>(height);
 }
 
+void View::Clear()
+{
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 } // namespace EditorInternal
 
 namespace {
@@ -135,6 +142,9 @@ void Editor::RunGameFrame(bool draw)
         ClientSizeGuard guard(engine.config.ClientSize, draw);
         if (draw) {
             ui->game.Bind(engine.config.ClientSize.x, engine.config.ClientSize.y);
+            // A level without a camera draws nothing: the panel shows black, not
+            // whatever the picture held.
+            ui->game.Clear();
             // The game sees the mouse relative to its picture.
             if (ui->game.screenWidth > 0.0f && ui->game.screenHeight > 0.0f) {
                 const Vector2 mouse = engine.input.mousePosition;
@@ -211,6 +221,7 @@ void Editor::RenderViews()
         // The level as the game's cameras see it.
         ClientSizeGuard guard(engine.config.ClientSize, true);
         ui->game.Bind(engine.config.ClientSize.x, engine.config.ClientSize.y);
+        ui->game.Clear();
         engine.graphics.Render();
     }
     if (ui->sceneCamera && fit(ui->scene)) {

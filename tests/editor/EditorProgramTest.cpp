@@ -203,7 +203,8 @@ TEST(EditorProgram, CommandScriptEditsSavesAndLoadsInsideAssetsOnly)
                                "12 save " +
                                (data / "Outside/Escaped").string() +
                                "\n"
-                               "13 save " + std::string(link ? "Assets/Linked/Escaped" : "Assets/../Outside/Linked") +
+                               "13 save " +
+                               std::string(link ? "Assets/Linked/Escaped" : "Assets/../Outside/Linked") +
                                "\n"
                                "14 load Assets/Linked/../../Outside/Escaped.lumora\n"
                                "15 create-empty\n"
