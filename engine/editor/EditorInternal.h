@@ -47,8 +47,9 @@ struct View {
     // Binds it as the target and makes the engine's client size its size; Unbind
     // restores the window framebuffer and client size.
     void Bind(float& clientWidth, float& clientHeight);
-    // Clears the bound picture to opaque black.
-    void Clear();
+    // Makes the picture opaque (the engine clears to transparent black, which the
+    // panel would show through where no camera draws).
+    void MakeOpaque();
 };
 
 // One file or folder of the Assets tree.

@@ -70,11 +70,18 @@ void View::Bind(float& clientWidth, float& clientHeight)
     clientHeight = static_cast<float>(height);
 }
 
-void View::Clear()
+void View::MakeOpaque()
 {
+    // What the game drew keeps its colours; where it drew nothing (no camera) is black.
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
 
 } // namespace EditorInternal
@@ -142,9 +149,6 @@ void Editor::RunGameFrame(bool draw)
         ClientSizeGuard guard(engine.config.ClientSize, draw);
         if (draw) {
             ui->game.Bind(engine.config.ClientSize.x, engine.config.ClientSize.y);
-            // A level without a camera draws nothing: the panel shows black, not
-            // whatever the picture held.
-            ui->game.Clear();
             // The game sees the mouse relative to its picture.
             if (ui->game.screenWidth > 0.0f && ui->game.screenHeight > 0.0f) {
                 const Vector2 mouse = engine.input.mousePosition;
@@ -166,6 +170,8 @@ void Editor::RunGameFrame(bool draw)
             failure = error.what();
             if (failure.empty()) failure = "Unknown exception";
         }
+        // The engine clears to transparent black; the panel must not show through.
+        if (draw) ui->game.MakeOpaque();
     }
     ui->gameTime = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!failure.empty()) {
@@ -221,8 +227,8 @@ void Editor::RenderViews()
         // The level as the game's cameras see it.
         ClientSizeGuard guard(engine.config.ClientSize, true);
         ui->game.Bind(engine.config.ClientSize.x, engine.config.ClientSize.y);
-        ui->game.Clear();
         engine.graphics.Render();
+        ui->game.MakeOpaque();
     }
     if (ui->sceneCamera && fit(ui->scene)) {
         ClientSizeGuard guard(engine.config.ClientSize, true);

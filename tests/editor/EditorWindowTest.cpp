@@ -192,6 +192,49 @@ TEST_F(EditorWindow, KeysShorterThanAFrameReachThePanels)
     EXPECT_EQ(editor->GetLevel()->GetRootGameObjectList().back()->GetName(), "Lamp") << "Enter was not seen";
 }
 
+// A panel asked for from the menu or the script comes to the front, also when it was
+// open already and hidden behind the maximised Game panel.
+TEST_F(EditorWindow, APanelAskedForComesToTheFront)
+{
+    // Later in the display order is nearer the front.
+    auto place = [](const char* name) {
+        const ImVector<ImGuiWindow*>& windows = ImGui::GetCurrentContext()->Windows;
+        for (int i = 0; i < windows.Size; ++i)
+            if (std::string(windows[i]->Name) == name) return i;
+        return -1;
+    };
+    const struct Case {
+        const char* window;
+        int command; // a menu command, or -1 for the script's "open"
+    } cases[] = {{"History", Editor::HistoryCommand},
+                 {"Setting", Editor::SettingCommand},
+                 {"Physic Layers", Editor::PhysicCommand},
+                 {"History", -1}};
+    Open(1280, 720);
+    Frames(1);
+    std::string error;
+    ASSERT_TRUE(editor->RunCommand("maximize", error)) << error;
+    Frames(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + (c.command < 0 ? " (script)" : " (menu)"));
+        auto ask = [&] {
+            if (c.command >= 0) editor->OnMenuCommand(c.command);
+            else ASSERT_TRUE(editor->RunCommand(std::string("open ") + c.window, error)) << error;
+        };
+        ask();
+        Frames(2);
+        ASSERT_TRUE(Panel(c.window).found);
+        EXPECT_GT(place(c.window), place("Game"));
+        // A click on the Game panel brings it over the other.
+        ImGui::FocusWindow(ImGui::FindWindowByName("Game"));
+        Frames(2);
+        ASSERT_LT(place(c.window), place("Game"));
+        ask();
+        Frames(2);
+        EXPECT_GT(place(c.window), place("Game")) << "it stayed behind the Game panel";
+    }
+}
+
 // Quick Ctrl+V taps from the window each paste once, however the keyboard's events come:
 // the modifier let go before the key within one frame, or a release and a press of the
 // key at one moment, which SDL reports as a key repeat without the release.

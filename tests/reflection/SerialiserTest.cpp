@@ -920,3 +920,28 @@ TEST_F(SerialiserTest, ADocumentNestedTooDeepSaysWhereItIsCut)
     EXPECT_EQ(TestSupport::CountLogged(mark, "nested deeper"), 1u);
     Free(back);
 }
+
+// Names from a document go into messages escaped and shortened: a NUL byte does not cut
+// the message, and a type name of a megabyte is not written whole.
+TEST_F(SerialiserTest, NamesInMessagesAreEscapedAndShortened)
+{
+    const struct Case {
+        std::string type;
+        std::string shown;
+    } cases[] = {
+        {std::string("Odd\0Type", 8), "\"Odd\\0Type\""},
+        {std::string(1 << 20, 'T'), "\"" + std::string(80, 'T') + "... (1048576 bytes)\""},
+    };
+    for (const Case& c : cases) {
+        const std::string document =
+            "<S type=\"TestNode\">\n<Children>\n<Item type=\"" + c.type + "\">\n</Item>\n</Children>\n</S>";
+        const std::size_t mark = Debug::GetRecordCount();
+        Node node;
+        Read(document, node);
+        EXPECT_TRUE(node.children.empty());
+        const std::vector<std::string> logged = TestSupport::LogSince(mark);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("cannot create an object of type " + c.shown), std::string::npos) << logged[0];
+        EXPECT_LT(logged[0].size(), 300u);
+    }
+}
