@@ -84,6 +84,8 @@ Editor::Editor(const Editor&) : Editor() {}
 
 Editor::~Editor()
 {
+    // The played copy is followed no more.
+    if (playing) Level::liveCopyMade = nullptr;
     // The property widgets must not call into an editor that is gone.
     if (ui->handlersInstalled) {
         Reflection::SetWidgetChangeHandler(nullptr);
