@@ -5,6 +5,7 @@
 #include "core/Debug.h"
 #include "reflection/Document.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -85,7 +86,7 @@ Audio* AudioEngine::LoadAudio(std::string path)
         // cannot be read) goes on to the decoder, which says why it fails.
         std::error_code code;
         if (!std::filesystem::exists(native, code)) {
-            Debug::LogError("Audio File not found: " + path);
+            Debug::LogError("Audio File not found: " + path, code ? code.value() : ENOENT);
             return nullptr;
         }
     }
@@ -100,10 +101,9 @@ Audio* AudioEngine::LoadAudio(std::string path)
     SoundLib::Sound* sound = nullptr;
     SoundLib::Result result = soundSystem->createSound(native.c_str(), SoundLib::ModeDefault, &sound);
     if (result != SoundLib::Result::Ok || !sound) {
-        // A file that opens but does not decode (a folder, a damaged or truncated
-        // file, another format) is treated like a missing one, with the reason.
-        Debug::LogError("Audio File not found: " + path);
-        Debug::LogError("Audio File unreadable: " + soundSystem->getLastError());
+        // A file that is there but does not decode (a folder, a damaged or truncated
+        // file, another format) is reported once, with the reason.
+        Debug::LogError("Audio File unreadable: " + path + " (" + soundSystem->getLastError() + ")", 0);
         return nullptr;
     }
     std::lock_guard<std::recursive_mutex> lock(tablesMutex);

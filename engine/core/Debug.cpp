@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "reflection/Serialiser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -32,6 +33,51 @@ void Debug::InitReflection(Reflection::Type& type)
 }
 
 namespace {
+
+// Appends one byte, escaped when it cannot be printed; line breaks and tabs are escaped
+// only when `allBlanks` is set.
+void AppendPrintable(std::string& out, unsigned char c, bool allBlanks)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    switch (c) {
+    case '\0':
+        out += "\\0";
+        return;
+    case '\n':
+    case '\r':
+    case '\t':
+        if (!allBlanks) {
+            out += static_cast<char>(c);
+            return;
+        }
+        out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+        return;
+    default:
+        break;
+    }
+    if (c < 0x20 || c == 0x7F) {
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 0xF];
+        return;
+    }
+    out += static_cast<char>(c);
+}
+
+// The message as it is kept: control characters other than tabs and line breaks escaped.
+std::string Kept(std::string text)
+{
+    const bool clean = std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\n' && byte != '\r' && byte != '\t') || byte == 0x7F;
+    });
+    if (clean) return text;
+    std::string kept;
+    kept.reserve(text.size() + 16);
+    for (char c : text) AppendPrintable(kept, static_cast<unsigned char>(c), false);
+    return kept;
+}
+
 std::string Narrow(const wchar_t* text)
 {
     std::string narrow;
@@ -47,11 +93,7 @@ void Debug::Log(const std::wstring& text) { Write(Narrow(text.c_str()), std::str
 void Debug::Log(const Reflection::Type& value) { Write(value.ToString(), std::string()); }
 void Debug::LogWarning(const std::string& text) { Write(text, std::string()); }
 
-void Debug::LogError(const std::string& text)
-{
-    int error = errno;
-    Write(text, std::strerror(error));
-}
+void Debug::LogError(const std::string& text) { Write(text, std::string()); }
 
 void Debug::LogError(const std::string& text, int errorNumber)
 {
@@ -71,9 +113,22 @@ void Debug::LogException(const std::exception& exception)
     LogError(text, errorNumber);
 }
 
+std::string Debug::Printable(std::string_view text, std::size_t limit)
+{
+    std::size_t shown = std::min(text.size(), limit);
+    // A cut never splits a UTF-8 character.
+    while (shown > 0 && shown < text.size() && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+    std::string out;
+    out.reserve(shown + 24);
+    for (std::size_t i = 0; i < shown; ++i) AppendPrintable(out, static_cast<unsigned char>(text[i]), true);
+    if (shown < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
 void Debug::Write(std::string text, std::string systemError)
 {
     try {
+        text = Kept(std::move(text));
         std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
         std::tm local{};
         Host::LocalTime(seconds, local);

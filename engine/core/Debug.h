@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A failure that a system call reported: the message, and the errno that call set
@@ -21,7 +22,9 @@ private:
 
 // The engine's log. Every call appends one record to the in-memory log (shown by the
 // editor's console) and two lines to the log file ("LumoraLib/LumoraEngine.log"): "Release Mode: "
-// and the record's reflected text, each ended by CR LF. Safe to call from tasks.
+// and the record's reflected text, each ended by CR LF. Safe to call from tasks. A
+// message's control characters other than tab and line breaks (a NUL byte, an escape)
+// are written escaped, as Printable writes them, so nothing cuts or garbles a record.
 class LUMORA_API Debug {
     LUMORA_OBJECT(Debug, "Debug")
 
@@ -37,7 +40,8 @@ public:
     static void Log(const std::wstring& message);
     static void Log(const Reflection::Type& value);
     static void LogWarning(const std::string& message);
-    // Adds the runtime library's text for the current errno.
+    // An error with no system error: the errno of the moment may have been left by any
+    // earlier call, so it never goes with a message on its own.
     static void LogError(const std::string& message);
     // Adds the text of `errorNumber`, the error the failing call set; 0 (no call set
     // one) leaves the system error empty.
@@ -46,6 +50,11 @@ public:
     // it has none), with the system error only when the exception carries one (a
     // SystemFailure, a std::system_error).
     static void LogException(const std::exception& exception);
+
+    // Text taken from outside (a document's names and values, a file's name) as it goes
+    // into a message: bytes that cannot be printed are escaped ("\0", "\x1B", "\n"), and a
+    // text longer than `limit` bytes is cut there, the cut said: "abc... (52428800 bytes)".
+    static std::string Printable(std::string_view text, std::size_t limit = 80);
 
     // Timing interface: kept for callers, measures nothing.
     static void StartTimer() {}

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 LUMORA_OBJECT_IMPL(Editor)
 
@@ -45,6 +46,7 @@ Level* ParseLevel(const std::string& text)
     Serialisation::Serialiser reader(text);
     Level* level = nullptr;
     reader.Element("Serialiser", level);
+    reader.DropUnowned(level);
     return level;
 }
 
@@ -82,6 +84,8 @@ Editor::Editor(const Editor&) : Editor() {}
 
 Editor::~Editor()
 {
+    // The played copy is followed no more.
+    if (playing) Level::liveCopyMade = nullptr;
     // The property widgets must not call into an editor that is gone.
     if (ui->handlersInstalled) {
         Reflection::SetWidgetChangeHandler(nullptr);
@@ -176,6 +180,9 @@ void Editor::OnMenuCommand(int command)
     case SaveLevelCommand:
         SaveLevel();
         break;
+    case SaveLevelAsCommand:
+        SaveLevelAs();
+        break;
     case ExitCommand:
         RequestClose();
         break;
@@ -183,14 +190,13 @@ void Editor::OnMenuCommand(int command)
         CreateEmpty();
         break;
     case SettingCommand:
-        ui->showSetting = true;
-        ui->settingsLoaded = false;
+        OpenWindow("Setting");
         break;
     case HistoryCommand:
-        ui->showHistory = true;
+        OpenWindow("History");
         break;
     case PhysicCommand:
-        ui->showPhysic = true;
+        OpenWindow("Physic Layers");
         break;
     default:
         break;
@@ -219,6 +225,7 @@ std::string Editor::GetLevelDocument() const
 void Editor::MakeLive(Level* level, const std::string& path)
 {
     SystemEngine& engine = *SystemEngine::system;
+    ++levelGeneration;
     selected = nullptr;
     ui->nameFor = nullptr;
     ui->inspected = nullptr;
@@ -259,6 +266,12 @@ void Editor::NewLevel()
         return;
     }
     if (!SystemEngine::system) return;
+    AskToSaveFirst([this]() { NewLevelNow(); });
+}
+
+void Editor::NewLevelNow()
+{
+    if (playing || !SystemEngine::system) return;
     // The made level goes through its document, as every live level does, so its
     // objects are awakened from the state a file would give them.
     Level* made = Level::CreateDefault("New Level");
@@ -282,30 +295,39 @@ void Editor::LoadLevel(const std::string& path)
         ShowWarning("Please stop the game first before loading new level!");
         return;
     }
-    auto load = [this, path]() { LoadLevelNow(path, false); };
-    if (HasUnsavedChanges() && history.size() > 1) {
-        Ask(
-            "You have unsaved level.\nDo you want to save?",
-            [this, load]() {
-                if (!levelPath.empty()) {
-                    SaveLevel();
-                    if (!HasUnsavedChanges()) load();
-                    return;
-                }
-                // A level without a file asks for one first.
-                ui->picker = EditorInternal::FilePicker();
-                ui->picker.open = true;
-                ui->picker.saving = true;
-                ui->picker.title = "New Level File";
-                ui->picker.folder = AssetsFolder;
-                ui->picker.accept = [this, load](const std::string& picked) {
-                    if (SavePickedLevel(picked)) load();
-                };
-            },
-            load);
+    AskToSaveFirst([this, path]() { LoadLevelNow(path, false); });
+}
+
+void Editor::AskToSaveFirst(std::function<void()> then)
+{
+    if (!(HasUnsavedChanges() && history.size() > 1)) {
+        then();
         return;
     }
-    load();
+    Ask(
+        "You have unsaved level.\nDo you want to save?",
+        [this, then]() {
+            if (!levelPath.empty()) {
+                SaveLevel();
+                if (!HasUnsavedChanges()) then();
+                return;
+            }
+            // A level without a file asks for one first.
+            OpenSavePicker("New Level File", then);
+        },
+        then);
+}
+
+void Editor::OpenSavePicker(const std::string& title, std::function<void()> then)
+{
+    ui->picker = EditorInternal::FilePicker();
+    ui->picker.open = true;
+    ui->picker.saving = true;
+    ui->picker.title = title;
+    ui->picker.folder = AssetsFolder;
+    ui->picker.accept = [this, then](const std::string& picked) {
+        if (SavePickedLevel(picked) && then) then();
+    };
 }
 
 bool Editor::LoadLevelNow(const std::string& path, bool quiet)
@@ -341,12 +363,7 @@ void Editor::SaveLevel()
     }
     if (!GetLevel()) return;
     if (levelPath.empty()) {
-        ui->picker = EditorInternal::FilePicker();
-        ui->picker.open = true;
-        ui->picker.saving = true;
-        ui->picker.title = "New Level File";
-        ui->picker.folder = AssetsFolder;
-        ui->picker.accept = [this](const std::string& picked) { SavePickedLevel(picked); };
+        OpenSavePicker("New Level File", nullptr);
         return;
     }
     // A level may have come from anywhere (the configuration's default level): it is
@@ -357,6 +374,23 @@ void Editor::SaveLevel()
         return;
     }
     WriteLevel(assetPath);
+}
+
+void Editor::SaveLevelAs()
+{
+    if (playing) {
+        ShowWarning("Please stop the game first before saving level!");
+        return;
+    }
+    if (!GetLevel()) return;
+    OpenSavePicker("Save Level As", nullptr);
+    // The picker opens where the level's file is, with its name to change.
+    std::string assetPath;
+    if (!levelPath.empty() && ResolveAssetPath(levelPath, assetPath)) {
+        const fs::path file(assetPath);
+        ui->picker.folder = file.parent_path().generic_string();
+        std::snprintf(ui->picker.name, sizeof ui->picker.name, "%s", file.stem().string().c_str());
+    }
 }
 
 bool Editor::LoadPickedLevel(const std::string& picked)
@@ -611,6 +645,39 @@ void Editor::Select(GameObject* object)
     selected = object;
     selectedPath = PathOf(object);
     ui->nameFor = nullptr;
+    if (playing) {
+        // An object of the played copy stands for the edited object at its place; one
+        // the game made stands for none.
+        auto found = object ? playIdentity.find(object) : playIdentity.end();
+        selectedIdentity = found != playIdentity.end() && found->second.second == object->GetName()
+                               ? static_cast<long>(found->second.first)
+                               : -1;
+    }
+}
+
+void Editor::ObjectsInOrder(GameObject* root, std::vector<GameObject*>& objects)
+{
+    for (GameObject* child : root->GetChildrens()) {
+        if (!child || child == root) continue;
+        objects.push_back(child);
+        ObjectsInOrder(child, objects);
+    }
+}
+
+void Editor::FollowPlayedCopy(Level& copy)
+{
+    // The copy is made from the edited level's document, so its objects in document
+    // order stand for the edited ones in the same order.
+    std::vector<GameObject*> objects;
+    ObjectsInOrder(copy.GetRoot(), objects);
+    playIdentity.clear();
+    for (std::size_t i = 0; i < objects.size(); ++i) playIdentity[objects[i]] = {i, objects[i]->GetName()};
+    // The selection goes on with the played object.
+    if (selectedIdentity >= 0 && static_cast<std::size_t>(selectedIdentity) < objects.size()) {
+        selected = objects[static_cast<std::size_t>(selectedIdentity)];
+        selectedPath = PathOf(selected);
+        ui->nameFor = nullptr;
+    }
 }
 
 GameObject* Editor::CreateEmpty()
@@ -643,25 +710,139 @@ GameObject* Editor::LiveSelection()
 void Editor::Copy()
 {
     if (!LiveSelection() || selected->parent == selected) return;
+    // Where each object of the live levels outside the copied tree stands: its game
+    // object and the component's place in that object's list (-1: the object itself).
+    struct Place {
+        GameObject* holder;
+        int component;
+    };
+    std::unordered_map<const void*, Place> outside;
+    std::unordered_map<const GameObject*, std::string> levelOf;
+    std::function<void(GameObject*, const std::string&)> collect = [&](GameObject* object, const std::string& level) {
+        if (object == selected) return;
+        outside[object] = {object, -1};
+        levelOf[object] = level;
+        int index = 0;
+        for (Component* component : object->GetAllComponents())
+            if (component) outside[dynamic_cast<const void*>(component)] = {object, index++};
+            else ++index;
+        for (GameObject* child : object->GetChildrens())
+            if (child && child != object) collect(child, level);
+    };
+    for (Level* level : EditorInternal::LiveLevels()) collect(level->GetRoot(), level->GetName());
+
     Serialisation::Serialiser writer;
-    writer.Element("Serialiser", *selected);
+    writer.SetOutside([&](const void* object) { return outside.count(object) > 0; });
+    GameObject* top = selected;
+    writer.Element("Serialiser", top);
     copied = writer.GetText();
+    copiedReferences.clear();
+    for (const Serialisation::Serialiser::OutsideReference& written : writer.GetOutsideReferences()) {
+        const Place& place = outside.at(written.object);
+        CopiedReference reference;
+        reference.number = written.number;
+        reference.object = written.object;
+        reference.holder = place.holder;
+        reference.component = place.component;
+        reference.path = PathOf(place.holder);
+        reference.name = place.holder->GetName();
+        if (place.component < 0) {
+            reference.typeName = place.holder->GetTypeName();
+        } else {
+            const Component* component = *std::next(place.holder->GetAllComponents().begin(), place.component);
+            reference.typeName = component->GetTypeName();
+        }
+        reference.levelName = levelOf[place.holder];
+        copiedReferences.push_back(std::move(reference));
+    }
+    copiedGeneration = levelGeneration;
+}
+
+void Editor::ResolveCopied(const CopiedReference& reference, void*& object, Reflection::Type::Value*& kind) const
+{
+    object = nullptr;
+    kind = nullptr;
+    // The same object while the level is the one it was copied from (it may have moved);
+    // otherwise the object at its place, if it is still the one of that name.
+    GameObject* holder = nullptr;
+    if (copiedGeneration == levelGeneration && GameObject::IsAlive(reference.holder) &&
+        reference.holder->GetName() == reference.name)
+        holder = reference.holder;
+    Level* level = GetLevel();
+    if (!holder && level && level->GetName() == reference.levelName) {
+        holder = reference.path.empty() ? level->GetRoot() : FindByPath(reference.path);
+        if (holder && holder->GetName() != reference.name) holder = nullptr;
+    }
+    if (!holder) return;
+    const void* found = nullptr;
+    if (reference.component < 0) {
+        found = holder;
+    } else {
+        const std::list<Component*>& components = holder->GetAllComponents();
+        for (const Component* component : components)
+            if (component && holder == reference.holder && dynamic_cast<const void*>(component) == reference.object)
+                found = reference.object;
+        if (!found && reference.component < static_cast<int>(components.size())) {
+            const Component* component = *std::next(components.begin(), reference.component);
+            if (component && component->GetTypeName() == reference.typeName)
+                found = dynamic_cast<const void*>(component);
+        }
+    }
+    if (!found) return;
+    auto registered = Reflection::typeTable.find(reference.typeName);
+    if (registered == Reflection::typeTable.end() || !registered->second.GetValue()) return;
+    object = const_cast<void*>(found);
+    kind = registered->second.GetValue();
 }
 
 void Editor::Paste(GameObject* parent)
 {
-    if (copied.empty() || !GetLevel()) return;
-    GameObject* source = new GameObject();
+    Level* level = GetLevel();
+    if (copied.empty() || !level) return;
+    std::map<int, Serialisation::Serialiser::OutsideObject> outside;
+    std::size_t gone = 0;
+    for (const CopiedReference& reference : copiedReferences) {
+        Serialisation::Serialiser::OutsideObject& object = outside[reference.number];
+        ResolveCopied(reference, object.object, object.kind);
+        if (!object.object) ++gone;
+    }
     GameObject* copy = nullptr;
     try {
         Serialisation::Serialiser reader(copied);
-        reader.Element("Serialiser", *source);
-        copy = GameObject::Instantiate(source);
+        reader.SetDocumentName("the copied object");
+        reader.SetOutsideObjects(std::move(outside));
+        reader.Element("Serialiser", copy);
+        reader.DropUnowned(copy);
     } catch (const std::exception& error) {
         Debug::LogError(std::string("Editor: ") + error.what());
     }
-    delete source;
     if (!copy) return;
+    if (gone > 0)
+        Debug::LogWarning("Editor: the pasted copy of \"" + copy->GetName() + "\" refers to " + std::to_string(gone) +
+                          (gone == 1 ? " object" : " objects") +
+                          " outside it that no longer exist; those references are left empty");
+    copy->name += " (Clone)";
+    // The copy joins the level at its top, awakened as a loaded level's objects are,
+    // where its original stood in the world; then it goes under `parent`.
+    {
+        std::lock_guard<std::mutex> lock(SystemEngine::mutex);
+        copy->parent = level->GetRoot();
+        copy->level = level;
+        level->GetRoot()->childrens.push_back(copy);
+    }
+    try {
+        copy->OnAwake();
+    } catch (const std::exception& error) {
+        Debug::LogError(std::string("Editor: ") + error.what());
+    }
+    if (Transform* transform = copy->transform) {
+        const Vector3 scale = transform->GetWorldScale();
+        const Vector3 rotation = transform->GetWorldRotation();
+        const Vector3 position = transform->GetWorldPosition();
+        transform->SetWorldScale(scale);
+        transform->SetWorldRotation(rotation);
+        transform->SetWorldPosition(position);
+    }
     if (parent && parent->parent != parent && GameObject::IsAlive(parent)) parent->AddChildren(copy);
     Select(copy);
     SaveEditorState("Paste GameObject");
@@ -740,6 +921,21 @@ void Editor::Play()
     engine->currentLevel = pending;
     engine->config.Restarted = false;
     engine->time.paused = false;
+    // The selection is kept by its place among the level's objects.
+    selectedIdentity = -1;
+    if (LiveSelection()) {
+        std::vector<GameObject*> objects;
+        ObjectsInOrder(GetLevel()->GetRoot(), objects);
+        auto found = std::find(objects.begin(), objects.end(), selected);
+        if (found != objects.end()) selectedIdentity = static_cast<long>(found - objects.begin());
+    }
+    playIdentity.clear();
+    Level::liveCopyMade = [this](Level& copy) {
+        FollowPlayedCopy(copy);
+        // Only the first copy (a restart makes others, which have the game's own life).
+        Level::liveCopyMade = nullptr;
+    };
+    ++levelGeneration;
     selected = nullptr;
     ui->nameFor = nullptr;
     ui->inspected = nullptr;
@@ -758,11 +954,20 @@ void Editor::Stop()
     Reflection::SetListResizeAllowed(true);
     engine->time.paused = false;
     ui->stepFrame = false;
+    Level::liveCopyMade = nullptr;
+    playIdentity.clear();
     Level* level = ParseLevel(playDocument);
     if (!level) return;
-    const std::vector<int> keep = selectedPath;
+    const long keep = selectedIdentity;
     MakeLive(level, playPath);
-    Select(FindByPath(keep));
+    GameObject* reselected = nullptr;
+    if (keep >= 0) {
+        std::vector<GameObject*> objects;
+        ObjectsInOrder(level->GetRoot(), objects);
+        if (static_cast<std::size_t>(keep) < objects.size()) reselected = objects[static_cast<std::size_t>(keep)];
+    }
+    Select(reselected);
+    selectedIdentity = -1;
     UpdateTitle();
 }
 
@@ -858,6 +1063,8 @@ bool Editor::OpenWindow(const std::string& name)
         if (name != entry.name) continue;
         ui.get()->*entry.flag = true;
         if (name == "Setting") ui->settingsLoaded = false;
+        // It comes to the front, over a panel that hid it.
+        ui->focusWindow = name;
         return true;
     }
     return false;
@@ -952,6 +1159,9 @@ bool Editor::RunCommand(const std::string& line, std::string& error)
             error = "save " + argument + " failed";
             return false;
         }
+    } else if (command == "save-as") {
+        if (!needs(false)) return false;
+        OnMenuCommand(SaveLevelAsCommand);
     } else if (command == "pick") {
         if (!needs(true)) return false;
         if (!ui->picker.open || !ui->picker.accept) {

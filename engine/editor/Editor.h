@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Component;
@@ -50,6 +52,7 @@ public:
         SettingCommand = 5,
         HistoryCommand = 6,
         PhysicCommand = 7,
+        SaveLevelAsCommand = 8,
     };
 
     struct HistoryEntry {
@@ -80,13 +83,17 @@ public:
     void OnMenuCommand(int command);
 
     // ----------------------------------------------------------------- levels
-    // Replaces the live level with Level::CreateDefault("New Level").
+    // Replaces the live level with Level::CreateDefault("New Level"). While playing it
+    // only warns; with unsaved changes it asks whether to save first.
     void NewLevel();
     // Loads a level file (a path inside Assets) as the live level. While playing it
     // only warns; with unsaved changes it asks whether to save first.
     void LoadLevel(const std::string& path);
     // Writes the live level to its file; a level without a file asks for one.
     void SaveLevel();
+    // Asks for a file (the picker, "Save Level As") and writes the live level there; the
+    // level is that file's from then on.
+    void SaveLevelAs();
     // Load Level / Save Level with a path picked by the user (or given by a script).
     // The path is resolved (.., symbolic links, absolute paths) and refused with
     // "Level file not in the root folder" when it leaves the Assets folder. Save adds
@@ -128,6 +135,11 @@ public:
     GameObject* CreateEmpty();
     // The inspector's name field: renames the selected object.
     bool RenameSelected(const std::string& name);
+    // Copy keeps the selected object's tree. Paste puts a copy of it (named with
+    // " (Clone)") into the live level, under `parent` when given, at the same place in
+    // the world. References from the copy to objects outside the copied tree keep
+    // pointing at those objects (only the copied tree is created); a reference whose
+    // object is gone by then is left empty, and logged.
     void Copy();
     void Paste(GameObject* parent);
     void Delete(GameObject*& object);
@@ -183,6 +195,11 @@ private:
 
     // Level plumbing.
     void MakeLive(Level* level, const std::string& path);
+    void NewLevelNow();
+    // With unsaved changes, asks "Do you want to save?" and runs `then` after a save
+    // (a level without a file asks for one first) or at once on No; without, runs it.
+    void AskToSaveFirst(std::function<void()> then);
+    void OpenSavePicker(const std::string& title, std::function<void()> then);
     bool LoadLevelNow(const std::string& path, bool quiet);
     bool WriteLevel(const std::string& path);
     void UpdateTitle();
@@ -240,10 +257,37 @@ private:
     unsigned frame = 0;
     GameObject* selected = nullptr;
     std::vector<int> selectedPath;
+    // Play and Stop keep the selection by object: the selected object's place in the
+    // edited level's objects taken in document order (-1: none, or an object the game
+    // made), and the played copy's objects with their places (made when the copy is).
+    long selectedIdentity = -1;
+    std::unordered_map<const GameObject*, std::pair<std::size_t, std::string>> playIdentity;
+    void FollowPlayedCopy(Level& copy);
+    static void ObjectsInOrder(GameObject* root, std::vector<GameObject*>& objects);
     std::string levelPath;
     std::string playDocument;
     std::string playPath;
+    // The copied tree's document (its top object read through a pointer), and the
+    // objects outside it that it refers to: by identity while the live level is the one
+    // they were copied from (levelGeneration), by their place in the level otherwise.
     std::string copied;
+    struct CopiedReference {
+        int number = 0;               // the document's number for it
+        const void* object = nullptr; // the object or component (most derived address)
+        GameObject* holder = nullptr; // the game object (the component's owner)
+        int component = -1;           // the component's place in the holder's list (-1: the holder)
+        std::vector<int> path;        // the holder's place in its level (empty: the level's root)
+        std::string name;             // the holder's name
+        std::string typeName;         // the object's class
+        std::string levelName;
+    };
+    std::vector<CopiedReference> copiedReferences;
+    unsigned copiedGeneration = 0;
+    // Changes whenever the live level's objects are all replaced (load, undo, play).
+    unsigned levelGeneration = 0;
+    // The object a copied reference names now: the object's most derived address and
+    // its class, or nulls when it is gone.
+    void ResolveCopied(const CopiedReference& reference, void*& object, Reflection::Type::Value*& kind) const;
 
     std::deque<HistoryEntry> history;
     std::size_t historyPosition = 0;

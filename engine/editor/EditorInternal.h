@@ -16,9 +16,19 @@ class Animation;
 class Camera;
 class Component;
 class GameObject;
+class Level;
 class SpriteRenderer;
 
 namespace EditorInternal {
+
+// The live levels, in load order.
+std::vector<Level*> LiveLevels();
+
+// Number fields that write their member when let go (Enter, Tab, a click elsewhere;
+// Escape drops what was typed), as the inspector's fields do; true when the member
+// changed.
+bool FloatField(const char* label, float& value);
+bool UnsignedField(const char* label, unsigned int& value);
 
 // An offscreen picture the engine draws into (the Game and Scene views).
 struct View {
@@ -37,6 +47,9 @@ struct View {
     // Binds it as the target and makes the engine's client size its size; Unbind
     // restores the window framebuffer and client size.
     void Bind(float& clientWidth, float& clientHeight);
+    // Makes the picture opaque (the engine clears to transparent black, which the
+    // panel would show through where no camera draws).
+    void MakeOpaque();
 };
 
 // One file or folder of the Assets tree.
@@ -79,6 +92,8 @@ struct Interface {
          showConsole = true, showProfiler = false, showHistory = false, showSetting = false, showPhysic = false,
          showAnimation = false, showSprite = false, showLoader = false;
     bool gameMaximised = false;
+    // A panel asked for (menu, script) that comes to the front when next drawn.
+    std::string focusWindow;
     // The Game panel's place before it was maximised (known once it has been shown),
     // put back on the first frame after Restore; the maximised panel takes the focus on
     // its first frame only, so panels opened later come over it.

@@ -26,6 +26,7 @@
 
 #include <GL/glew.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -35,6 +36,16 @@
 #include <filesystem>
 #include <functional>
 #include <vector>
+
+std::vector<Level*> EditorInternal::LiveLevels()
+{
+    std::vector<Level*> levels;
+    SystemEngine* engine = SystemEngine::system;
+    if (!engine) return levels;
+    std::lock_guard<std::mutex> lock(SystemEngine::mutex);
+    levels.assign(engine->loadedLevels.begin(), engine->loadedLevels.end());
+    return levels;
+}
 
 namespace {
 
@@ -66,15 +77,7 @@ bool IsTracked(const void* object)
     return Reflection::memoryTables.count(reinterpret_cast<std::uintptr_t>(object)) != 0;
 }
 
-std::vector<Level*> LiveLevels()
-{
-    std::vector<Level*> levels;
-    SystemEngine* engine = SystemEngine::system;
-    if (!engine) return levels;
-    std::lock_guard<std::mutex> lock(SystemEngine::mutex);
-    levels.assign(engine->loadedLevels.begin(), engine->loadedLevels.end());
-    return levels;
-}
+using EditorInternal::LiveLevels;
 
 void CollectObjects(GameObject* parent, std::vector<GameObject*>& out)
 {
@@ -283,6 +286,12 @@ void Editor::ShowAllFreeWindow()
         }
         Game();
     }
+    // A panel asked for comes to the front (drawn this frame, it exists by now), over
+    // the Game panel or any other that hid it.
+    if (!ui->focusWindow.empty()) {
+        if (ImGuiWindow* window = ImGui::FindWindowByName(ui->focusWindow.c_str())) ImGui::FocusWindow(window);
+        ui->focusWindow.clear();
+    }
 }
 
 void Editor::MainMenu()
@@ -293,6 +302,7 @@ void Editor::MainMenu()
         if (ImGui::MenuItem("New Level")) command = NewLevelCommand;
         if (ImGui::MenuItem("Load Level")) command = LoadLevelCommand;
         if (ImGui::MenuItem("Save Level")) command = SaveLevelCommand;
+        if (ImGui::MenuItem("Save Level As")) command = SaveLevelAsCommand;
         if (ImGui::MenuItem("Exit")) command = ExitCommand;
         ImGui::EndMenu();
     }
@@ -647,7 +657,11 @@ void Editor::Inspector()
     }
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.0f);
-    if (ImGui::InputText("##Name", ui->nameBuffer, sizeof ui->nameBuffer, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    // The name and the tag are written when their field is let go (Enter, Tab or a
+    // click elsewhere), as every field is.
+    const bool named =
+        ImGui::InputText("##Name", ui->nameBuffer, sizeof ui->nameBuffer, ImGuiInputTextFlags_EnterReturnsTrue);
+    if (named || ImGui::IsItemDeactivatedAfterEdit()) {
         const std::string name = ui->nameBuffer;
         Later([this, name]() { RenameSelected(name); });
     }
@@ -656,7 +670,9 @@ void Editor::Inspector()
     ImGui::TextUnformatted("Tag");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.0f);
-    if (ImGui::InputText("##Tag", ui->tagBuffer, sizeof ui->tagBuffer, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    const bool tagged =
+        ImGui::InputText("##Tag", ui->tagBuffer, sizeof ui->tagBuffer, ImGuiInputTextFlags_EnterReturnsTrue);
+    if ((tagged || ImGui::IsItemDeactivatedAfterEdit()) && object->GetTag() != ui->tagBuffer) {
         object->SetTag(ui->tagBuffer);
         SaveEditorState("String Value Change");
     }
@@ -1089,15 +1105,13 @@ void Editor::AnimationEditor()
             ImGui::TextUnformatted(state.name.c_str());
             ImGui::TableNextColumn();
             ImGui::SetNextItemWidth(-1.0f);
-            if (ImGui::InputScalar("##start", ImGuiDataType_U32, &state.startIndex, nullptr, nullptr, "%u",
-                                   ImGuiInputTextFlags_EnterReturnsTrue)) {
+            if (EditorInternal::UnsignedField("##start", state.startIndex)) {
                 static_cast<Component*>(owner)->EditorUpdate();
                 SaveEditorState("UnsignedInt Value Change");
             }
             ImGui::TableNextColumn();
             ImGui::SetNextItemWidth(-1.0f);
-            if (ImGui::InputScalar("##end", ImGuiDataType_U32, &state.endIndex, nullptr, nullptr, "%u",
-                                   ImGuiInputTextFlags_EnterReturnsTrue)) {
+            if (EditorInternal::UnsignedField("##end", state.endIndex)) {
                 static_cast<Component*>(owner)->EditorUpdate();
                 SaveEditorState("UnsignedInt Value Change");
             }
@@ -1105,9 +1119,7 @@ void Editor::AnimationEditor()
             if (ImGui::Checkbox("##loop", &state.isLoop)) SaveEditorState("Tickbox Change");
             ImGui::TableNextColumn();
             ImGui::SetNextItemWidth(-1.0f);
-            if (ImGui::InputFloat("##speed", &state.secondsPerFrame, 0.0f, 0.0f, "%.3f",
-                                  ImGuiInputTextFlags_EnterReturnsTrue))
-                SaveEditorState("Float Value Change");
+            if (EditorInternal::FloatField("##speed", state.secondsPerFrame)) SaveEditorState("Float Value Change");
             ImGui::TableNextColumn();
             if (ImGui::SmallButton("Remove")) removed = state.name;
             ImGui::PopID();

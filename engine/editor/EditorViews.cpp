@@ -70,6 +70,20 @@ void View::Bind(float& clientWidth, float& clientHeight)
     clientHeight = static_cast<float>(height);
 }
 
+void View::MakeOpaque()
+{
+    // What the game drew keeps its colours; where it drew nothing (no camera) is black.
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+}
+
 } // namespace EditorInternal
 
 namespace {
@@ -156,6 +170,8 @@ void Editor::RunGameFrame(bool draw)
             failure = error.what();
             if (failure.empty()) failure = "Unknown exception";
         }
+        // The engine clears to transparent black; the panel must not show through.
+        if (draw) ui->game.MakeOpaque();
     }
     ui->gameTime = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!failure.empty()) {
@@ -212,6 +228,7 @@ void Editor::RenderViews()
         ClientSizeGuard guard(engine.config.ClientSize, true);
         ui->game.Bind(engine.config.ClientSize.x, engine.config.ClientSize.y);
         engine.graphics.Render();
+        ui->game.MakeOpaque();
     }
     if (ui->sceneCamera && fit(ui->scene)) {
         ClientSizeGuard guard(engine.config.ClientSize, true);

@@ -1,6 +1,7 @@
 // The editor's property widgets declared in reflection/Widgets.h: how each reflected
 // value kind is drawn and edited with Dear ImGui (kept here with the editor's other UI).
 
+#include "editor/EditorInternal.h"
 #include "reflection/Enum.h"
 #include "reflection/Reflection.h"
 #include "reflection/Widgets.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
+#include <string>
 
 // Property widgets of the reflected value kinds. They draw only while a Dear ImGui
 // frame is open (inside the editor); a change is written back at once and reported
@@ -29,6 +32,69 @@ void Changed(const char* label)
 }
 
 bool InFrame() { return ImGui::GetCurrentContext() != nullptr && ImGui::GetCurrentContext()->WithinFrameScope; }
+
+// The field being typed into: what it holds so far. A field shows its member's value
+// until it is activated; from then on what is typed, until it is let go: with Enter,
+// Tab or a click elsewhere the typed value is written to the member (one undo entry),
+// with Escape it is dropped. Only one field is active at a time.
+struct Typing {
+    ImGuiID id = 0;
+    double number = 0.0;
+    std::string text;
+} typing;
+
+// A number field (float, int or unsigned int) over `member`; true when a changed value
+// was written to it.
+template <class T> bool NumberField(const char* label, ImGuiDataType type, const char* format, T& member)
+{
+    const ImGuiID id = ImGui::GetID(label);
+    T shown = typing.id == id ? static_cast<T>(typing.number) : member;
+    ImGui::InputScalar(label, type, &shown, nullptr, nullptr, format);
+    if (ImGui::IsItemActive()) {
+        typing.id = id;
+        typing.number = static_cast<double>(shown);
+        return false;
+    }
+    if (typing.id == id) typing.id = 0;
+    if (!ImGui::IsItemDeactivatedAfterEdit() || shown == member) return false;
+    member = shown;
+    return true;
+}
+
+bool TextField(const char* label, std::string& member)
+{
+    const ImGuiID id = ImGui::GetID(label);
+    if (typing.id != id) typing.text = member;
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%s", typing.id == id ? typing.text.c_str() : member.c_str());
+    ImGui::InputText(label, buffer, sizeof buffer);
+    if (ImGui::IsItemActive()) {
+        typing.id = id;
+        typing.text = buffer;
+        return false;
+    }
+    if (typing.id == id) typing.id = 0;
+    if (!ImGui::IsItemDeactivatedAfterEdit() || member == buffer) return false;
+    member = buffer;
+    return true;
+}
+
+// A vector's components side by side, each a number field of its own.
+bool VectorFields(float* components, int count)
+{
+    const float spacing = ImGui::GetStyle().ItemInnerSpacing.x;
+    const float width =
+        std::max(1.0f, (ImGui::CalcItemWidth() - spacing * static_cast<float>(count - 1)) / static_cast<float>(count));
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+        ImGui::PushID(i);
+        if (i > 0) ImGui::SameLine(0.0f, spacing);
+        ImGui::SetNextItemWidth(width);
+        changed |= NumberField("##c", ImGuiDataType_Float, "%.3f", components[i]);
+        ImGui::PopID();
+    }
+    return changed;
+}
 } // namespace
 
 void SetWidgetChangeHandler(WidgetChangeHandler handler) { changeHandler = std::move(handler); }
@@ -41,39 +107,28 @@ void DrawWidget(const Type& type, WidgetKind kind, void* address)
     ImGui::PushID(address);
     switch (kind) {
     case WidgetKind::Float:
-        if (ImGui::InputFloat("##v", static_cast<float*>(address), 0.0f, 0.0f, "%.3f",
-                              ImGuiInputTextFlags_EnterReturnsTrue))
+        if (NumberField("##v", ImGuiDataType_Float, "%.3f", *static_cast<float*>(address)))
             Changed("Float Value Change");
         break;
     case WidgetKind::Int:
-        if (ImGui::InputScalar("##v", ImGuiDataType_S32, address, nullptr, nullptr, "%d",
-                               ImGuiInputTextFlags_EnterReturnsTrue))
-            Changed("Int Value Change");
+        if (NumberField("##v", ImGuiDataType_S32, "%d", *static_cast<int*>(address))) Changed("Int Value Change");
         break;
     case WidgetKind::UnsignedInt:
-        if (ImGui::InputScalar("##v", ImGuiDataType_U32, address, nullptr, nullptr, "%d",
-                               ImGuiInputTextFlags_EnterReturnsTrue))
+        if (NumberField("##v", ImGuiDataType_U32, "%u", *static_cast<unsigned int*>(address)))
             Changed("UnsignedInt Value Change");
         break;
     case WidgetKind::Bool:
         if (ImGui::Checkbox("##v", static_cast<bool*>(address))) Changed("Tickbox Change");
         break;
-    case WidgetKind::String: {
-        // Text, vectors and numbers are committed with Enter, so one edit makes one
-        // undo entry rather than one per key.
-        std::string& text = *static_cast<std::string*>(address);
-        char buffer[512];
-        std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
-        if (ImGui::InputText("##v", buffer, sizeof buffer, ImGuiInputTextFlags_EnterReturnsTrue) && text != buffer) {
-            text = buffer;
-            Changed("String Value Change");
-        }
+    case WidgetKind::String:
+        // Text, vectors and numbers are written when their field is let go, so one edit
+        // makes one undo entry rather than one per key.
+        if (TextField("##v", *static_cast<std::string*>(address))) Changed("String Value Change");
         break;
-    }
     case WidgetKind::Vector2: {
         Vector2& v = *static_cast<Vector2*>(address);
         float values[2] = {v.x, v.y};
-        if (ImGui::InputFloat2("##v", values, "%.3f", ImGuiInputTextFlags_EnterReturnsTrue)) {
+        if (VectorFields(values, 2)) {
             v.x = values[0];
             v.y = values[1];
             Changed("Vector2 Value Change");
@@ -83,7 +138,7 @@ void DrawWidget(const Type& type, WidgetKind kind, void* address)
     case WidgetKind::Vector3: {
         Vector3& v = *static_cast<Vector3*>(address);
         float values[3] = {v.x, v.y, v.z};
-        if (ImGui::InputFloat3("##v", values, "%.3f", ImGuiInputTextFlags_EnterReturnsTrue)) {
+        if (VectorFields(values, 3)) {
             v.x = values[0];
             v.y = values[1];
             v.z = values[2];
@@ -213,3 +268,13 @@ void SetPointerWidgetHandler(PointerWidgetHandler handler) { pointerHandler = st
 PointerWidgetHandler GetPointerWidgetHandler() { return pointerHandler; }
 
 } // namespace Reflection
+
+bool EditorInternal::FloatField(const char* label, float& value)
+{
+    return Reflection::NumberField(label, ImGuiDataType_Float, "%.3f", value);
+}
+
+bool EditorInternal::UnsignedField(const char* label, unsigned int& value)
+{
+    return Reflection::NumberField(label, ImGuiDataType_U32, "%u", value);
+}

@@ -69,34 +69,34 @@ template <class T> T* DescribedAsset(const std::string& documentPath)
         Serialisation::WriteDocumentFile(documentPath, created);
         return created;
     }
+    // One message for a description that gives no object, saying why.
+    const std::string fallback = std::string("; the default ") + T::ReflectedTypeName + " is used";
     T* read = nullptr;
     try {
         const std::string text = Serialisation::ReadDocumentText(documentPath);
         // An empty text would make a writer, not a reader.
-        if (!text.empty()) {
-            Serialisation::Serialiser reader(text);
-            reader.Element("Serialiser", read);
-            if (reader.IsDamaged()) {
-                reader.DiscardObjects();
-                read = nullptr;
-                throw Serialisation::DamagedDocument(documentPath, reader.GetDamage());
-            }
+        if (text.empty()) throw Serialisation::DamagedDocument(documentPath, "the file is empty");
+        Serialisation::Serialiser reader(text);
+        reader.Element("Serialiser", read);
+        if (reader.IsDamaged()) {
+            reader.DiscardObjects();
+            read = nullptr;
+            throw Serialisation::DamagedDocument(documentPath, reader.GetDamage());
         }
+        if (!read)
+            Debug::LogError(std::string("Description ") + documentPath + " names no " + T::ReflectedTypeName +
+                                " class" + fallback,
+                            0);
     } catch (const std::exception& error) {
         delete read;
         read = nullptr;
         const auto* failure = dynamic_cast<const SystemFailure*>(&error);
         Debug::LogError(dynamic_cast<const Serialisation::DamagedDocument*>(&error)
-                            ? std::string(error.what())
-                            : documentPath + ": " + error.what(),
+                            ? std::string(error.what()) + fallback
+                            : documentPath + ": " + error.what() + fallback,
                         failure ? failure->GetErrorNumber() : 0);
     }
-    if (!read) {
-        Debug::LogError(std::string("Description ") + documentPath + " names no " + T::ReflectedTypeName +
-                            " class; the default " + T::ReflectedTypeName + " is used",
-                        0);
-        read = new T();
-    }
+    if (!read) read = new T();
     return read;
 }
 
@@ -291,6 +291,27 @@ void PrefetchAhead(const std::vector<Visit>& order, std::size_t i)
 constexpr int kFontPixelHeight = 100;
 
 // A FreeType library and face, released together.
+// Why FreeType refused a font file, in words.
+std::string FontError(FT_Error error)
+{
+    switch (error) {
+    case FT_Err_Cannot_Open_Resource:
+        return "the file cannot be opened";
+    case FT_Err_Unknown_File_Format:
+        return "not a font file";
+    case FT_Err_Invalid_File_Format:
+        return "a damaged font file";
+    case FT_Err_Invalid_Pixel_Size:
+        return "the font has no size of " + std::to_string(kFontPixelHeight) + " pixels";
+    case FT_Err_Out_Of_Memory:
+        return "out of memory";
+    default:
+        break;
+    }
+    const char* text = FT_Error_String(error);
+    return text ? std::string(text) : "FreeType error " + std::to_string(error);
+}
+
 struct FontFace {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -566,7 +587,7 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
 
     std::FILE* file = Host::OpenFile(Serialisation::NativePath(path), "rb");
     if (!file) {
-        Debug::LogError("Texture File not found: " + path);
+        Debug::LogError("Texture File not found: " + path, errno);
         return fallback;
     }
     int width = 0, height = 0, channels = 0;
@@ -586,9 +607,9 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
         std::fclose(file);
         if (!pixels) {
             const char* reason = stbi_failure_reason();
-            Debug::LogError("Texture could not be decoded: " + path + " (" + (reason ? reason : "unknown format") +
-                            ")");
-            Debug::LogError("Texture File not found: " + path);
+            // A file that is there but does not decode is reported once, with the reason.
+            Debug::LogError("Texture could not be decoded: " + path + " (" + (reason ? reason : "unknown format") + ")",
+                            0);
             return fallback;
         }
         image = std::make_shared<Decoded>();
@@ -718,21 +739,28 @@ Font* GraphicEngine::LoadFont(const std::string& path)
     auto cached = fontCache.find(key);
     if (cached != fontCache.end()) return cached->second;
 
+    // A font that fails is reported once, with the reason (every text naming it asks).
+    auto fail = [&](const std::string& reason) -> Font* {
+        if (fontFailuresReported.insert(key).second)
+            Debug::LogWarning("Font could not be loaded: " + path + " (" + reason + ")");
+        return nullptr;
+    };
+    if (path.empty()) return fail("no path");
     // FreeType reads the font from memory (it would open a file name in the code page on
     // Windows); the bytes outlive the face.
     std::string fontBytes;
-    if (!path.empty()) {
+    {
         std::ifstream fontFile(Host::PathFromUtf8(Serialisation::NativePath(path)), std::ios::binary);
-        if (fontFile) fontBytes = ReadWhole(fontFile);
+        if (!fontFile) return fail("cannot be opened");
+        fontBytes = ReadWhole(fontFile);
     }
+    if (fontBytes.empty()) return fail("empty file");
     FontFace face;
-    if (fontBytes.empty() || FT_Init_FreeType(&face.library) != 0 ||
-        FT_New_Memory_Face(face.library, reinterpret_cast<const FT_Byte*>(fontBytes.data()),
-                           static_cast<FT_Long>(fontBytes.size()), 0, &face.face) != 0 ||
-        FT_Set_Pixel_Sizes(face.face, 0, kFontPixelHeight) != 0) {
-        Debug::LogWarning("Font could not be loaded: " + path);
-        return nullptr;
-    }
+    if (FT_Error error = FT_Init_FreeType(&face.library)) return fail(FontError(error));
+    if (FT_Error error = FT_New_Memory_Face(face.library, reinterpret_cast<const FT_Byte*>(fontBytes.data()),
+                                            static_cast<FT_Long>(fontBytes.size()), 0, &face.face))
+        return fail(FontError(error));
+    if (FT_Error error = FT_Set_Pixel_Sizes(face.face, 0, kFontPixelHeight)) return fail(FontError(error));
 
     // Glyph records and bitmaps first: a glyph FreeType cannot render fails the font
     // before any texture exists.
@@ -741,10 +769,8 @@ Font* GraphicEngine::LoadFont(const std::string& path)
     auto shared = std::make_shared<std::vector<GlyphBitmap>>(kCodes);
     std::vector<GlyphBitmap>& bitmaps = *shared;
     for (int code = 0; code < kCodes; ++code) {
-        if (FT_Load_Char(face.face, static_cast<FT_ULong>(code), FT_LOAD_RENDER) != 0) {
-            Debug::LogWarning("Font could not be loaded: " + path + " (character " + std::to_string(code) + ")");
-            return nullptr;
-        }
+        if (FT_Error error = FT_Load_Char(face.face, static_cast<FT_ULong>(code), FT_LOAD_RENDER))
+            return fail("character " + std::to_string(code) + ": " + FontError(error));
         const FT_GlyphSlot slot = face.face->glyph;
         bitmaps[static_cast<std::size_t>(code)] = CopyBitmap(slot->bitmap);
         Glyph& glyph = glyphs[static_cast<std::size_t>(code)];

@@ -7,6 +7,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -120,6 +121,9 @@ public:
     std::map<unsigned int, Shader*> shaderCache;
     std::map<unsigned int, Sprite*> textureCache;
     std::map<unsigned int, Font*> fontCache;
+    // Fonts that failed to load and were reported (each is reported once; a later load
+    // tries the file again).
+    std::set<unsigned int> fontFailuresReported;
     Font* defaultFont = nullptr;
     // Renderer draws of the current frame.
     int drawCount = 0;

@@ -67,6 +67,7 @@ bool Convert(SDL_AudioFormat format, int channels, int sampleRate, const unsigne
                 return false;
             }
             const std::size_t produced = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : count;
+            if (produced < sizeof(float)) continue;
             const std::size_t at2 = out.size();
             out.resize(at2 + produced / sizeof(float));
             std::memcpy(out.data() + at2, scratch.data(), (produced / sizeof(float)) * sizeof(float));
@@ -262,9 +263,13 @@ bool DecodeWav(const unsigned char* bytes, std::size_t size, std::vector<float>&
     }
     bool ok;
     if (format.format == AUDIO_F32SYS && format.channels == AudioChannels && format.freq == AudioSampleRate) {
-        std::size_t at = out.size();
-        out.resize(at + length / sizeof(float));
-        std::memcpy(out.data() + at, buffer, (length / sizeof(float)) * sizeof(float));
+        // An empty data chunk gives no buffer at all: nothing is copied.
+        const std::size_t samples = length / sizeof(float);
+        if (samples > 0 && buffer) {
+            const std::size_t at = out.size();
+            out.resize(at + samples);
+            std::memcpy(out.data() + at, buffer, samples * sizeof(float));
+        }
         ok = true;
     } else {
         ok = Convert(format.format, format.channels, format.freq, buffer, length, out, error);

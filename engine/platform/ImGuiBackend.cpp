@@ -30,12 +30,20 @@ struct ScriptedMouse {
 // Modifier keys held by scripted key events (Ctrl 1, Shift 2, Alt 4).
 unsigned scriptedModifiers = 0;
 
+// When each key last went down (SDL's milliseconds). Keyboards start repeating a held
+// key after a quarter of a second or more; a repeat sooner than this is a new tap.
+constexpr Uint32 TapWindowMs = 200;
+Uint32 lastPress[SDL_NUM_SCANCODES] = {};
+
 // Keys, typed text and scripted pointer input wait here in arrival order until the
 // start of the next frame. Dear ImGui 1.86 reads keys and buttons as states once per
 // frame, so a key pressed and released between two frames would never be seen down.
 // The hand-over therefore stops at the second change of one key or button within a
 // frame (and at pointer moves after a button change) and leaves the rest for the next
-// frame: the press is seen in one frame, the release in the next.
+// frame: the press is seen in one frame, the release in the next. It also stops where
+// the modifiers change after a key went down in the frame, so that the frame sees the
+// key with the modifiers held when it was pressed: Ctrl, V, Ctrl released, V released
+// within one frame is still Ctrl+V.
 struct QueuedInput {
     enum Kind { Key, Text, MousePosition, MouseButton, MouseWheel };
     Kind kind = Key;
@@ -49,6 +57,8 @@ struct QueuedInput {
 std::deque<QueuedInput> queued;
 
 constexpr unsigned CtrlHeld = 1, ShiftHeld = 2, AltHeld = 4, SuperHeld = 8;
+
+bool IsModifierScancode(int scancode) { return scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI; }
 
 void QueueKey(int scancode, bool down, unsigned modifiers)
 {
@@ -75,14 +85,19 @@ void DeliverQueued()
     constexpr int keyCount = IM_ARRAYSIZE(io.KeysDown);
     bool keyChanged[keyCount] = {};
     bool buttonChanged[3] = {false, false, false};
+    bool keyPressed = false; // a key other than a modifier went down in this frame
     while (!queued.empty()) {
         const QueuedInput& input = queued.front();
         if (input.kind == QueuedInput::Key) {
             const bool known = input.index > 0 && input.index < keyCount;
             if (known && keyChanged[input.index]) break;
+            const unsigned held = (io.KeyCtrl ? CtrlHeld : 0u) | (io.KeyShift ? ShiftHeld : 0u) |
+                                  (io.KeyAlt ? AltHeld : 0u) | (io.KeySuper ? SuperHeld : 0u);
+            if (keyPressed && input.modifiers != held) break;
             if (known) {
                 io.KeysDown[input.index] = input.down;
                 keyChanged[input.index] = true;
+                if (input.down && !IsModifierScancode(input.index)) keyPressed = true;
             }
             io.KeyCtrl = (input.modifiers & CtrlHeld) != 0;
             io.KeyShift = (input.modifiers & ShiftHeld) != 0;
@@ -146,7 +161,18 @@ void ObserveNative(const void* native)
         const Uint16 mod = event.key.keysym.mod;
         const unsigned modifiers = ((mod & KMOD_CTRL) ? CtrlHeld : 0u) | ((mod & KMOD_SHIFT) ? ShiftHeld : 0u) |
                                    ((mod & KMOD_ALT) ? AltHeld : 0u) | ((mod & KMOD_GUI) ? SuperHeld : 0u);
-        QueueKey(static_cast<int>(event.key.keysym.scancode), event.type == SDL_KEYDOWN, modifiers);
+        const int scancode = static_cast<int>(event.key.keysym.scancode);
+        if (event.type == SDL_KEYDOWN && scancode > 0 && scancode < SDL_NUM_SCANCODES &&
+            !IsModifierScancode(scancode)) {
+            // A release and a press of one key at the same moment (taps faster than a
+            // millisecond or two) reach SDL as a key repeat, without the release. A
+            // "repeat" sooner after the key's press than any keyboard starts repeating
+            // is such a tap: its release is put back.
+            Uint32& pressed = lastPress[scancode];
+            if (event.key.repeat && event.key.timestamp - pressed < TapWindowMs) QueueKey(scancode, false, modifiers);
+            if (!event.key.repeat || event.key.timestamp - pressed < TapWindowMs) pressed = event.key.timestamp;
+        }
+        QueueKey(scancode, event.type == SDL_KEYDOWN, modifiers);
         return;
     }
     if (event.type == SDL_TEXTINPUT) {

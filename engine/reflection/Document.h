@@ -33,16 +33,21 @@ LUMORA_API void WriteDocumentText(const std::string& path, const std::string& te
 
 // Reads the file into target. A damaged document (empty, cut short, malformed) throws
 // DamagedDocument; the objects it gave are destroyed first, and a pointer target gets
-// back what it held.
+// back what it held. Objects of a whole document that no list holds are dropped (and
+// logged) when the target is a pointer.
 template <class T> void ReadDocumentFile(const std::string& path, T& target)
 {
     std::string text = ReadDocumentText(path);
     if (text.empty()) throw DamagedDocument(path, "the file is empty");
     Serialiser reader(std::move(text));
+    reader.SetDocumentName(path);
     std::conditional_t<std::is_pointer_v<T>, T, bool> before{};
     if constexpr (std::is_pointer_v<T>) before = target;
     reader.Element("Serialiser", target);
-    if (!reader.IsDamaged()) return;
+    if (!reader.IsDamaged()) {
+        if constexpr (std::is_pointer_v<T>) reader.DropUnowned(target);
+        return;
+    }
     reader.DiscardObjects();
     if constexpr (std::is_pointer_v<T>) target = before;
     throw DamagedDocument(path, reader.GetDamage());

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -138,6 +139,23 @@ void Serialiser::WritePrimitive(long value) { text += std::to_string(value); }
 void Serialiser::WritePrimitive(unsigned long value) { text += std::to_string(value); }
 void Serialiser::WritePrimitive(const std::string& value) { text += value; }
 
+bool Serialiser::WriteOutside(const void* object, std::string_view type)
+{
+    if (!isOutside(object)) return false;
+    auto [number, inserted] = written.Insert(object, writtenCount);
+    WriteTypeAttribute(type);
+    text += kIdAttribute;
+    text += std::to_string(*number);
+    if (inserted) {
+        ++writtenCount;
+        outsideWritten.push_back({*number, object});
+        text += "\">";
+    } else {
+        text += "\"> ";
+    }
+    return true;
+}
+
 int Serialiser::WriteReference(const void* object, bool& isNew)
 {
     // Objects are numbered in the order they are first met, null included.
@@ -206,13 +224,31 @@ std::string Serialiser::GetTypeName() const
     return std::string(after.substr(0, after.find('"')));
 }
 
+namespace {
+// The number of an id attribute's value. One that is not a number, or does not fit an
+// int, is a number no object has.
+int ParseId(std::string_view value)
+{
+    value = value.substr(0, value.find('"'));
+    const bool negative = !value.empty() && value.front() == '-';
+    if (negative) value.remove_prefix(1);
+    if (value.empty()) return std::numeric_limits<int>::max();
+    long long number = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::numeric_limits<int>::max();
+        number = number * 10 + (c - '0');
+        if (number > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(negative ? -number : number);
+}
+} // namespace
+
 int Serialiser::GetID() const
 {
     std::string_view tag = OpeningTag();
     std::size_t at = tag.find(kIdAttribute);
     if (at == std::string_view::npos) return -1;
-    std::string digits(tag.substr(at + kIdAttribute.size(), 12));
-    return std::atoi(digits.c_str());
+    return ParseId(tag.substr(at + kIdAttribute.size()));
 }
 
 std::string Serialiser::GetElementValue()
@@ -338,10 +374,10 @@ bool Serialiser::EnterElement()
 
 void Serialiser::SkipElement(bool counted)
 {
-    // Elements always close, so counting opening and closing tags finds the end (a
+    // Elements always close, so following opening and closing tags finds the end (a
     // damaged document ends it at the end of the text).
     std::size_t start = cursor;
-    int depth = 0;
+    std::vector<SkippedOpen> open;
     bool reported = false;
     for (;;) {
         std::size_t lt = text.find('<', cursor);
@@ -355,10 +391,20 @@ void Serialiser::SkipElement(bool counted)
             cursor = text.size();
             return;
         }
-        if (!closing && (depth > 0 || !counted)) NumberSkipped(std::string_view(text).substr(lt, gt - lt), reported);
         cursor = gt + 1;
-        depth += closing ? -1 : 1;
-        if (depth <= 0) break;
+        if (closing) {
+            if (!open.empty()) open.pop_back();
+            if (open.empty()) break;
+            continue;
+        }
+        const std::string_view tag = std::string_view(text).substr(lt, gt - lt);
+        if (!open.empty() || !counted)
+            NumberSkipped(tag, reported, !open.empty() && open.back().list ? &open.back() : nullptr);
+        SkippedOpen element;
+        element.list =
+            tag.find(kTypeAttribute) == std::string_view::npos && tag.find(kIdAttribute) == std::string_view::npos;
+        element.content = gt + 1;
+        open.push_back(element);
     }
     if (cursor == start && cursor < text.size()) ++cursor;
 }
@@ -408,35 +454,259 @@ bool TagAttribute(std::string_view tag, std::string_view attribute, std::string_
 
 } // namespace
 
-void Serialiser::NumberSkipped(std::string_view tag, bool& reported)
+bool Serialiser::IsPointerKind(const Reflection::Type::Value& kind) const
+{
+    return pointerKinds.Contains(&kind) || IsReachedThroughPointers(kind);
+}
+
+bool Serialiser::ListHoldsPointers(SkippedOpen& list)
+{
+    if (list.pointers >= 0) return list.pointers == 1;
+    // A list holds pointers or values, never both: one item known to be a pointer (an
+    // id, a class reached through pointers) tells for all of them.
+    list.pointers = 0;
+    std::size_t at = list.content;
+    int depth = 0;
+    std::string_view value;
+    while (list.pointers == 0) {
+        const std::size_t lt = text.find('<', at);
+        if (lt == std::string::npos || lt + 1 >= text.size()) break;
+        const std::size_t gt = text.find('>', lt);
+        if (gt == std::string::npos) break;
+        at = gt + 1;
+        if (text[lt + 1] == '/') {
+            if (--depth < 0) break; // the list's own closing tag
+            continue;
+        }
+        if (depth++ > 0) continue; // inside an item
+        const std::string_view tag = std::string_view(text).substr(lt, gt - lt);
+        if (TagAttribute(tag, kIdAttribute, value)) {
+            list.pointers = 1;
+        } else if (TagAttribute(tag, kTypeAttribute, value)) {
+            auto found = Reflection::typeTable.find(std::string(value));
+            if (found != Reflection::typeTable.end() && found->second.GetValue() &&
+                IsPointerKind(*found->second.GetValue()))
+                list.pointers = 1;
+        }
+    }
+    return list.pointers == 1;
+}
+
+void Serialiser::NumberSkipped(std::string_view tag, bool& reported, SkippedOpen* list)
 {
     std::string_view value;
     if (TagAttribute(tag, kIdAttribute, value)) {
-        // An id not given yet is the writer's null pointer, which took that number;
-        // a known one is a back-reference.
-        int number = std::atoi(std::string(value.substr(0, 12)).c_str());
-        if (number < 0 || static_cast<std::size_t>(number) >= read.size())
+        // The next number is the writer's null pointer (or an object outside the
+        // document), which took that number; a known one is a back-reference; any other
+        // names no object and took none.
+        const int number = ParseId(value);
+        if (number >= 0 && static_cast<std::size_t>(number) == read.size())
             read.push_back({nullptr, nullptr, false, nullptr});
         return;
     }
     if (!TagAttribute(tag, kTypeAttribute, value)) return; // a list, an array
     if (value == "Enum") return;                           // a reflected enumeration
     auto found = Reflection::typeTable.find(std::string(value));
-    if (found != Reflection::typeTable.end() && found->second.GetValue()) {
-        if (IsReachedThroughPointers(*found->second.GetValue())) read.push_back({nullptr, nullptr, true, nullptr});
+    const bool registered = found != Reflection::typeTable.end() && found->second.GetValue();
+    if ((registered && IsPointerKind(*found->second.GetValue())) || (list && ListHoldsPointers(*list))) {
+        read.push_back({nullptr, nullptr, true, nullptr});
         return;
     }
-    if (reported) return;
+    if (registered || reported) return;
     reported = true;
     std::size_t nameEnd = tag.find(kTypeAttribute);
-    Debug::LogWarning("Serialisation: element \"" + std::string(tag.substr(1, nameEnd == 0 ? 0 : nameEnd - 1)) +
-                      "\" of unknown type \"" + std::string(value) +
+    Debug::LogWarning(MessageStart() + "element \"" + Debug::Printable(tag.substr(1, nameEnd == 0 ? 0 : nameEnd - 1)) +
+                      "\" of unknown type \"" + Debug::Printable(value) +
                       "\" inside a skipped element: the references after it may be numbered wrongly");
 }
 
-void Serialiser::ReportUnknownType(const std::string& type)
+void Serialiser::ReportUnknownType(const std::string& type, std::size_t element)
 {
-    Debug::LogError("Serialisation: cannot create an object of type \"" + type + "\"; element skipped", 0);
+    Debug::LogError(MessageStart() + "cannot create an object of type \"" + Debug::Printable(type) + "\" (element " +
+                        ElementAt(element) + "); element skipped",
+                    0);
+}
+
+// --------------------------------------------------------------------------- messages
+
+std::string Serialiser::MessageStart() const
+{
+    return documentName.empty() ? std::string("Serialisation: ")
+                                : "Serialisation: " + Debug::Printable(documentName, 200) + ": ";
+}
+
+std::size_t Serialiser::LineAt(std::size_t offset) const
+{
+    offset = std::min(offset, text.size());
+    if (offset < lineOffset) {
+        lineOffset = 0;
+        lineNumber = 1;
+    }
+    lineNumber += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(lineOffset),
+                                                      text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    lineOffset = offset;
+    return lineNumber;
+}
+
+std::string Serialiser::ElementAt(std::size_t element) const
+{
+    std::size_t lt = text.find('<', std::min(element, text.size()));
+    if (lt == std::string::npos) return "at the end (line " + std::to_string(LineAt(text.size())) + ")";
+    std::size_t end = text.find_first_of(">", lt);
+    std::string_view tag =
+        std::string_view(text).substr(lt + 1, end == std::string::npos ? std::string::npos : end - lt - 1);
+    for (std::string_view attribute : {kTypeAttribute, kIdAttribute})
+        if (std::size_t at = tag.find(attribute); at != std::string_view::npos) tag = tag.substr(0, at);
+    std::string named(1, '"');
+    named += Debug::Printable(tag);
+    named += "\" at line ";
+    named += std::to_string(LineAt(lt));
+    return named;
+}
+
+void Serialiser::RefuseNumber(std::size_t element, const char* value, std::string_view kind)
+{
+    // Each refusal is logged, up to a few per document; ReportAtEnd counts the rest.
+    constexpr std::size_t kLogged = 10;
+    if (refusedNumbers++ >= kLogged) return;
+    std::string_view shown(value);
+    shown = shown.substr(0, shown.find('<'));
+    Debug::LogError(MessageStart() + "the value \"" + Debug::Printable(shown, 40) + "\" of element " +
+                        ElementAt(element) + " does not fit a " + std::string(kind) + "; the value is not taken",
+                    0);
+}
+
+void Serialiser::NoteUnknownReference(std::size_t element, int number)
+{
+    if (unknownReferences++ > 0) return;
+    firstUnknownReference = element;
+    firstUnknownNumber = number;
+}
+
+void Serialiser::NoteTooDeep(std::size_t element)
+{
+    if (tooDeep++ > 0) return;
+    firstTooDeep = element;
+}
+
+void Serialiser::ReportAtEnd()
+{
+    if (unknownReferences > 0) {
+        std::string more = unknownReferences > 1 ? " (and " + std::to_string(unknownReferences - 1) + " more)" : "";
+        Debug::LogError(MessageStart() + "the reference " + ElementAt(firstUnknownReference) + " to object " +
+                            std::to_string(firstUnknownNumber) + " names no object" + more + "; it is left empty",
+                        0);
+    }
+    if (tooDeep > 0) {
+        std::string more = tooDeep > 1 ? " (and " + std::to_string(tooDeep - 1) + " more)" : "";
+        Debug::LogError(MessageStart() + "element " + ElementAt(firstTooDeep) + " is nested deeper than " +
+                            std::to_string(kMaxDepth) + " elements" + more +
+                            "; it is cut there, and what it holds is not read",
+                        0);
+    }
+    constexpr std::size_t kLogged = 10;
+    if (refusedNumbers > kLogged)
+        Debug::LogError(MessageStart() + std::to_string(refusedNumbers - kLogged) +
+                            " more values that do not fit their kind are not taken",
+                        0);
+}
+
+// --------------------------------------------------------------------------- unowned objects
+
+std::vector<std::size_t> Serialiser::UnownedEntries(const void* root) const
+{
+    std::vector<std::size_t> entries;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const ReadReference& reference = read[i];
+        if (!reference.object || reference.skipped || reference.outside) continue;
+        if (reference.held == root || adopted.Contains(reference.held)) continue;
+        entries.push_back(i);
+    }
+    return entries;
+}
+
+namespace {
+void CollectHeld(const void* object, const GameObject* gameObject, std::unordered_set<const void*>& held)
+{
+    held.insert(object);
+    if (!gameObject) return;
+    for (const Component* component : gameObject->GetAllComponents())
+        if (component) held.insert(dynamic_cast<const void*>(component));
+    for (const GameObject* child : gameObject->GetChildrens())
+        if (child && child != gameObject && !held.count(child)) CollectHeld(child, child, held);
+}
+} // namespace
+
+std::unordered_set<const void*> Serialiser::HeldByEntries(const std::vector<std::size_t>& entries) const
+{
+    std::unordered_set<const void*> held;
+    for (std::size_t i : entries) {
+        const ReadReference& reference = read[i];
+        CollectHeld(reference.object, Reflection::Upcast<GameObject>(*reference.kind, reference.object), held);
+    }
+    return held;
+}
+
+void Serialiser::ReportUnowned(const std::vector<std::size_t>& entries, std::size_t objects) const
+{
+    const ReadReference& first = read[entries.front()];
+    std::string what;
+    {
+        std::size_t lt = text.find('<', std::min(first.at, text.size()));
+        std::string_view type;
+        if (lt != std::string::npos) {
+            std::string_view tag = std::string_view(text).substr(lt, text.find('>', lt) - lt);
+            if (std::size_t at = tag.find(kTypeAttribute); at != std::string_view::npos) {
+                type = tag.substr(at + kTypeAttribute.size());
+                type = type.substr(0, type.find('"'));
+            }
+        }
+        what = "the " + Debug::Printable(type);
+        if (const GameObject* object = Reflection::Upcast<GameObject>(*first.kind, first.object))
+            what += " \"" + Debug::Printable(object->GetName()) + "\"";
+        what += " of element " + ElementAt(first.at);
+    }
+    const std::size_t count = entries.size();
+    Debug::LogError(MessageStart() + std::to_string(count) + (count == 1 ? " object" : " objects") +
+                        " written in full where only a reference belongs, and held by no list, " +
+                        (count == 1 ? "is" : "are") + " dropped with what " + (count == 1 ? "it holds" : "they hold") +
+                        " (" + std::to_string(objects) + " objects); references to " + (count == 1 ? "it" : "them") +
+                        " are left empty. The first: " + what,
+                    0);
+}
+
+void Serialiser::DestroyEntries(const std::vector<std::size_t>& entries, const void* root)
+{
+    std::vector<ReadReference> doomed;
+    if (root)
+        for (const ReadReference& reference : read)
+            if (reference.held == root && reference.object && !reference.outside) {
+                doomed.push_back(reference);
+                break;
+            }
+    for (std::size_t i : entries) doomed.push_back(read[i]);
+    read.clear();
+    adopted.Clear();
+    adoptedNull = false;
+    openOwners.clear();
+    for (const ReadReference& reference : doomed) reference.kind->Delete(reference.object);
+}
+
+std::map<int, Serialiser::OutsideObject>
+Serialiser::OutsideObjectsAgain(const std::vector<OutsideReference>& written,
+                                const std::unordered_set<const void*>& dropped) const
+{
+    std::map<int, OutsideObject> objects;
+    for (const OutsideReference& reference : written) {
+        OutsideObject& object = objects[reference.number];
+        if (dropped.count(reference.object)) continue; // read as empty
+        for (const ReadReference& entry : read)
+            if (entry.outside && entry.object == reference.object) {
+                object = {entry.object, entry.kind};
+                break;
+            }
+    }
+    return objects;
 }
 
 // --------------------------------------------------------------------------- whole documents
@@ -520,8 +790,11 @@ std::string OpenedName(const char* name, const char* end)
 {
     const char* p = name;
     while (p < end && *p != '<' && !IsNameEnd(p, end)) ++p;
-    std::string text(name, std::min<std::size_t>(static_cast<std::size_t>(p - name), 60));
-    return "\"" + text + (p - name > 60 ? "...\"" : "\"");
+    // Built by appending (GCC 12 misreports "..." + a temporary string).
+    std::string quoted(1, '"');
+    quoted += Debug::Printable(std::string_view(name, static_cast<std::size_t>(p - name)), 60);
+    quoted += '"';
+    return quoted;
 }
 
 } // namespace
@@ -592,8 +865,8 @@ void Serialiser::CheckUpTo(std::size_t limit) const
                 if (tag[1] == '/') {
                     if (c.open.empty()) return fail(tag, "a closing tag before the root element");
                     if (!Closes(begin + c.open.back().name, tag + 2, at, textEnd)) {
-                        const std::string closing(tag + 2,
-                                                  std::min<std::size_t>(static_cast<std::size_t>(at - tag - 2), 60));
+                        const std::string closing =
+                            Debug::Printable(std::string_view(tag + 2, static_cast<std::size_t>(at - tag - 2)), 60);
                         // A closing tag of an element further out: the inner ones were
                         // not closed.
                         for (std::size_t i = c.open.size() - 1; i-- > 0;)
@@ -761,7 +1034,8 @@ void Serialiser::DiscardObjects()
     // Objects an owner adopted go with their owner; the others belong to nobody now.
     std::vector<ReadReference> unowned;
     for (const ReadReference& reference : read)
-        if (reference.object && !reference.skipped && !adopted.Contains(reference.held)) unowned.push_back(reference);
+        if (reference.object && !reference.skipped && !reference.outside && !adopted.Contains(reference.held))
+            unowned.push_back(reference);
     read.clear();
     adopted.Clear();
     adoptedNull = false;

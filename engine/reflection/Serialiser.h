@@ -3,9 +3,14 @@
 #include "reflection/PointerTable.h"
 #include "reflection/Reflection.h"
 
-#include <cstdlib>
-#include <string_view>
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -64,6 +69,44 @@ public:
     // outermost pointer included; owners destroy the objects they took. The objects
     // held by an outermost object read by value are its owner's to destroy.
     void DiscardObjects();
+    // After a read whose result is kept, into `root` (what the outermost pointer
+    // element gave): the objects this reader created that no owner took (written in
+    // full where only a reference belonged, or left out of their lists) are destroyed
+    // with everything they hold, and logged once, where they stand. The pointers that
+    // the kept objects held to them become empty (list entries are dropped): the kept
+    // objects are written and read once more without them, so `root` may be replaced
+    // by its new copy. Returns how many objects were destroyed (usually none, and then
+    // nothing is done).
+    template <class T> std::size_t DropUnowned(T*& root);
+    // The same after a read into an outermost object read by value: the objects it
+    // holds stay its own; when objects were dropped, `copy` receives a new copy of it
+    // without them (for the caller to use and destroy), otherwise null.
+    template <class T> std::size_t DropUnowned(T& root, T*& copy);
+
+    // The document's name in messages (its file).
+    void SetDocumentName(std::string name) { documentName = std::move(name); }
+
+    // Writing part of a scene: an object for which `outside` answers true (asked with
+    // its most derived class's address) is not written. A pointer to it is written as
+    // a reference by a new number, in the form of a null pointer's element (a reader
+    // that does not know the object reads it as empty), and that number is listed in
+    // GetOutsideReferences. Later pointers to it refer back to that number.
+    void SetOutside(std::function<bool(const void* object)> outside) { isOutside = std::move(outside); }
+    struct OutsideReference {
+        int number;
+        const void* object; // its most derived class's address
+    };
+    const std::vector<OutsideReference>& GetOutsideReferences() const { return outsideWritten; }
+    // Reading such a document: the objects that the numbers of its outside references
+    // stand for, by number (`object` the address of its most derived class, `kind` its
+    // registered class). The reader takes them as they are: no owner adopts them and
+    // nothing destroys them. A number given no object here, or an object of another
+    // type than the pointer's, reads as empty (and is dropped from lists).
+    struct OutsideObject {
+        void* object = nullptr;
+        Reflection::Type::Value* kind = nullptr;
+    };
+    void SetOutsideObjects(std::map<int, OutsideObject> objects) { outsideObjects = std::move(objects); }
 
     // Lower-level reading operations (the game's own Element instantiations use
     // them too). None reads past the end of the text.
@@ -91,6 +134,8 @@ public:
     bool Adopt(const void* object)
     {
         if (!object) return !std::exchange(adoptedNull, true);
+        // An object outside the document has its owner already.
+        if (!outsideHeld.empty() && outsideHeld.Contains(object)) return false;
         return adopted.Insert(object).second;
     }
     void OpenOwner(const void* owner) { openOwners.push_back(owner); }
@@ -131,6 +176,11 @@ private:
     // Reads the value of a primitive element; false (nothing consumed) when the
     // element has no type attribute.
     bool ReadNumberText(const char*& begin);
+    // A number that does not fit its kind (NaN, an infinity, too large): the element
+    // that starts at `element` is logged with its line and the value is not taken.
+    void RefuseNumber(std::size_t element, const char* value, std::string_view kind);
+    // Reads an integer element's text as T; false when it does not fit T.
+    template <class T> static bool ParseInteger(const char* begin, T& value);
     // The number at `begin` as strtof / strtod read it (`end` is the end of the text).
     static float ParseFloat(const char* begin, const char* end);
     static double ParseDouble(const char* begin, const char* end);
@@ -138,14 +188,50 @@ private:
     std::string_view OpeningTag() const;
     bool HasTypeAttribute() const;
     int WriteReference(const void* object, bool& isNew);
-    void ReportUnknownType(const std::string& typeName);
+    // Writing: true (and the reference written) when `object` is outside what is
+    // written (see SetOutside).
+    bool WriteOutside(const void* object, std::string_view typeName);
+    void ReportUnknownType(const std::string& typeName, std::size_t element);
+    // Reading: a reference to a number the writer has not given (it names no object).
+    void NoteUnknownReference(std::size_t element, int number);
+    // Reading: an element nested deeper than kMaxDepth is skipped (logged once).
+    void NoteTooDeep(std::size_t element);
+    // The messages of the whole document, once its outermost element is read.
+    void ReportAtEnd();
+    // "Serialisation: " and the document's name.
+    std::string MessageStart() const;
+    // The element starting at `element` for messages: its name and line.
+    std::string ElementAt(std::size_t element) const;
+    std::size_t LineAt(std::size_t offset) const;
+    // DropUnowned's parts: the entries of `read` that no owner took (the root's
+    // excepted); everything they hold (most derived addresses); the log; destroying.
+    std::vector<std::size_t> UnownedEntries(const void* root) const;
+    std::unordered_set<const void*> HeldByEntries(const std::vector<std::size_t>& entries) const;
+    void ReportUnowned(const std::vector<std::size_t>& entries, std::size_t objects) const;
+    void DestroyEntries(const std::vector<std::size_t>& entries, const void* root);
+    template <class T> T* CopyWithout(T* root, const std::unordered_set<const void*>& dropped) const;
+    std::map<int, OutsideObject> OutsideObjectsAgain(const std::vector<OutsideReference>& written,
+                                                     const std::unordered_set<const void*>& dropped) const;
+    // An element open while SkipElement scans: a list (no type attribute) knows, once
+    // asked, whether its items were written through pointers.
+    struct SkippedOpen {
+        bool list = false;
+        signed char pointers = -1; // -1 not known yet, 0 values, 1 pointers
+        std::size_t content = 0;   // where its content starts
+    };
     // Numbers one opening tag met inside a skipped element as the writer did: a null
-    // pointer's element (an id not yet given) and the first element of an object
-    // reached through a pointer (a game object, a component, a level, an asset; known
-    // by its registered type) take the next number. An element whose type is not
-    // registered may or may not have taken one; it is logged (once per skipped
-    // element) and counted as an object by value.
-    void NumberSkipped(std::string_view tag, bool& reported);
+    // pointer's element (the next number) and the first element of an object reached
+    // through a pointer take the next number. An object is known to be reached through
+    // a pointer by its registered type (a game object, a component, a level, an asset,
+    // or a class this reader has created through a pointer), or by the list it stands
+    // in (`list`: a list one of whose items has an id, or is of such a type, holds
+    // pointers). An element of an unregistered type anywhere else may or may not have
+    // taken a number; it is logged (once per skipped element) and counted as an
+    // object by value.
+    void NumberSkipped(std::string_view tag, bool& reported, SkippedOpen* list);
+    // Whether an object of this registered kind is one that is reached through pointers.
+    bool IsPointerKind(const Reflection::Type::Value& kind) const;
+    bool ListHoldsPointers(SkippedOpen& list);
     void CheckWhole() const;
     // The text [from, gt] has been consumed as one tag: checked on the spot when the
     // text before it has been checked (see StructureCheck).
@@ -165,6 +251,10 @@ private:
         bool skipped;
         // The object as the pointer that received it holds it (what owners adopt).
         const void* held;
+        // An object outside the document (see SetOutsideObjects): nobody here owns it.
+        bool outside = false;
+        // Where its element starts (for messages).
+        std::size_t at = 0;
     };
 
     std::string text;
@@ -177,9 +267,29 @@ private:
     int writtenCount = 0;
     int nullNumber = -1;
     std::vector<ReadReference> read;
+    // The classes this reader has created objects of through pointers.
+    Reflection::PointerTable<bool> pointerKinds;
     Reflection::PointerTable<bool> adopted;
     bool adoptedNull = false;
     std::vector<const void*> openOwners;
+    std::string documentName;
+    // Writing part of a scene (SetOutside).
+    std::function<bool(const void*)> isOutside;
+    std::vector<OutsideReference> outsideWritten;
+    // Reading such a part (SetOutsideObjects); the outside objects as pointers held them.
+    std::map<int, OutsideObject> outsideObjects;
+    Reflection::PointerTable<bool> outsideHeld;
+    // Reading: references to numbers not given (the first one's element), elements
+    // nested too deep (the first one), numbers refused.
+    std::size_t unknownReferences = 0;
+    std::size_t firstUnknownReference = 0;
+    int firstUnknownNumber = 0;
+    std::size_t tooDeep = 0;
+    std::size_t firstTooDeep = 0;
+    std::size_t refusedNumbers = 0;
+    // LineAt's last answer (messages are made in document order).
+    mutable std::size_t lineOffset = 0;
+    mutable std::size_t lineNumber = 1;
     // Reading: the outermost element has been started; the document has been checked
     // (damage: what is wrong, empty when whole).
     bool outerStarted = false;
@@ -250,8 +360,10 @@ template <class T> void Serialiser::Element(std::string_view name, T& value)
     if (outermost) [[unlikely]]
         rootFound = found;
     if (found) Read(value);
-    if (outermost) [[unlikely]]
+    if (outermost) [[unlikely]] {
         CheckWhole();
+        ReportAtEnd();
+    }
 }
 
 template <class T> void Serialiser::Element(std::string_view name, const T& value)
@@ -284,6 +396,11 @@ template <class T> void Serialiser::WriteContent(const T& value)
         else WritePrimitive(static_cast<unsigned long>(value));
     } else if constexpr (std::is_pointer_v<T>) {
         using Object = std::remove_cv_t<std::remove_pointer_t<T>>;
+        if (value && isOutside) {
+            const void* mostDerived = value;
+            if constexpr (std::is_polymorphic_v<Object>) mostDerived = dynamic_cast<const void*>(value);
+            if (WriteOutside(mostDerived, value->GetTypeName())) return;
+        }
         bool isNew = false;
         int number = WriteReference(value, isNew);
         if (isNew && value) {
@@ -326,17 +443,23 @@ template <class T> void Serialiser::Read(T& value)
     if constexpr (std::is_same_v<T, std::string>) {
         value = GetElementValue();
     } else if constexpr (IsPrimitive<T>) {
+        const std::size_t element = cursor;
         const char* begin = nullptr;
         if (!ReadNumberText(begin)) return;
         if constexpr (std::is_same_v<T, bool>) {
             value = begin[0] == '1' && begin[1] == '<';
         } else if constexpr (std::is_floating_point_v<T>) {
-            if constexpr (std::is_same_v<T, float>) value = ParseFloat(begin, TextEnd(begin));
-            else value = ParseDouble(begin, TextEnd(begin));
-        } else if constexpr (std::is_signed_v<T>) {
-            value = static_cast<T>(std::strtol(begin, nullptr, 10));
+            T parsed;
+            if constexpr (std::is_same_v<T, float>) parsed = ParseFloat(begin, TextEnd(begin));
+            else parsed = ParseDouble(begin, TextEnd(begin));
+            // NaN and the infinities (what a too large number reads as) are refused;
+            // the member keeps its value.
+            if (!std::isfinite(parsed)) return RefuseNumber(element, begin, KindName<T>());
+            value = parsed;
         } else {
-            value = static_cast<T>(std::strtoul(begin, nullptr, 10));
+            T parsed{};
+            if (!ParseInteger(begin, parsed)) return RefuseNumber(element, begin, KindName<T>());
+            value = parsed;
         }
     } else if constexpr (std::is_pointer_v<T>) {
         ReadPointer(value);
@@ -381,6 +504,7 @@ template <class T> void Serialiser::Read(T& value)
         TrimTill('>');
     } else {
         if (depth >= kMaxDepth) {
+            NoteTooDeep(cursor);
             SkipElement();
             return;
         }
@@ -406,25 +530,48 @@ template <class T> void Serialiser::ReadEntry(T& entry, bool& keep)
 template <class T> bool Serialiser::ReadPointer(T*& pointer)
 {
     using Object = std::remove_cv_t<T>;
+    const std::size_t element = cursor;
     int number = GetID();
     if (number >= 0 && static_cast<std::size_t>(number) < read.size()) {
         const ReadReference& reference = read[static_cast<std::size_t>(number)];
         pointer = reference.kind ? Reflection::Upcast<Object>(*reference.kind, reference.object) : nullptr;
         TrimTill('>');
         TrimTill('>');
+        if (reference.outside) {
+            if (pointer) outsideHeld.Insert(pointer);
+            return pointer != nullptr;
+        }
         return !reference.skipped && !(reference.kind && !pointer);
     }
     if (number != -1) {
-        // The writer's form of a null pointer: the number stands for null.
-        read.push_back({nullptr, nullptr, false, nullptr});
         pointer = nullptr;
+        if (static_cast<std::size_t>(number) != read.size()) {
+            // The writer gives numbers in order: one it has not given yet names no
+            // object, and takes no number.
+            NoteUnknownReference(element, number);
+            SkipElement();
+            return false;
+        }
+        // The writer's form of a null pointer (the number stands for null), or of an
+        // object outside the document.
+        auto outside = outsideObjects.empty() ? outsideObjects.end() : outsideObjects.find(number);
+        if (outside == outsideObjects.end()) {
+            read.push_back({nullptr, nullptr, false, nullptr, false, element});
+            SkipElement();
+            return true;
+        }
+        const OutsideObject& object = outside->second;
+        pointer = object.object && object.kind ? Reflection::Upcast<Object>(*object.kind, object.object) : nullptr;
+        read.push_back({object.object, object.kind, false, pointer, true, element});
+        if (pointer) outsideHeld.Insert(pointer);
         SkipElement();
-        return true;
+        return pointer != nullptr;
     }
     // Every object element takes the next number, even one that is skipped, so the
     // numbers of the later objects still agree with the writer's.
     if (depth >= kMaxDepth) {
-        read.push_back({nullptr, nullptr, true, nullptr});
+        NoteTooDeep(element);
+        read.push_back({nullptr, nullptr, true, nullptr, false, element});
         pointer = nullptr;
         SkipElement();
         return false;
@@ -436,19 +583,87 @@ template <class T> bool Serialiser::ReadPointer(T*& pointer)
     Object* object = created ? Reflection::Upcast<Object>(*kind, created) : nullptr;
     if (!object) {
         if (created) kind->Delete(created);
-        ReportUnknownType(type);
-        read.push_back({nullptr, nullptr, true, nullptr});
+        ReportUnknownType(type, element);
+        read.push_back({nullptr, nullptr, true, nullptr, false, element});
         pointer = nullptr;
         SkipElement();
         return false;
     }
-    read.push_back({created, kind, false, object});
+    read.push_back({created, kind, false, object, false, element});
+    pointerKinds.Insert(kind);
     pointer = object;
     if (!EnterElement()) return true;
     DepthGuard guard(depth);
     Reflection::Access::Serialise(*object, *this);
     TrimTill('>');
     return true;
+}
+
+template <class T> bool Serialiser::ParseInteger(const char* begin, T& value)
+{
+    // A minus sign before an unsigned kind's digits would wrap around: it does not fit.
+    const char* first = begin;
+    while (*first == ' ' || *first == '\t' || *first == '\n' || *first == '\r') ++first;
+    errno = 0;
+    char* end = nullptr;
+    if constexpr (std::is_signed_v<T>) {
+        const long parsed = std::strtol(begin, &end, 10);
+        if (errno == ERANGE || parsed < static_cast<long>(std::numeric_limits<T>::min()) ||
+            parsed > static_cast<long>(std::numeric_limits<T>::max()))
+            return false;
+        value = static_cast<T>(parsed);
+    } else {
+        const unsigned long parsed = std::strtoul(begin, &end, 10);
+        if (errno == ERANGE || parsed > static_cast<unsigned long>(std::numeric_limits<T>::max()) ||
+            (*first == '-' && parsed != 0))
+            return false;
+        value = static_cast<T>(parsed);
+    }
+    return true;
+}
+
+template <class T> T* Serialiser::CopyWithout(T* root, const std::unordered_set<const void*>& dropped) const
+{
+    // The kept objects are written without the dropped ones and read back: what they
+    // pointed at among those reads as empty. Objects outside the document stay so.
+    std::unordered_set<const void*> outside;
+    for (const ReadReference& reference : read)
+        if (reference.outside && reference.object) outside.insert(reference.object);
+    Serialiser writer;
+    writer.SetOutside([&](const void* object) { return dropped.count(object) > 0 || outside.count(object) > 0; });
+    writer.Element("Serialiser", root);
+    Serialiser again(writer.GetText());
+    again.SetDocumentName(documentName);
+    again.SetOutsideObjects(OutsideObjectsAgain(writer.GetOutsideReferences(), dropped));
+    T* copy = nullptr;
+    again.Element("Serialiser", copy);
+    return copy;
+}
+
+template <class T> std::size_t Serialiser::DropUnowned(T*& root)
+{
+    if (serialising) return 0;
+    const std::vector<std::size_t> unowned = UnownedEntries(root);
+    if (unowned.empty()) return 0;
+    const std::unordered_set<const void*> dropped = HeldByEntries(unowned);
+    ReportUnowned(unowned, dropped.size());
+    T* kept = root ? CopyWithout(root, dropped) : nullptr;
+    DestroyEntries(unowned, root);
+    root = kept;
+    return dropped.size();
+}
+
+template <class T> std::size_t Serialiser::DropUnowned(T& root, T*& copy)
+{
+    copy = nullptr;
+    if (serialising) return 0;
+    const std::vector<std::size_t> unowned = UnownedEntries(&root);
+    if (unowned.empty()) return 0;
+    const std::unordered_set<const void*> dropped = HeldByEntries(unowned);
+    ReportUnowned(unowned, dropped.size());
+    copy = CopyWithout(&root, dropped);
+    DestroyEntries(unowned, nullptr);
+    return dropped.size();
 }
 
 } // namespace Serialisation

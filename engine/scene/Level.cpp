@@ -18,6 +18,8 @@
 
 LUMORA_OBJECT_IMPL(Level)
 
+std::function<void(Level&)> Level::liveCopyMade;
+
 namespace {
 
 void LogPhaseTime(const char* phase)
@@ -41,7 +43,8 @@ Component* NewComponent(const std::string& typeName)
 
 // Reads a level document. A damaged document (cut short, malformed, empty) and a
 // document without a level (of another kind) are errors like a missing file; nothing
-// read from them is kept. `size` receives the document's length.
+// read from them is kept. Objects of a whole document that no list holds are dropped
+// (and logged). `size` receives the document's length.
 Level* ReadLevel(const std::string& path, std::size_t& size)
 {
     std::string text = Serialisation::ReadDocumentText(path);
@@ -49,11 +52,13 @@ Level* ReadLevel(const std::string& path, std::size_t& size)
     if (text.empty()) throw Serialisation::DamagedDocument(path, "the file is empty");
     Level* level = nullptr;
     Serialisation::Serialiser reader(std::move(text));
+    reader.SetDocumentName(path);
     reader.Element("Serialiser", level);
     if (reader.IsDamaged()) {
         reader.DiscardObjects();
         throw Serialisation::DamagedDocument(path, reader.GetDamage());
     }
+    reader.DropUnowned(level);
     if (!level) throw std::runtime_error("Serialisation: no level in " + path);
     return level;
 }
@@ -102,6 +107,7 @@ void Level::Load()
     copy->root.parent = &copy->root;
     copy->root.transform = copy->root.GetComponent<Transform>();
     if (copy->root.transform) copy->root.transform->gameObject = &copy->root;
+    if (liveCopyMade) liveCopyMade(*copy);
     std::vector<GameObject*> topLevel;
     {
         std::lock_guard<std::mutex> lock(SystemEngine::mutex);

@@ -2,6 +2,7 @@
 
 #include "scene/GameObject.h"
 
+#include <functional>
 #include <list>
 #include <string>
 
@@ -40,6 +41,10 @@ private:
     // The editor's new level: "Main Camera" (camera and audio listener when those
     // types are registered) and an empty "GameObject".
     static Level* CreateDefault(const std::string& name);
+
+    // Called on the main thread with each live copy Load makes, before any of its
+    // objects is awakened (the editor follows the played level's objects by it).
+    static std::function<void(Level& copy)> liveCopyMade;
 
     std::string path;
     GameObject root;

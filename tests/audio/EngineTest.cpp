@@ -97,7 +97,7 @@ TEST_F(EngineTest, MissingFilesAreLoggedEveryTimeAndNeverCached)
     EXPECT_GT(MaxAbs(Render(4800)), 0.1f);
 }
 
-TEST_F(EngineTest, DamagedFilesAreRefusedLikeMissingOnesAndNothingBreaks)
+TEST_F(EngineTest, DamagedFilesAreRefusedWithTheirReasonAndNothingBreaks)
 {
     Start();
     const std::vector<unsigned char> ogg = AudioTest::ReadBytes(AudioTest::TestOgg());
@@ -131,10 +131,12 @@ TEST_F(EngineTest, DamagedFilesAreRefusedLikeMissingOnesAndNothingBreaks)
 
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        const std::size_t reasons = CountLogged("Audio File unreadable: ");
+        const std::size_t messages = CountLogged("Audio File");
         EXPECT_EQ(Engine().LoadAudio(path), nullptr);
-        EXPECT_EQ(CountLogged("Audio File not found: " + path), 1u);
-        EXPECT_EQ(CountLogged("Audio File unreadable: "), reasons + 1) << "the reason is logged too";
+        // One message, with the reason: a file that is there is not called missing.
+        EXPECT_EQ(CountLogged("Audio File not found: " + path), 0u);
+        EXPECT_EQ(CountLogged("Audio File unreadable: " + path + " ("), 1u);
+        EXPECT_EQ(CountLogged("Audio File"), messages + 1);
         EXPECT_EQ(Engine().clips.count(path), 0u);
         Engine().PlayOneShot(1.0f, path);
         EXPECT_EQ(SlotsInUse(), 0u);

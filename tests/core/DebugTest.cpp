@@ -67,19 +67,9 @@ TEST_F(DebugTest, WarningIsWrittenLikeALogLine)
     EXPECT_EQ(StripTimestamp(RecordLine(0)), StripTimestamp(RecordLine(1)));
 }
 
-TEST_F(DebugTest, ErrorCarriesTheRuntimeTextOfErrno)
-{
-    errno = ENOENT;
-    Debug::LogError("missing");
-    errno = 0;
-    Debug::LogError("none");
-    EXPECT_NE(RecordLine(0).find(std::string("\"System Error\" : \"") + std::strerror(ENOENT) + "\""),
-              std::string::npos);
-    EXPECT_NE(RecordLine(1).find(std::string("\"System Error\" : \"") + std::strerror(0) + "\""), std::string::npos);
-}
-
 // A failure logged with its own error, or from its exception, never shows a stale
-// errno: the system error is that of the failing call, or none.
+// errno: the system error is that of the failing call, or none (a message alone names
+// no call).
 TEST_F(DebugTest, FailuresCarryOnlyTheErrorTheirCallSet)
 {
     const struct Case {
@@ -87,6 +77,7 @@ TEST_F(DebugTest, FailuresCarryOnlyTheErrorTheirCallSet)
         std::function<void()> log;
         std::string systemError;
     } cases[] = {
+        {"a message alone", [] { Debug::LogError("cannot become a child of its own descendant"); }, ""},
         {"no call failed", [] { Debug::LogError("parse", 0); }, ""},
         {"a call failed", [] { Debug::LogError("open", ENOENT); }, std::strerror(ENOENT)},
         {"a plain exception", [] { Debug::LogException(std::runtime_error("bad document")); }, ""},
@@ -103,6 +94,36 @@ TEST_F(DebugTest, FailuresCarryOnlyTheErrorTheirCallSet)
     errno = 0;
     Debug::LogException(std::runtime_error(""));
     EXPECT_NE(RecordLine(n).find("\"Log\" : \"Unknown exception\""), std::string::npos);
+}
+
+// A message keeps all its text: a NUL byte or an escape character is written escaped
+// (the record and the file line hold the rest of the message); tabs and line breaks
+// stay as they are.
+TEST_F(DebugTest, ControlCharactersInAMessageAreEscapedNotCut)
+{
+    Debug::LogWarning(std::string("a\0b\x1B[2Jc\td\x7F", 11));
+    const std::string kept = "a\\0b\\x1B[2Jc\td\\x7F";
+    EXPECT_EQ(Debug::GetRecords().back().GetMessage(), kept);
+    EXPECT_NE(RecordLine(0).find("\"Log\" : \"" + kept + "\""), std::string::npos) << RecordLine(0);
+    EXPECT_EQ(Log().find('\0'), std::string::npos);
+}
+
+// Names taken from outside go into messages printable and short.
+TEST(DebugPrintable, EscapesAndShortens)
+{
+    const struct Case {
+        std::string text;
+        std::size_t limit;
+        std::string shown;
+    } cases[] = {
+        {"Page 1", 80, "Page 1"},
+        {std::string("a\0b", 3), 80, "a\\0b"},
+        {"two\nlines\tand\ra tab", 80, "two\\nlines\\tand\\ra tab"},
+        {std::string(1000, 'x'), 10, "xxxxxxxxxx... (1000 bytes)"},
+        {"a\xC3\xA9", 2, "a... (3 bytes)"}, // the cut does not split a character
+        {"", 80, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Debug::Printable(c.text, c.limit), c.shown) << c.text.substr(0, 20);
 }
 
 TEST_F(DebugTest, WideTextKeepsTheLowByte)

@@ -203,7 +203,8 @@ TEST(EditorProgram, CommandScriptEditsSavesAndLoadsInsideAssetsOnly)
                                "12 save " +
                                (data / "Outside/Escaped").string() +
                                "\n"
-                               "13 save " + std::string(link ? "Assets/Linked/Escaped" : "Assets/../Outside/Linked") +
+                               "13 save " +
+                               std::string(link ? "Assets/Linked/Escaped" : "Assets/../Outside/Linked") +
                                "\n"
                                "14 load Assets/Linked/../../Outside/Escaped.lumora\n"
                                "15 create-empty\n"
@@ -409,4 +410,90 @@ TEST(EditorProgram, KeysPressedAndReleasedWithinOneFrame)
     // back; "select" took the first "GameObject".
     ReadBack level = ReadLevel(data / "Assets/Levels/Keys.lumora");
     EXPECT_EQ(level.objects, (std::vector<std::string>{"Main Camera", "Lamp", "GameObject"}));
+}
+
+// Copying and pasting objects of a book whose components refer to objects elsewhere in
+// it (the enemy activator's enemies, the book manager's pages) makes only the copies:
+// the saved level holds each copy once and no second copy of what they refer to, and
+// nothing is left behind.
+TEST(EditorProgram, PastedCopiesOfABookSaveOnceWithoutLeaks)
+{
+    auto data = TestSupport::MakeDataFolder("editor_paste_book");
+    TestSupport::WriteGameConfig(data, 1280, 720);
+    fs::create_directories(data / "Assets/Levels");
+    fs::copy_file(TestSupport::RuntimeDir() / "Assets/Levels/Book 01.lumora", data / "Assets/Levels/Book 01.lumora");
+    TestSupport::WriteFile(data / "script.txt", "2 load Assets/Levels/Book 01.lumora\n"
+                                                "3 select Enemy Activator\n"
+                                                "4 copy\n"
+                                                "5 paste\n"
+                                                "6 select Game Logic\n"
+                                                "7 copy\n"
+                                                "8 paste\n"
+                                                "9 save Assets/Levels/Copied.lumora\n");
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor-script", (data / "script.txt").string(),
+                                        "--deterministic", "--frames", "11"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "Editor script line"), 0u) << log;
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level saved: Assets/Levels/Copied.lumora\""), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Memory Leaks: 0\""), 1u);
+
+    const std::string book = TestSupport::ReadFile(data / "Assets/Levels/Book 01.lumora");
+    const std::string saved = TestSupport::ReadFile(data / "Assets/Levels/Copied.lumora");
+    // Every object written in full is written once: the book's, and the two copies.
+    const std::string object = "type=\"GameObject\">\n<Name type=\"std::string\">";
+    EXPECT_EQ(TestSupport::CountOccurrences(saved, object), TestSupport::CountOccurrences(book, object) + 2);
+    EXPECT_EQ(TestSupport::CountOccurrences(saved, ">Page 1<"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(saved, ">Enemy Activator (Clone)<"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(saved, ">Game Logic (Clone)<"), 1u);
+    EXPECT_LT(saved.size(), book.size() + book.size() / 50) << "the copies hold references, not objects";
+}
+
+// A vector field keeps each component typed: 1.5 in X, Tab, 2.5 in Y, Enter.
+TEST(EditorProgram, TabMovesOnInAVectorFieldKeepingWhatWasTyped)
+{
+    auto data = TestSupport::MakeDataFolder("editor_vector_tab");
+    TestSupport::WriteGameConfig(data, 1280, 720);
+    fs::create_directories(data / "Assets/Levels");
+    InputScript input;
+    // GameObject > Create Empty; the inspector's Position X of the new object.
+    input.Click(90, 9).Click(95, 34);
+    input.Click(1060, 128).Key("A", "Ctrl").Type("1.5").Key("Tab").Type("2.5").Key("Enter").Wait(2);
+    TestSupport::WriteFile(data / "input.txt", input.Text());
+    TestSupport::WriteFile(data / "script.txt", std::to_string(input.Frame()) + " save Assets/Levels/Tab.lumora\n");
+    auto result = TestSupport::RunGame({"--data", data.string(), "--editor", "--deterministic", "--frames",
+                                        std::to_string(input.Frame() + 2), "--input", (data / "input.txt").string(),
+                                        "--editor-script", (data / "script.txt").string()});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::string saved = TestSupport::ReadFile(data / "Assets/Levels/Tab.lumora");
+    EXPECT_NE(saved.find("<LocalPosition type=\"Vector3\">\n<X type=\"float\">1.500000</X>\n<Y "
+                         "type=\"float\">2.500000</Y>"),
+              std::string::npos)
+        << saved;
+    const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "\"Level saved: Assets/Levels/Tab.lumora\""), 1u) << log;
+}
+
+// Playing a level without a camera shows a black Game panel, not what lies behind it.
+TEST(EditorProgram, APlayedLevelWithoutACameraShowsBlack)
+{
+    using namespace SceneText;
+    auto data = TestSupport::MakeDataFolder("editor_no_camera");
+    TestSupport::WriteGameConfig(data, 1280, 720, "Assets/Levels/Dark.lumora");
+    WriteText(data / "Assets/Levels/Dark.lumora", LevelDocument("Dark", {ObjectDesc("Floor")}));
+    TestSupport::WriteFile(data / "script.txt", "2 play\n");
+    auto result =
+        TestSupport::RunGame({"--data", data.string(), "--editor-script", (data / "script.txt").string(),
+                              "--deterministic", "--frames", "6", "--screenshot", "5:" + (data / "shot.png").string()});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const Image shot = ReadRGB(data / "shot.png");
+    ASSERT_EQ(shot.width, 1280);
+    // The Game panel stands between the Scene panel and the Inspector, below the menu
+    // bar; its picture fills its width below its two lines of buttons (x 613 to 952, y
+    // 92 to 282).
+    for (const auto& [x, y] : {std::pair{640, 110}, std::pair{780, 190}, std::pair{930, 270}}) {
+        const unsigned char* pixel = shot.At(x, y);
+        EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0)
+            << x << "," << y << ": " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+    }
 }

@@ -39,6 +39,30 @@ protected:
     }
 };
 
+// A component that refers to two objects, as level scripts do.
+class TestLink : public Behaviour {
+    LUMORA_OBJECT(TestLink, "TestLink")
+
+public:
+    TestLink() = default;
+    TestLink(const TestLink&) = default;
+
+    GameObject* target = nullptr;
+    GameObject* inner = nullptr;
+};
+
+// Destroys its object when the game starts.
+class TestVanisher : public Behaviour {
+    LUMORA_OBJECT(TestVanisher, "TestVanisher")
+
+public:
+    TestVanisher() = default;
+    TestVanisher(const TestVanisher&) = default;
+
+protected:
+    void Start() override { GameObject::Destroy(GetGameObject()); }
+};
+
 // A component type whose objects do not carry the component mark.
 class TestForgery : public Component {
     LUMORA_OBJECT(TestForgery, "TestForgery")
@@ -54,6 +78,23 @@ LUMORA_OBJECT_IMPL(TestWalker)
 void TestWalker::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
 void TestWalker::InitReflection(Reflection::Type&) {}
 
+LUMORA_OBJECT_IMPL(TestLink)
+void TestLink::Serialise(Serialisation::Serialiser& serialiser)
+{
+    Behaviour::Serialise(serialiser);
+    serialiser.Element("Target", target);
+    serialiser.Element("Inner", inner);
+}
+void TestLink::InitReflection(Reflection::Type& type)
+{
+    type.AddMember<GameObject*>("Target", LUMORA_OFFSET(TestLink, target));
+    type.AddMember<GameObject*>("Inner", LUMORA_OFFSET(TestLink, inner));
+}
+
+LUMORA_OBJECT_IMPL(TestVanisher)
+void TestVanisher::Serialise(Serialisation::Serialiser& serialiser) { Behaviour::Serialise(serialiser); }
+void TestVanisher::InitReflection(Reflection::Type&) {}
+
 LUMORA_OBJECT_IMPL(TestForgery)
 void TestForgery::Serialise(Serialisation::Serialiser& serialiser) { Component::Serialise(serialiser); }
 void TestForgery::InitReflection(Reflection::Type&) {}
@@ -63,6 +104,8 @@ protected:
     void SetUp() override
     {
         Reflection::RegisterType<TestWalker>("TestWalker");
+        Reflection::RegisterType<TestLink>("TestLink");
+        Reflection::RegisterType<TestVanisher>("TestVanisher");
         home = fs::current_path();
         folder = TestSupport::FreshFolder(std::string("editor_") +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -95,6 +138,20 @@ protected:
         std::vector<std::string> names;
         for (GameObject* object : editor->GetLevel()->GetRootGameObjectList()) names.push_back(object->GetName());
         return names;
+    }
+
+    // Runs a line of the editor's command script; a refused one fails the test.
+    void Run(const std::string& command)
+    {
+        std::string error;
+        EXPECT_TRUE(editor->RunCommand(command, error)) << command << ": " << error;
+    }
+
+    GameObject* TopLevel(const std::string& name) const
+    {
+        for (GameObject* object : editor->GetLevel()->GetRootGameObjectList())
+            if (object->GetName() == name) return object;
+        return nullptr;
     }
 
     std::string Logged() const
@@ -232,9 +289,9 @@ TEST_F(EditorTest, PickedPathsMustStayInsideAssets)
     fs::create_directories(folder / "Outside");
     TestSupport::WriteFile(folder / "Outside" / "Secret.lumora", "not a level");
     // Links out of Assets, where the system makes them.
-    const bool links = TestSupport::MakeSymlink(folder / "Outside", folder / "Assets" / "Linked", true) &&
-                       TestSupport::MakeSymlink(folder / "Outside" / "Secret.lumora",
-                                                folder / "Assets" / "Shortcut.lumora", false);
+    const bool links =
+        TestSupport::MakeSymlink(folder / "Outside", folder / "Assets" / "Linked", true) &&
+        TestSupport::MakeSymlink(folder / "Outside" / "Secret.lumora", folder / "Assets" / "Shortcut.lumora", false);
     fs::create_directories(folder / "AssetsCopy");
 
     struct Case {
@@ -430,6 +487,161 @@ TEST_F(EditorTest, CopyPasteAndDeleteAreHistory)
     EXPECT_EQ(editor->GetHistory().back().label, "Delete GameObject");
     ASSERT_TRUE(editor->Undo());
     EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Main Camera", "GameObject", "Crate", "Crate (Clone)"}));
+}
+
+// A pasted copy is made of the copied tree alone: its references to objects outside it
+// point at those objects (found again by their place once the level was replaced, left
+// empty once they are gone), its references inside it at its own objects.
+TEST_F(EditorTest, PastedCopiesReferToTheObjectsOutsideThem)
+{
+    const struct Case {
+        const char* what;
+        std::vector<std::string> between; // commands between copy and paste
+        bool moveFar;                     // the referred object moves among its siblings
+        bool targetKept;
+    } cases[] = {
+        {"nothing", {}, false, true},
+        {"the level replaced (undo, redo)", {"undo", "redo"}, false, true},
+        {"the referred object moved", {}, true, true},
+        {"the referred object deleted", {"select Far", "delete"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run("new-level");
+        if (editor->HasOpenConfirmation()) editor->AnswerConfirmation(false);
+        Run("create-empty");
+        Run("rename Far");
+        GameObject* holder = editor->CreateEmpty();
+        GameObject* inner = GameObject::InstantiateEmpty("Inner");
+        holder->AddChildren(inner);
+        holder->AddComponent(TestLink());
+        auto* link = holder->GetComponent<TestLink>();
+        ASSERT_NE(link, nullptr);
+        link->target = TopLevel("Far");
+        link->inner = inner;
+        editor->Select(holder);
+        Run("rename Holder");
+        const std::size_t objects = Reflection::LiveObjectCount();
+
+        Run("copy");
+        EXPECT_EQ(Reflection::LiveObjectCount(), objects) << "copying creates nothing";
+        for (const std::string& command : c.between) Run(command);
+        if (c.moveFar) {
+            editor->Select(TopLevel("Far"));
+            editor->MoveSelectedObject(-1);
+        }
+        Run("select Holder");
+        const std::size_t mark = Debug::GetRecordCount();
+        Run("paste");
+
+        GameObject* copy = TopLevel("Holder (Clone)");
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(copy->GetChildrens().size(), 1u);
+        auto* copied = copy->GetComponent<TestLink>();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->inner, copy->GetChildrens().front());
+        EXPECT_EQ(copied->target, c.targetKept ? TopLevel("Far") : nullptr);
+        if (c.targetKept) {
+            EXPECT_NE(copied->target, nullptr);
+        }
+        EXPECT_EQ(TestSupport::CountLogged(mark, "that no longer exist"), c.targetKept ? 0u : 1u);
+        // Only the copied tree was made: the object, its child, their components.
+        std::size_t fars = 0;
+        for (GameObject* object : editor->GetLevel()->GetRootGameObjectList()) fars += object->GetName() == "Far";
+        EXPECT_EQ(fars, c.targetKept ? 1u : 0u);
+        const std::string document = editor->GetLevelDocument();
+        EXPECT_EQ(TestSupport::CountOccurrences(document, ">Far<"), fars);
+        EXPECT_EQ(TestSupport::CountOccurrences(document, ">Inner<"), 2u);
+    }
+}
+
+// New Level with unsaved edits asks first, as Load Level does: No drops the edits,
+// Yes saves them (a level without a file asks for one) before the new level.
+TEST_F(EditorTest, NewLevelAsksToSaveUnsavedEdits)
+{
+    Run("create-empty");
+    Run("rename Unsaved");
+    Run("new-level");
+    ASSERT_TRUE(editor->HasOpenConfirmation());
+    EXPECT_NE(TopLevel("Unsaved"), nullptr) << "nothing happens before the answer";
+    Run("answer no");
+    EXPECT_EQ(TopLevel("Unsaved"), nullptr);
+    EXPECT_FALSE(editor->HasUnsavedChanges());
+
+    Run("create-empty");
+    Run("rename Kept");
+    Run("new-level");
+    Run("answer yes");
+    Run("pick Assets/Levels/Kept");
+    EXPECT_EQ(TopLevel("Kept"), nullptr);
+    EXPECT_EQ(editor->GetLevelPath(), "");
+    EXPECT_NE(TestSupport::ReadFile(folder / "Assets/Levels/Kept.lumora").find(">Kept<"), std::string::npos);
+    // Without edits it does not ask.
+    Run("new-level");
+    EXPECT_FALSE(editor->HasOpenConfirmation());
+}
+
+// Save As writes the level to a new file, which the level keeps; the first file stays.
+TEST_F(EditorTest, SaveAsWritesANewFileThatTheLevelKeeps)
+{
+    Run("save Assets/Levels/First.lumora");
+    const std::string first = TestSupport::ReadFile(folder / "Assets/Levels/First.lumora");
+    Run("create-empty");
+    Run("rename Added");
+    Run("save-as");
+    Run("pick Assets/Levels/Second");
+    EXPECT_EQ(editor->GetLevelPath(), "Assets/Levels/Second.lumora");
+    EXPECT_EQ(editor->GetWindowTitle(), "Lumora - Assets/Levels/Second.lumora");
+    Run("create-empty");
+    Run("save");
+    EXPECT_EQ(TestSupport::ReadFile(folder / "Assets/Levels/First.lumora"), first);
+    const std::string second = TestSupport::ReadFile(folder / "Assets/Levels/Second.lumora");
+    EXPECT_NE(second.find(">Added<"), std::string::npos);
+    EXPECT_EQ(second, editor->GetLevelDocument());
+}
+
+// An object selected while playing is selected after Stop (its edited original), even
+// when objects before it went away during play; one selected before Play stays so.
+TEST_F(EditorTest, PlayAndStopKeepTheSelectionByObject)
+{
+    GameObject* vanisher = editor->CreateEmpty();
+    editor->RenameSelected("Vanisher");
+    vanisher->AddComponent(TestVanisher());
+    editor->CreateEmpty();
+    editor->RenameSelected("Chosen");
+    editor->CreateEmpty();
+    editor->RenameSelected("Last");
+    editor->SaveEditorState("Components");
+
+    const struct Case {
+        const char* what;
+        const char* selectBefore;
+        const char* selectDuring;
+        const char* expected;
+    } cases[] = {
+        {"selected while playing", nullptr, "Chosen", "Chosen"},
+        {"selected before playing", "Last", nullptr, "Last"},
+        {"nothing selected", nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor->Select(c.selectBefore ? TopLevel(c.selectBefore) : nullptr);
+        Run("play");
+        for (int i = 0; i < 3; ++i) editor->EditorUpdate();
+        ASSERT_EQ(TopLevel("Vanisher"), nullptr) << "the game removed it";
+        if (c.selectDuring) Run(std::string("select ") + c.selectDuring);
+        if (c.selectBefore) {
+            ASSERT_NE(editor->GetSelected(), nullptr) << "the selection goes on with the played object";
+            EXPECT_EQ(editor->GetSelected()->GetName(), c.selectBefore);
+        }
+        Run("stop");
+        if (!c.expected) {
+            EXPECT_EQ(editor->GetSelected(), nullptr);
+            continue;
+        }
+        ASSERT_NE(editor->GetSelected(), nullptr);
+        EXPECT_EQ(editor->GetSelected(), TopLevel(c.expected));
+    }
 }
 
 TEST_F(EditorTest, CommandScriptLinesAreCheckedAndRunInFrameOrder)

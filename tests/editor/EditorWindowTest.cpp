@@ -192,6 +192,118 @@ TEST_F(EditorWindow, KeysShorterThanAFrameReachThePanels)
     EXPECT_EQ(editor->GetLevel()->GetRootGameObjectList().back()->GetName(), "Lamp") << "Enter was not seen";
 }
 
+// A panel asked for from the menu or the script comes to the front, also when it was
+// open already and hidden behind the maximised Game panel.
+TEST_F(EditorWindow, APanelAskedForComesToTheFront)
+{
+    // Later in the display order is nearer the front.
+    auto place = [](const char* name) {
+        const ImVector<ImGuiWindow*>& windows = ImGui::GetCurrentContext()->Windows;
+        for (int i = 0; i < windows.Size; ++i)
+            if (std::string(windows[i]->Name) == name) return i;
+        return -1;
+    };
+    const struct Case {
+        const char* window;
+        int command; // a menu command, or -1 for the script's "open"
+    } cases[] = {{"History", Editor::HistoryCommand},
+                 {"Setting", Editor::SettingCommand},
+                 {"Physic Layers", Editor::PhysicCommand},
+                 {"History", -1}};
+    Open(1280, 720);
+    Frames(1);
+    std::string error;
+    ASSERT_TRUE(editor->RunCommand("maximize", error)) << error;
+    Frames(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + (c.command < 0 ? " (script)" : " (menu)"));
+        auto ask = [&] {
+            if (c.command >= 0) editor->OnMenuCommand(c.command);
+            else ASSERT_TRUE(editor->RunCommand(std::string("open ") + c.window, error)) << error;
+        };
+        ask();
+        Frames(2);
+        ASSERT_TRUE(Panel(c.window).found);
+        EXPECT_GT(place(c.window), place("Game"));
+        // A click on the Game panel brings it over the other.
+        ImGui::FocusWindow(ImGui::FindWindowByName("Game"));
+        Frames(2);
+        ASSERT_LT(place(c.window), place("Game"));
+        ask();
+        Frames(2);
+        EXPECT_GT(place(c.window), place("Game")) << "it stayed behind the Game panel";
+    }
+}
+
+// Quick Ctrl+V taps from the window each paste once, however the keyboard's events come:
+// the modifier let go before the key within one frame, or a release and a press of the
+// key at one moment, which SDL reports as a key repeat without the release.
+TEST_F(EditorWindow, EveryQuickCtrlChordIsSeen)
+{
+    struct Step {
+        bool down;
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        Uint16 mod;
+        bool repeat;
+    };
+    const Step ctrlDown{true, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL, false};
+    const Step ctrlUp{false, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_NONE, false};
+    const Step vDown{true, SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL, false};
+    const Step vRepeat{true, SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL, true};
+    const Step vUpWithCtrl{false, SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL, false};
+    const Step vUp{false, SDL_SCANCODE_V, SDLK_v, KMOD_NONE, false};
+    const struct Case {
+        const char* what;
+        std::vector<Step> first, next, last; // the first tap, each of the nine others, the end
+    } cases[] = {
+        {"key released last", {ctrlDown, vDown, vUpWithCtrl, ctrlUp}, {ctrlDown, vDown, vUpWithCtrl, ctrlUp}, {}},
+        {"modifier released first", {ctrlDown, vDown, ctrlUp, vUp}, {ctrlDown, vDown, ctrlUp, vUp}, {}},
+        {"release and press at one moment", {ctrlDown, vDown, ctrlUp}, {ctrlDown, vRepeat, ctrlUp}, {vUp}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(1280, 720);
+        std::string error;
+        ASSERT_TRUE(Host::Initialise(false, error)) << error; // the window's own keyboard counts
+        struct Automated {
+            ~Automated()
+            {
+                std::string ignored;
+                Host::Initialise(true, ignored);
+            }
+        } automatedAgain;
+        SDL_Window* window = static_cast<SDL_Window*>(Host::GetNativeWindow());
+        Uint32 time = SDL_GetTicks() + 1000;
+        auto push = [&](const Step& step) {
+            SDL_Event event;
+            SDL_zero(event);
+            event.type = step.down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.timestamp = time++; // a millisecond apart
+            event.key.windowID = SDL_GetWindowID(window);
+            event.key.state = step.down ? SDL_PRESSED : SDL_RELEASED;
+            event.key.repeat = step.repeat ? 1 : 0;
+            event.key.keysym.scancode = step.scancode;
+            event.key.keysym.sym = step.sym;
+            event.key.keysym.mod = step.mod;
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        };
+        GameObject* object = editor->CreateEmpty();
+        ASSERT_NE(object, nullptr);
+        editor->Copy();
+        Frames(2);
+        const std::size_t objects = editor->GetLevel()->GetRootGameObjectList().size();
+        // All ten taps arrive between two frames.
+        for (const Step& step : c.first) push(step);
+        for (int tap = 1; tap < 10; ++tap)
+            for (const Step& step : c.next) push(step);
+        for (const Step& step : c.last) push(step);
+        Frames(40);
+        EXPECT_EQ(editor->GetLevel()->GetRootGameObjectList().size(), objects + 10);
+        TearDown();
+    }
+}
+
 } // namespace
 
 namespace {

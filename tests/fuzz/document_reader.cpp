@@ -31,25 +31,34 @@ template <class T> void ReadAs(const std::string& text)
     CheckVerdict(reader, text);
 }
 
-// Documents that hold a pointer create their object through the registry.
+// Documents that hold a pointer create their object through the registry. A whole
+// document's objects that no list holds are dropped, as the engine drops them.
 template <class T> void ReadPointer(const std::string& text, const char* typeName)
 {
     T* target = nullptr;
     Serialisation::Serialiser reader(text);
     reader.Element("Serialiser", target);
     CheckVerdict(reader, text);
-    if (reader.IsDamaged()) reader.DiscardObjects();
-    else if (target) Reflection::Type::DeleteType(target, typeName);
+    if (reader.IsDamaged()) {
+        reader.DiscardObjects();
+        return;
+    }
+    reader.DropUnowned(target);
+    if (target) Reflection::Type::DeleteType(target, typeName);
 }
 
-// A prefab is read into a temporary game object that owns what it reads.
+// A prefab is read into a temporary game object that owns what it reads (and, when the
+// document held objects no list holds, a copy without them is made).
 void ReadPrefab(const std::string& text)
 {
     GameObject* holder = static_cast<GameObject*>(Reflection::Type::GetType("GameObject").GetValue()->New());
     Serialisation::Serialiser reader(text);
     reader.Element("Serialiser", *holder);
     CheckVerdict(reader, text);
+    GameObject* copy = nullptr;
     if (reader.IsDamaged()) reader.DiscardObjects();
+    else reader.DropUnowned(*holder, copy);
+    if (copy) Reflection::Type::DeleteType(copy, "GameObject");
     Reflection::Type::DeleteType(holder, "GameObject");
 }
 

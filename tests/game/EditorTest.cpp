@@ -244,7 +244,7 @@ TEST(EditorReplay, CutSceneSelectedThenPlayStopSaveExit)
     click(25, 9);   // File
     click(60, 68);  // Save Level
     click(25, 9);   // File
-    click(60, 85);  // Exit
+    click(60, 102); // Exit (below Save Level As)
     TestSupport::WriteFile(data / "input.txt", input);
     const unsigned limit = frame + 20;
     const auto result =

@@ -200,12 +200,14 @@ TEST_F(HeadlessAssetTest, DescriptionOfAnotherOrUnknownClassFallsBackToTheDefaul
     struct Case {
         const char* name;
         std::string document;
+        const char* reason; // what the one message says of the description
     };
     const Case cases[] = {
-        {"unregistered", "<Serialiser type=\"NoSuchSprite\">\n<Row type=\"unsigned int\">4</Row>\n</Serialiser>"},
-        {"not a sprite", "<Serialiser type=\"Shader\">\n</Serialiser>"},
-        {"not a document", "Row = 4"},
-        {"empty", ""},
+        {"unregistered", "<Serialiser type=\"NoSuchSprite\">\n<Row type=\"unsigned int\">4</Row>\n</Serialiser>",
+         "names no Sprite class"},
+        {"not a sprite", "<Serialiser type=\"Shader\">\n</Serialiser>", "names no Sprite class"},
+        {"not a document", "Row = 4", "text before the root element"},
+        {"empty", "", "the file is empty"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -219,7 +221,9 @@ TEST_F(HeadlessAssetTest, DescriptionOfAnotherOrUnknownClassFallsBackToTheDefaul
         EXPECT_EQ(sprite->GetRows(), 1u) << c.name;
         EXPECT_EQ(sprite->GetColumns(), 1u) << c.name;
         EXPECT_FLOAT_EQ(sprite->GetSize().x, 0.08f) << c.name;
-        EXPECT_EQ(CountLogged(mark, "names no Sprite class"), 1u) << c.name;
+        // One message says why the default is used.
+        EXPECT_EQ(CountLogged(mark, "the default Sprite is used"), 1u) << c.name;
+        EXPECT_EQ(CountLogged(mark, c.reason), 1u) << c.name;
         // The hand-written document is left alone.
         EXPECT_EQ(TestSupport::ReadFile(path + ".data"), c.document) << c.name;
     }

@@ -184,13 +184,15 @@ TEST_F(WindowedTest, ImagesOfEveryChannelCountUploadAsTheyLook)
     }
 }
 
-TEST_F(WindowedTest, UndecodableImageIsTreatedAsMissing)
+// An image that is there but does not decode falls back like a missing one, and is
+// reported once, with the decoder's reason, never as missing.
+TEST_F(WindowedTest, UndecodableImageFallsBackWithItsReason)
 {
     WriteText("Assets/Broken.png", "\x89PNG but not really");
     const std::size_t cached = Graphics().textureCache.size();
     EXPECT_EQ(Graphics().LoadSprite("Assets/Broken.png"), Graphics().textures[0]);
-    EXPECT_EQ(CountLogged(logMark, "Texture could not be decoded: Assets/Broken.png"), 1u);
-    EXPECT_EQ(CountLogged(logMark, "Texture File not found: Assets/Broken.png"), 1u);
+    EXPECT_EQ(CountLogged(logMark, "Texture could not be decoded: Assets/Broken.png ("), 1u);
+    EXPECT_EQ(CountLogged(logMark, "Texture File not found"), 0u);
     EXPECT_EQ(Graphics().textureCache.size(), cached);
     EXPECT_FALSE(std::filesystem::exists("Assets/Broken.png.data"));
 }

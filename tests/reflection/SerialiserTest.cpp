@@ -1,9 +1,13 @@
+#include "core/Debug.h"
 #include "reflection/Serialiser.h"
 #include "scene/Color.h"
 #include "scene/Vector.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -413,9 +417,13 @@ TEST_F(SerialiserTest, FloatingNumbersReadAsStrtodAndWriteAsPrintf)
         const double value = std::strtod(text.c_str(), &end);
         return converts(text, end) ? value : 0.0;
     };
+    // What does not fit (NaN, an infinity: too large a number) is not taken: the value
+    // read into stays as it was (-1).
     for (const std::string& digits : spellings) {
-        EXPECT_TRUE(sameBits(readFloat(digits), strtofOrZero(digits))) << digits;
-        EXPECT_TRUE(sameBits(readDouble(digits), strtodOrZero(digits))) << digits;
+        const float f = strtofOrZero(digits);
+        const double d = strtodOrZero(digits);
+        EXPECT_TRUE(sameBits(readFloat(digits), std::isfinite(f) ? f : -1.0f)) << digits;
+        EXPECT_TRUE(sameBits(readDouble(digits), std::isfinite(d) ? d : -1.0)) << digits;
     }
 
     std::vector<double> values = {0.0,
@@ -502,7 +510,7 @@ TEST_F(SerialiserTest, IdWithoutAKnownNumberReadsAsNull)
     Node node;
     Read(document, node);
     EXPECT_EQ(node.link, nullptr);
-    EXPECT_EQ(node.other, nullptr); // number 0 was given to the null above
+    EXPECT_EQ(node.other, nullptr); // the writer's null, which took number 0
     EXPECT_FLOAT_EQ(node.value, 2.0f);
     EXPECT_TRUE(node.pair[0]); // reading went on after both pointers
 }
@@ -715,4 +723,225 @@ TEST_F(SerialiserTest, DiscardingADamagedReadFreesWhatItCreated)
     EXPECT_GT(Reflection::LiveObjectCount(), before + 2);
     reader.DiscardObjects();
     EXPECT_EQ(Reflection::LiveObjectCount(), before);
+}
+
+// Numbers that do not fit the member's kind (NaN, infinities, integers out of range)
+// are refused with the element's name and line: the member keeps its value.
+TEST_F(SerialiserTest, NumbersOutOfRangeAreRefusedAndTheMemberKeepsItsValue)
+{
+    const struct Case {
+        const char* type;
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"float", "1e400", false},
+        {"float", "1e39", false},
+        {"float", "nan", false},
+        {"float", "-inf", false},
+        {"float", "3.4028235e38", true},
+        {"float", "-2.5", true},
+        {"double", "1e400", false},
+        {"double", "NAN", false},
+        {"double", "1e300", true},
+        {"int", "99999999999999999999", false},
+        {"int", "2147483648", false},
+        {"int", "-2147483649", false},
+        {"int", "2147483647", true},
+        {"int", "-2147483648", true},
+        {"unsigned int", "4294967296", false},
+        {"unsigned int", "-1", false},
+        {"unsigned int", "4294967295", true},
+        {"unsigned int", "-0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.text);
+        // The element on the third line of its document.
+        const std::string document = std::string("\n\n<V type=\"") + c.type + "\">" + c.text + "</V>";
+        const std::size_t mark = Debug::GetRecordCount();
+        Serialisation::Serialiser reader(document);
+        bool read = false;
+        const std::string type = c.type;
+        if (type == "float") {
+            float value = 7.0f;
+            reader.Element("V", value);
+            read = value != 7.0f;
+        } else if (type == "double") {
+            double value = 7.0;
+            reader.Element("V", value);
+            read = value != 7.0;
+        } else if (type == "int") {
+            int value = 7;
+            reader.Element("V", value);
+            read = value != 7;
+        } else {
+            unsigned int value = 7;
+            reader.Element("V", value);
+            read = value != 7u;
+        }
+        // "-0" reads as 0, which is taken.
+        EXPECT_EQ(read, c.taken);
+        const std::size_t refusals = TestSupport::CountLogged(
+            mark, std::string("the value \"") + c.text + "\" of element \"V\" at line 3 does not fit a " + c.type);
+        EXPECT_EQ(refusals, c.taken ? 0u : 1u);
+    }
+}
+
+// A reference to a number the writer never gave names no object: it reads as empty,
+// takes no number (the references after it still find their objects) and is logged
+// once per document.
+TEST_F(SerialiserTest, AReferenceToANumberNotGivenNamesNoObjectAndShiftsNothing)
+{
+    Node* root = new Node();
+    Node* a = new Node();
+    Node* b = new Node();
+    Node* c = new Node();
+    a->name = "a";
+    b->name = "b";
+    c->name = "c";
+    root->children = {a, b, c};
+    b->link = a;
+    b->other = root;
+    c->link = b;
+    root->link = c;
+    root->other = b;
+    std::string text = Write(root);
+    Free(root);
+    // b's references to a (1) and to the root (0) become numbers no object has.
+    const std::string bFirst = "<Name type=\"std::string\">b</Name>";
+    const std::size_t at = text.find(bFirst);
+    ASSERT_NE(at, std::string::npos);
+    for (const char* from :
+         {"<Link type=\"TestNode\" id=\"1\"> </Link>", "<Other type=\"TestNode\" id=\"0\"> </Other>"}) {
+        const std::size_t found = text.find(from, at);
+        ASSERT_NE(found, std::string::npos) << from;
+        std::string changed = from;
+        changed.replace(changed.find("id=\"") + 4, 1,
+                        std::string(from).find("Link") != std::string::npos ? "99999" : "12");
+        text.replace(found, std::strlen(from), changed);
+    }
+
+    const std::size_t mark = Debug::GetRecordCount();
+    Node* back = nullptr;
+    Read(text, back);
+    ASSERT_NE(back, nullptr);
+    std::vector<Node*> children(back->children.begin(), back->children.end());
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[1]->link, nullptr);
+    EXPECT_EQ(children[1]->other, nullptr);
+    EXPECT_EQ(children[2]->link, children[1]);
+    ASSERT_NE(back->link, nullptr);
+    EXPECT_EQ(back->link->name, "c");
+    EXPECT_EQ(back->other, children[1]);
+    EXPECT_EQ(TestSupport::CountLogged(mark, "names no object"), 1u);
+    EXPECT_EQ(TestSupport::CountLogged(mark, "the reference \"Link\" at line"), 1u);
+    EXPECT_EQ(TestSupport::CountLogged(mark, "to object 99999 names no object (and 1 more)"), 1u);
+    Free(back);
+}
+
+// An element of a class since removed, standing in a list of pointers and holding
+// registered objects whose own pointers are null or refer back: every object written
+// inside it took its number, so the references after it find their own objects. Inside
+// such an element, an item of a list of pointers is numbered whatever its class.
+TEST_F(SerialiserTest, ReferencesAfterARemovedClassHoldingObjectsFindTheirObjects)
+{
+    const struct Case {
+        const char* what;
+        const char* innerType; // the class the first object inside it has now
+    } cases[] = {{"objects of a known class inside", "TestNode"},
+                 {"an object of a removed class too, beside one of a known class", "RemovedInner"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* root = new Node();
+        root->name = "root";
+        std::vector<Node*> made;
+        for (const char* name : {"a", "x", "p1", "p2", "p3", "p4"}) {
+            made.push_back(new Node());
+            made.back()->name = name;
+            root->children.push_back(made.back());
+        }
+        Node* x = made[1];
+        Node* inner1 = new Node();
+        inner1->name = "inner1";
+        Node* inner2 = new Node();
+        inner2->name = "inner2";
+        x->children = {inner1, inner2};
+        inner1->other = made[0]; // back to a; its link is null
+        inner2->link = inner1;   // back; its other is null
+        root->link = made[4];    // the third object past x
+        std::string text = Write(root);
+        Free(root);
+        auto retype = [&](const std::string& name, const std::string& type) {
+            const std::string from = "<Item type=\"TestNode\">\n<Name type=\"std::string\">" + name + "</Name>";
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << name;
+            text.replace(at, from.size(),
+                         "<Item type=\"" + type + "\">\n<Name type=\"std::string\">" + name + "</Name>");
+        };
+        retype("x", "RemovedNode");
+        retype("inner1", c.innerType);
+
+        const std::size_t mark = Debug::GetRecordCount();
+        Node* back = nullptr;
+        Read(text, back);
+        ASSERT_NE(back, nullptr);
+        std::vector<std::string> names;
+        for (Node* child : back->children) names.push_back(child->name);
+        EXPECT_EQ(names, (std::vector<std::string>{"a", "p1", "p2", "p3", "p4"}));
+        ASSERT_NE(back->link, nullptr);
+        EXPECT_EQ(back->link->name, "p3");
+        EXPECT_EQ(TestSupport::CountLogged(mark, "may be numbered wrongly"), 0u);
+        Free(back);
+    }
+}
+
+// A document nested deeper than the reader goes is cut there, and the log says where.
+TEST_F(SerialiserTest, ADocumentNestedTooDeepSaysWhereItIsCut)
+{
+    Node* root = new Node();
+    Node* last = root;
+    for (int i = 1; i <= 205; ++i) {
+        Node* next = new Node();
+        next->name = "deep" + std::to_string(i);
+        last->children.push_back(next);
+        last = next;
+    }
+    const std::string text = Write(root);
+    Free(root);
+    const std::size_t mark = Debug::GetRecordCount();
+    Node* back = nullptr;
+    Read(text, back);
+    ASSERT_NE(back, nullptr);
+    // The first element left out is the first field of the last node read (deep199,
+    // read at depth 200); the message names it and its line, once for the document.
+    const std::size_t cut = text.find("<Position", text.find(">deep199<"));
+    const std::string line = std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<long>(cut), '\n'));
+    EXPECT_EQ(TestSupport::CountLogged(mark, "element \"Position\" at line " + line + " is nested deeper than 200"), 1u)
+        << TestSupport::LogSince(mark).back();
+    EXPECT_EQ(TestSupport::CountLogged(mark, "nested deeper"), 1u);
+    Free(back);
+}
+
+// Names from a document go into messages escaped and shortened: a NUL byte does not cut
+// the message, and a type name of a megabyte is not written whole.
+TEST_F(SerialiserTest, NamesInMessagesAreEscapedAndShortened)
+{
+    const struct Case {
+        std::string type;
+        std::string shown;
+    } cases[] = {
+        {std::string("Odd\0Type", 8), "\"Odd\\0Type\""},
+        {std::string(1 << 20, 'T'), "\"" + std::string(80, 'T') + "... (1048576 bytes)\""},
+    };
+    for (const Case& c : cases) {
+        const std::string document =
+            "<S type=\"TestNode\">\n<Children>\n<Item type=\"" + c.type + "\">\n</Item>\n</Children>\n</S>";
+        const std::size_t mark = Debug::GetRecordCount();
+        Node node;
+        Read(document, node);
+        EXPECT_TRUE(node.children.empty());
+        const std::vector<std::string> logged = TestSupport::LogSince(mark);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("cannot create an object of type " + c.shown), std::string::npos) << logged[0];
+        EXPECT_LT(logged[0].size(), 300u);
+    }
 }

@@ -294,6 +294,92 @@ TEST_F(DocumentTest, ReferencesAfterASkippedElementHoldingObjectsFindTheirObject
               1u);
 }
 
+// A whole document can hold objects that no list takes: written in full where only a
+// reference belongs, or left out of their list when a reference was changed. Reading
+// drops them (nothing is left behind), empties the references to them and logs them;
+// a reference to a number that no object has reads as empty and moves no number.
+TEST_F(DocumentTest, ObjectsNoListHoldsAreDroppedAndReferencesToThemLeftEmpty)
+{
+    WriteLevel(folder / "base.lumora", "Base", {Node("Pre"), Node("Switch", {"TestGateSwitch"}), Node("Gate")});
+    Load(folder / "base.lumora");
+    auto* link = GameObject::Find("Switch")->GetComponent<TestGateSwitch>();
+    ASSERT_NE(link, nullptr);
+    link->gate = GameObject::Find("Pre");
+    link->enemy = GameObject::Find("Gate"); // met first here: written in full inside the switch
+    const std::string whole = LiveLevelText(GameObject::Find("Gate"));
+    delete SystemEngine::system->currentLevel;
+    SystemEngine::system->currentLevel = nullptr;
+    // Pre is number 1; the gate is written in full inside the switch and listed by number.
+    const std::string gateNumber = "6";
+    const std::string listed = "<Item type=\"GameObject\" id=\"" + gateNumber + "\"> </Item>";
+    ASSERT_NE(whole.find(listed), std::string::npos) << whole;
+    const std::string preReference = "<Gate Object type=\"GameObject\" id=\"1\"> </Gate Object>";
+    ASSERT_NE(whole.find(preReference), std::string::npos) << whole;
+    const std::size_t inlineAt = whole.find("<Enemy Object type=\"GameObject\">");
+    const std::size_t inlineEnd = whole.find("</Enemy Object>", inlineAt);
+    ASSERT_NE(inlineEnd, std::string::npos);
+    // The gate's element as its list would hold it in full.
+    std::string fullGate = whole.substr(inlineAt, inlineEnd - inlineAt);
+    fullGate.replace(0, std::string("<Enemy Object").size(), "<Item");
+    fullGate += "</Item>";
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+
+    const struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> names;
+        bool gateKept;       // the switch's reference to the gate stays
+        bool preKept;        // the switch's reference to Pre stays
+        const char* message; // logged once
+    } cases[] = {
+        {"a reference to a number no object has",
+         replaced(preReference, "<Gate Object type=\"GameObject\" id=\"99999\"> </Gate Object>"),
+         {"Pre", "Switch", "Gate"},
+         true,
+         false,
+         "to object 99999 names no object"},
+        {"the list's reference changed to another object",
+         replaced(listed, "<Item type=\"GameObject\" id=\"1\"> </Item>"),
+         {"Pre", "Switch"},
+         false,
+         true,
+         "1 object written in full where only a reference belongs"},
+        {"an object written in full twice",
+         replaced(listed, fullGate),
+         {"Pre", "Switch", "Gate"},
+         false,
+         true,
+         "The first: the GameObject \"Gate\" of element \"Enemy Object\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (folder / "odd.lumora").string();
+        TestSupport::WriteFile(path, c.text);
+        const std::size_t live = Reflection::LiveObjectCount();
+        const std::size_t mark = Debug::GetRecordCount();
+        Level* level = nullptr;
+        Serialisation::ReadDocumentFile(path, level);
+        ASSERT_NE(level, nullptr);
+        std::vector<std::string> names;
+        for (GameObject* object : level->GetRootGameObjectList()) names.push_back(object->GetName());
+        EXPECT_EQ(names, c.names);
+        auto* read = (*std::next(level->GetRootGameObjectList().begin()))->GetComponent<TestGateSwitch>();
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->gate == level->GetRootGameObjectList().front(), c.preKept);
+        if (!c.preKept) {
+            EXPECT_EQ(read->gate, nullptr);
+        }
+        EXPECT_EQ(read->enemy, c.gateKept ? level->GetRootGameObjectList().back() : nullptr);
+        EXPECT_EQ(CountLogged(mark, c.message), 1u);
+        delete level;
+        EXPECT_EQ(Reflection::LiveObjectCount(), live) << "objects left behind";
+    }
+}
+
 // A level file cut short or malformed fails as a missing file does, with its path and
 // where it is damaged, and leaves no object behind: not the level, not the objects
 // written inside references that no list took yet.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 using namespace UiTesting;
@@ -240,10 +241,19 @@ TEST_F(TextEngineTest, MissingOrBrokenFontFilesGiveNullAndAreNotCached)
 {
     GraphicEngine& graphics = Graphics();
     WriteText("Assets/Fonts/Broken.ttf", "not a font");
-    EXPECT_EQ(graphics.LoadFont("Assets/Fonts/Missing.ttf"), nullptr);
-    EXPECT_EQ(graphics.LoadFont("Assets/Fonts/Broken.ttf"), nullptr);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_EQ(graphics.LoadFont("Assets/Fonts/Missing.ttf"), nullptr);
+        EXPECT_EQ(graphics.LoadFont("Assets/Fonts/Broken.ttf"), nullptr);
+    }
     EXPECT_EQ(graphics.fontCache.size(), 2u);
-    EXPECT_EQ(CountLogged(logMark, "Font could not be loaded: Assets/Fonts/Missing.ttf"), 1u);
+    // Each is reported once however often it is asked for, with the reason.
+    EXPECT_EQ(CountLogged(logMark, "Font could not be loaded: "), 2u);
+    EXPECT_EQ(CountLogged(logMark, "Font could not be loaded: Assets/Fonts/Missing.ttf (the file cannot be opened)"),
+              1u);
+    EXPECT_EQ(CountLogged(logMark, "Font could not be loaded: Assets/Fonts/Broken.ttf (not a font file)"), 1u);
+    // A font that appears later is loaded then.
+    std::filesystem::copy_file("LumoraLib/arial.ttf", "Assets/Fonts/Missing.ttf");
+    EXPECT_NE(graphics.LoadFont("Assets/Fonts/Missing.ttf"), nullptr);
 }
 
 TEST_F(TextEngineTest, AwakeLoadsTheNamedFontOrFallsBackToTheDefault)
