@@ -73,6 +73,7 @@ int RunGame()
     GameConfig config;
     Serialisation::ReadDocumentFile(GameConfig::Path, config);
     ValidateGameConfig(config);
+    config.FPS = FrameLoop::FrameTime(options, config.FPS);
     startupConfig = &config;
 
     std::string error;
@@ -167,12 +168,13 @@ int LumoraEngine::Start(int argc, char** argv)
     }
     ChooseLogFile(options.installedData);
     if (!options.inputScript.empty()) {
-        std::vector<Host::ScriptedEvent> events;
-        if (!Host::ParseInputScript(options.inputScript, events, error)) {
+        Host::InputScript script;
+        if (!Host::ParseInputScript(options.inputScript, script, error)) {
             std::fprintf(stderr, "%s: %s\n", options.inputScript.c_str(), error.c_str());
             return 2;
         }
-        Host::SetInputScript(std::move(events));
+        options.recordedFrameTime = script.frameTime;
+        Host::SetInputScript(std::move(script.events));
     }
 
     try {
