@@ -777,7 +777,7 @@ TEST_F(BeastTest, SeenPlayerMakesItRaiseItsBackWaitForTheFadeAndCharge)
     Step(2);
     EXPECT_TRUE(Game::IsState(beast->spriteRenderer, "PreCharge"));
     EXPECT_EQ(beast->rigidbody->velocity.x, 0.0f);
-    EXPECT_EQ(Get<UIManager>("Canvas")->instructionText->text, "Quick! Jump on the MOO \n to get on top!");
+    EXPECT_EQ(Get<UIManager>("Canvas")->instructionText->text, std::string(Enemy02::ChargeHint));
     EXPECT_TRUE(beast->hintShown);
     // It waits for the platform to fade out.
     Step(60);
