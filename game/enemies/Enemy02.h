@@ -32,7 +32,7 @@ public:
     std::string bucketPrefab{};
     bool hintShown = false;
     // The hint shown while it winds up a charge.
-    static constexpr const char* ChargeHint = "It lowers its horns: here it comes!";
+    static constexpr const char* ChargeHint = "It lowers its horns:\nhere it comes!";
     // Set once the bucket prefab could not be made: no more attempts.
     bool bucketMissing = false;
 

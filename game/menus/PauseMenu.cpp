@@ -159,7 +159,7 @@ void PauseMenu::SetPaused(bool paused)
                 else source->Resume();
             }
     }
-    Open(paused, "Pause Menu");
+    Open(paused, Title);
     CloseInstructions();
     Time::GetTime().timeScale = paused ? 0.0f : 1.0f;
 

@@ -18,6 +18,9 @@ public:
     PauseMenu(const PauseMenu& other) : MenuButtonSystem(other) {}
     ~PauseMenu() override = default;
 
+    // The menu's title.
+    static constexpr const char* Title = "Pause Menu";
+
     void Start() override;
     // While the How to Play card is open over the menu: Enter (or the card's own "Back
     // Button") closes it and the menu's buttons wait; otherwise the menu's own update.

@@ -27,7 +27,7 @@ public:
 
     // The hint of a lever whose gate comes down before a charging enemy: the way on is
     // clear only once the enemy has charged into it.
-    static constexpr const char* TrapHint = "The gate is down: let the beast charge it";
+    static constexpr const char* TrapHint = "The gate is down:\nlet the beast charge it";
 
     // Persistent fields.
     GameObject* gateObject{nullptr};
