@@ -477,10 +477,12 @@ TEST_F(ShieldTest, EachShotCracksTheShieldFurtherUntilItExplodes)
     shield->OnGhostCollisionEnter(PlayerBox());
     EXPECT_EQ(shield->shieldHealth, 3);
     // floor((3 - health) / 3 x 4)
+    const std::size_t records = Debug::GetRecordCount();
     for (unsigned expected : {1u, 2u}) {
         shield->OnGhostCollisionEnter(Box("Projectile"));
         EXPECT_EQ(Frame(shield), expected);
     }
+    EXPECT_EQ(Debug::GetRecordCount(), records) << "a shot was logged";
     EXPECT_EQ(Explosions(), 0u);
     shield->OnGhostCollisionEnter(Box("Projectile"));
     Step(1);
