@@ -171,6 +171,7 @@ void Enemy02::OnGhostCollisionEnter(Collider& other)
         health = 0;
         dead = true;
         hitPending = true;
+        if (uiManager) uiManager->ShowInstruction(ClearHint, 0.0f);
     }
 }
 

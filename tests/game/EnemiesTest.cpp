@@ -717,6 +717,8 @@ TEST_F(BeastTest, OnlyAChargeIntoTheGateKillsTheBeast)
         beast->OnGhostCollisionEnter(Box("Gate"));
         EXPECT_TRUE(beast->blocked);
         EXPECT_EQ(beast->dead, charging);
+        // Only then is the way clear, and the hint says so.
+        EXPECT_EQ(Get<UIManager>("Canvas")->instructionText->text == Enemy02::ClearHint, charging);
         EXPECT_EQ(beast->hitPending, charging);
         EXPECT_EQ(beast->health, charging ? 0 : 1);
         // Leaving a gate does not unblock it; leaving a breakable wall does.

@@ -106,7 +106,7 @@ TEST_F(TextFitTest, EveryHintOfBookOneAndOfTheCodeStaysInTheHintPanel)
 TEST_F(TextFitTest, EveryHintOfBookTwoAndOfTheCodeStaysInTheHintPanel)
 {
     OpenBook(2);
-    CheckHints({Enemy02::ChargeHint, GateSwitch::TrapHint});
+    CheckHints({Enemy02::ChargeHint, Enemy02::ClearHint, GateSwitch::TrapHint});
 }
 
 TEST_F(TextFitTest, EveryMenuTitleStaysInItsPanel)
