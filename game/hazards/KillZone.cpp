@@ -6,6 +6,7 @@
 #include "reflection/Serialiser.h"
 #include "common/GameCommon.h"
 #include "physics/Collider.h"
+#include "physics/Rigidbody.h"
 #include "player/Player.h"
 
 using Hazards::Hurt;
@@ -37,9 +38,10 @@ bool KillZone::FellOut(Collider& other)
         player->FallOut();
         return true;
     }
-    // An enemy that fell out of the world is gone (it could never be beaten there).
+    // An enemy that fell out of the world is gone (it could never be beaten there). Only
+    // one that falls: the second boss hides below the floor on purpose, on its own rails.
     GameObject* object = other.GetGameObject();
-    if (!object) return false;
+    if (!object || !object->rigidbody || !object->rigidbody->IsDynamic()) return false;
     for (Component* component : object->GetAllComponents())
         if (dynamic_cast<Enemy*>(component)) {
             GameObject::Destroy(object);

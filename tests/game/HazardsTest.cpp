@@ -83,6 +83,11 @@ TEST_F(HazardsTest, AZoneBelowTheWorldCostsThePlayerItsLifeAndTakesEnemiesAway)
         b.Box(monster, Vector2(0.8f, 0.8f));
         b.Body(monster, Rigidbody::Dynamic, true);
         b.Add<Enemy01>(monster);
+        // An enemy that moves on its own rails below the floor (as the second boss hides).
+        GameObject* machine = b.Object("Machine", nullptr, Vector3(9.0f, 0.0f, 0.0f));
+        b.Box(machine, Vector2(0.8f, 0.8f), {}, true);
+        b.Body(machine, Rigidbody::Kinematic, false);
+        b.Add<Enemy01>(machine);
         GameObject* crate = b.Object("Crate", nullptr, Vector3(-5.0f, 0.0f, 0.0f));
         b.Box(crate, Vector2(0.8f, 0.8f));
         b.Body(crate, Rigidbody::Dynamic, true);
@@ -96,9 +101,11 @@ TEST_F(HazardsTest, AZoneBelowTheWorldCostsThePlayerItsLifeAndTakesEnemiesAway)
         object->rigidbody->velocity = Vector3(0.0f, 0.0f, 0.0f);
     };
     GameObject* monster = Find("Enemy");
+    GameObject* machine = Find("Machine");
     GameObject* crate = Find("Crate");
     drop(monster);
     drop(crate);
+    drop(machine);
     // God mode: back where it started, its health kept.
     player->godMode = true;
     drop(player->GetGameObject());
@@ -108,6 +115,7 @@ TEST_F(HazardsTest, AZoneBelowTheWorldCostsThePlayerItsLifeAndTakesEnemiesAway)
     EXPECT_GT(Game::WorldPosition(player->GetGameObject()).y, -1.0f);
     EXPECT_FALSE(GameObject::IsAlive(monster)) << "the enemy below the world is still there";
     EXPECT_TRUE(GameObject::IsAlive(crate));
+    EXPECT_TRUE(GameObject::IsAlive(machine)) << "an enemy on its own rails below the floor was taken away";
     // Otherwise the fall costs its life, and the game-over menu opens straight away.
     player->godMode = false;
     Step(30);
