@@ -27,6 +27,11 @@ void ReadFrameInput(SystemEngine& system)
     system.input.UpdateGamepad(pad);
 }
 
+float FrameTime(const StartOptions& options, float configured)
+{
+    return options.deterministic && options.recordedFrameTime > 0.0f ? options.recordedFrameTime : configured;
+}
+
 void TakeScreenshots(const StartOptions& options, unsigned frame)
 {
     for (const auto& shot : options.screenshots) {

@@ -13,6 +13,12 @@ namespace FrameLoop {
 // configuration and the input tables, after the frame's messages are pumped.
 void ReadFrameInput(SystemEngine& system);
 
+// The length of a frame in this run: a deterministic replay of an input script that
+// names the frame time it was recorded at runs at that time, so that it replays as it
+// was recorded whatever the configuration says; every other run takes `configured`
+// (the configuration's FPS).
+float FrameTime(const StartOptions& options, float configured);
+
 // Saves the back buffer for every screenshot asked for at `frame`.
 void TakeScreenshots(const StartOptions& options, unsigned frame);
 

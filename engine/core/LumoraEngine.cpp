@@ -75,6 +75,7 @@ int RunGame()
     GameConfig config;
     Serialisation::ReadDocumentFile(GameConfig::Path, config);
     ValidateGameConfig(config);
+    config.FPS = FrameLoop::FrameTime(options, config.FPS);
     startupConfig = &config;
 
     std::string error;
@@ -177,13 +178,14 @@ int LumoraEngine::Start(int argc, char** systemArgv)
         return 0;
     }
     if (!options.inputScript.empty()) {
-        std::vector<Host::ScriptedEvent> events;
-        if (!Host::ParseInputScript(options.inputScript, events, error)) {
+        Host::InputScript script;
+        if (!Host::ParseInputScript(options.inputScript, script, error)) {
             Debug::SetLogFile(std::string());
             std::fprintf(stderr, "%s: %s\n", options.inputScript.c_str(), error.c_str());
             return 2;
         }
-        Host::SetInputScript(std::move(events));
+        options.recordedFrameTime = script.frameTime;
+        Host::SetInputScript(std::move(script.events));
     }
     // The data folder: without one (nothing at the places searched, or a --data folder
     // that cannot be entered) the player is told where the game looked. The log goes

@@ -11,10 +11,11 @@ struct StartOptions {
     std::vector<std::pair<unsigned, std::string>> screenshots; // --screenshot N:PATH
     std::string dataDir;                                       // --data DIR: folder holding Assets/ and LumoraLib/
     std::string inputScript;                                   // --input FILE: scripted input
-    std::string level;                                         // --level PATH: first level instead of the splash
-    bool editor = false;                                       // --editor: start the level editor
-    std::string editorScript; // --editor-script FILE: editor commands (implies --editor)
-    bool help = false;        // --help
+    float recordedFrameTime = 0.0f; // the --input script's recorded frame time (0: it names none)
+    std::string level;              // --level PATH: first level instead of the splash
+    bool editor = false;            // --editor: start the level editor
+    std::string editorScript;       // --editor-script FILE: editor commands (implies --editor)
+    bool help = false;              // --help
     // Set by PrepareStartOptions: the data folder is an installed program's shared one
     // (<prefix>/share/<program>), which the run never writes into.
     bool installedData = false;

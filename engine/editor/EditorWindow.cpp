@@ -36,6 +36,7 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
 {
     GameConfig config;
     Serialisation::ReadDocumentFile(GameConfig::Path, config);
+    config.FPS = FrameLoop::FrameTime(options, config.FPS);
 
     // The script is read before anything opens, so a bad one costs nothing.
     Editor* editor = new Editor();

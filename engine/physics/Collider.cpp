@@ -616,7 +616,9 @@ bool DetectSprites(SpriteCollider* target, const SpriteShape& targetShape, Sprit
             normal = -signedAxis;
         }
     }
-    if (!(minOverlap > 0.0f)) return false;
+    // No overlap, or none that could be measured on any axis (a body whose position or
+    // size is no longer a number touches nothing).
+    if (!(minOverlap > 0.0f) || !(minOverlap < FLT_MAX)) return false;
 
     const bool persisting = Contains(mover->touching, target);
     if (!contacts->IsFull()) {

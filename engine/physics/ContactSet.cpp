@@ -36,12 +36,27 @@ bool IsSolid(const Contact& contact)
     return IsLive(contact) && !contact.colliderA->isGhost && !contact.colliderB->isGhost;
 }
 
-// A contact whose bodies both have inverse mass 0 can change nothing; the solvers
-// never choose it (it would otherwise be chosen again every iteration and keep the
-// other contacts from being resolved).
+// A contact that can change nothing is never chosen by the solvers: it would be chosen
+// again every iteration (its penetration or approach left as it was), use up the whole
+// budget of iterations and keep every other contact of the step from being resolved (a
+// player resting on the floor then sinks through it). Such are a contact whose bodies
+// both have inverse mass 0 and one without a direction (a zero normal: two boxes with
+// the same centre, or bodies whose positions are no longer numbers).
 bool CanMove(const Rigidbody* a, const Rigidbody* b) { return InverseMass(a) + InverseMass(b) != 0.0f; }
 
-bool CanMove(const Contact& contact) { return CanMove(DynamicBody(contact.objectA), DynamicBody(contact.objectB)); }
+bool HasDirection(const Vector3& normal) { return normal.x != 0.0f || normal.y != 0.0f || normal.z != 0.0f; }
+
+bool CanMove(const Contact& contact)
+{
+    return HasDirection(contact.normal) && CanMove(DynamicBody(contact.objectA), DynamicBody(contact.objectB));
+}
+
+// A penetration the penetration solver may choose: above the tolerance, and a depth a
+// body can be moved by (below the largest float).
+inline bool Resolvable(float penetration, float epsilon)
+{
+    return penetration > epsilon && penetration < std::numeric_limits<float>::max();
+}
 
 // The solver arithmetic, shared by the plain scans and the fast solvers so that both
 // compute exactly the same values. a and b are the contact's Dynamic bodies (null
@@ -665,7 +680,7 @@ void ContactSet::ResolvePenetrationsReference(float penetrationEpsilon, float po
         int best = -1;
         for (unsigned int i = 0; i < n; ++i) {
             const Contact& c = records[i];
-            if (!IsSolid(c) || !(c.penetration > penetrationEpsilon) || !CanMove(c)) continue;
+            if (!IsSolid(c) || !Resolvable(c.penetration, penetrationEpsilon) || !CanMove(c)) continue;
             if (best < 0 || c.penetration > records[best].penetration) best = static_cast<int>(i);
         }
         if (best < 0) return;
@@ -730,7 +745,8 @@ template <bool Positions> void PrepareRun(SolverScratch& s, Contact* records, un
         d.a = static_cast<std::int16_t>(s.idA[i]);
         d.b = static_cast<std::int16_t>(s.idB[i]);
         d.flags = static_cast<std::uint8_t>((a ? kMoveA : 0) | (b ? kMoveB : 0));
-        if (IsSolid(c)) d.flags |= static_cast<std::uint8_t>(kSolid | (CanMove(a, b) ? kMovable : 0));
+        if (IsSolid(c))
+            d.flags |= static_cast<std::uint8_t>(kSolid | (HasDirection(c.normal) && CanMove(a, b) ? kMovable : 0));
     }
 }
 
@@ -747,7 +763,7 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
     bool any = false;
     for (unsigned int i = 0; i < n && !any; ++i) {
         const Contact& c = records[i];
-        any = c.penetration > penetrationEpsilon && IsSolid(c) && CanMove(c);
+        any = Resolvable(c.penetration, penetrationEpsilon) && IsSolid(c) && CanMove(c);
     }
     if (!any) return; // nothing to resolve
 
@@ -757,8 +773,8 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
     DenseRecord* dense = s.dense.data();
     s.rank.resize(n);
     for (unsigned int i = 0; i < n; ++i)
-        s.rank[i] =
-            (dense[i].flags & kMovable) && dense[i].value > penetrationEpsilon ? dense[i].value : NeverChosen<true>();
+        s.rank[i] = (dense[i].flags & kMovable) && Resolvable(dense[i].value, penetrationEpsilon) ? dense[i].value
+                                                                                                  : NeverChosen<true>();
     BuildSelection<true>(s, n);
     std::uint32_t dirty = 0; // blocks whose ranks changed
     std::vector<ResolvedPenetration>& log = s.penetrationLog;
@@ -803,7 +819,8 @@ void ContactSet::ResolvePenetrations(float penetrationEpsilon, float positionCor
             const float more = other.b == a ? alongA : (other.b == b ? alongB : -0.0f);
             const float p = (other.value - less) + more;
             other.value = p;
-            dirty |= Rerank(s, j, (other.flags & kMovable) && p > penetrationEpsilon ? p : NeverChosen<true>());
+            dirty |=
+                Rerank(s, j, (other.flags & kMovable) && Resolvable(p, penetrationEpsilon) ? p : NeverChosen<true>());
         });
     }
     for (std::size_t o = 0; o < s.bodies.size(); ++o)

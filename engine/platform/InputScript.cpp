@@ -302,7 +302,7 @@ int VirtualKeyFromName(const std::string& name)
     return found == names.end() ? -1 : found->second;
 }
 
-bool ParseInputScript(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error)
+bool ParseInputScript(const std::string& path, InputScript& script, std::string& error)
 {
     std::ifstream in(PathFromUtf8(path), std::ios::binary);
     if (!in) {
@@ -311,13 +311,14 @@ bool ParseInputScript(const std::string& path, std::vector<ScriptedEvent>& event
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return ParseInputScriptText(text.str(), events, error);
+    return ParseInputScriptText(text.str(), script, error);
 }
 
-bool ParseInputScriptText(const std::string& text, std::vector<ScriptedEvent>& events, std::string& error)
+bool ParseInputScriptText(const std::string& text, InputScript& script, std::string& error)
 {
     std::istringstream in(text);
-    std::vector<ScriptedEvent> parsed;
+    InputScript parsed;
+    bool frameTimeGiven = false;
     std::string line;
     for (unsigned number = 1; std::getline(in, line); ++number) {
         std::size_t comment = line.find('#');
@@ -327,15 +328,44 @@ bool ParseInputScriptText(const std::string& text, std::vector<ScriptedEvent>& e
         for (std::string word; fields >> word;) words.push_back(word);
         if (words.empty()) continue;
 
-        ScriptedEvent scripted;
         std::string reason;
+        if (Lower(words[0]) == "frame-time") {
+            if (frameTimeGiven) reason = "the frame time is given twice";
+            else if (!parsed.events.empty()) reason = "the frame time belongs before the first event";
+            else if (words.size() != 2) reason = "frame-time needs one number of seconds";
+            else if (!ParseFloat(words[1], parsed.frameTime) || !(parsed.frameTime > 0.0f) || parsed.frameTime > 1.0f)
+                reason = "bad frame time '" + words[1] + "' (seconds, above 0 and at most 1)";
+            if (!reason.empty()) {
+                error = "line " + std::to_string(number) + ": " + reason;
+                return false;
+            }
+            frameTimeGiven = true;
+            continue;
+        }
+        ScriptedEvent scripted;
         if (!ParseLine(words, scripted, reason)) {
             error = "line " + std::to_string(number) + ": " + reason;
             return false;
         }
-        parsed.push_back(scripted);
+        parsed.events.push_back(scripted);
     }
-    events = std::move(parsed);
+    script = std::move(parsed);
+    return true;
+}
+
+bool ParseInputScript(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error)
+{
+    InputScript script;
+    if (!ParseInputScript(path, script, error)) return false;
+    events = std::move(script.events);
+    return true;
+}
+
+bool ParseInputScriptText(const std::string& text, std::vector<ScriptedEvent>& events, std::string& error)
+{
+    InputScript script;
+    if (!ParseInputScriptText(text, script, error)) return false;
+    events = std::move(script.events);
     return true;
 }
 

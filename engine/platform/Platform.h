@@ -101,7 +101,17 @@ struct ScriptedEvent {
     Event event;
 };
 
-// Parses an input script: one event per line,
+// A parsed input script: its events, and the frame time it was recorded at (seconds;
+// 0 when its header names none).
+struct InputScript {
+    std::vector<ScriptedEvent> events;
+    float frameTime = 0.0f;
+};
+
+// Parses an input script: an optional header line
+//   frame-time <seconds>
+// before the first event (the frame time the script was recorded at: a deterministic
+// replay runs its frames at that length), then one event per line,
 //   <frame> key <name-or-vk-code> down|up
 //   <frame> mouse <x> <y>
 //   <frame> button left|right|middle down|up
@@ -109,10 +119,14 @@ struct ScriptedEvent {
 // case-insensitive. A key is a name of VirtualKeyFromName, or a code from 1 to 255
 // written in hex ("0x0D") or with two or more decimal digits ("13"); a single digit
 // names the digit key ("7" is VK 0x37). Mouse positions may be fractional or negative.
-// On a malformed line returns false with "line N: reason" in error and leaves events
-// unchanged; a file that cannot be opened gives a reason naming it.
-LUMORA_API bool ParseInputScript(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error);
+// A frame time is a decimal number of seconds above 0 and at most 1, given once.
+// On a malformed line returns false with "line N: reason" in error and leaves the
+// result unchanged; a file that cannot be opened gives a reason naming it.
+LUMORA_API bool ParseInputScript(const std::string& path, InputScript& script, std::string& error);
 // The same, from the script's text.
+LUMORA_API bool ParseInputScriptText(const std::string& text, InputScript& script, std::string& error);
+// The events alone (a frame-time header is accepted and not returned).
+LUMORA_API bool ParseInputScript(const std::string& path, std::vector<ScriptedEvent>& events, std::string& error);
 LUMORA_API bool ParseInputScriptText(const std::string& text, std::vector<ScriptedEvent>& events, std::string& error);
 LUMORA_API void SetInputScript(std::vector<ScriptedEvent> events);
 // Frame number (from 1) whose scripted events the next PumpEvents delivers.

@@ -81,6 +81,29 @@ bool BookManager::OnMainThread(std::function<void()> work)
     return true;
 }
 
+bool BookManager::WaitWhilePaused()
+{
+    while (!Cancelled() && Paused()) Game::NextFrame([this] { WaitForEndOfFrame(); });
+    return !Cancelled();
+}
+
+bool BookManager::OnMainThreadUnpaused(std::function<void()> work)
+{
+    // Shared with the queued steps: one may still run after a cancelled turn has returned.
+    auto shared = std::make_shared<std::function<void()>>(std::move(work));
+    for (;;) {
+        if (!WaitWhilePaused()) return false;
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        const bool ran = OnMainThread([this, shared, done]() {
+            if (Paused()) return;
+            done->store(true);
+            (*shared)();
+        });
+        if (!ran) return false;
+        if (done->load()) return true;
+    }
+}
+
 void BookManager::Start()
 {
     try {
@@ -157,8 +180,9 @@ void BookManager::FlipLeaf(unsigned int c)
     }
     GameObject* front = PageObject(c);
     GameObject* back = c + 1 < n ? PageObject(c + 1) : nullptr;
+    // The leaf stops where it is while the game is paused, and goes on from there.
     auto turn = [&]() {
-        for (int i = 0; i < 60 && !Cancelled(); ++i) {
+        for (int i = 0; i < 60 && WaitWhilePaused(); ++i) {
             if (front) front->Rotate(-1.5f, Vector3::Y, true);
             if (back) back->Rotate(-1.5f, Vector3::Y, true);
             WaitForSeconds(0.0125f);
@@ -170,7 +194,9 @@ void BookManager::FlipLeaf(unsigned int c)
     turn();
     if (Cancelled()) return;
     if (back && back->transform) back->transform->SetWorldRotation(0.0f, 0.0f, 0.0f);
-    OnMainThread([this, c]() {
+    // The pages under the turned leaf go only while the game runs: a pause keeps the
+    // pages it froze until it resumes them.
+    OnMainThreadUnpaused([this, c]() {
         if (c >= 1 && pages[c - 1].page) {
             GameObject::Destroy(pages[c - 1].page);
             pages[c - 1].page = nullptr;
@@ -194,6 +220,10 @@ void BookManager::NextPage()
             if (GameObject* ui = GameObject::Find("UI"))
                 ui->SetActive(pages[c + 1].playerPosition != Vector3(0.0f, 0.0f, 0.0f));
         }
+        // A boss's bars belong to its page's fight: they go with the page (a page skipped
+        // in mid-fight would leave them over the next ones).
+        if (GameObject* bars = GameObject::Find("Boss UI"))
+            for (GameObject* bar : bars->GetChildrens()) bar->SetActive(false);
         if (c < n && pages[c].page) {
             SetPagePhysics(pages[c].page, false);
             PauseMenu::FreezeObjects(pages[c].savedState, pages[c].page->GetChildrens());
@@ -219,18 +249,7 @@ void BookManager::NextPage()
     // main thread looks at the pause itself: a pause opened after this task last looked
     // would otherwise snapshot the page still frozen (and its resume freeze it again), or
     // open the end menu under the pause menu.
-    for (;;) {
-        while (!Cancelled() && Paused()) Game::NextFrame([this] { WaitForEndOfFrame(); });
-        if (Cancelled()) return;
-        auto arrived = std::make_shared<std::atomic<bool>>(false);
-        ok = OnMainThread([this, next, ended, play, arrived]() {
-            if (Paused()) return;
-            arrived->store(true);
-            Arrive(next, ended, play);
-        });
-        if (!ok) return;
-        if (arrived->load()) break;
-    }
+    if (!OnMainThreadUnpaused([this, next, ended, play]() { Arrive(next, ended, play); })) return;
 
     // The camera and the music also follow onto the end page, under the end menu.
     {

@@ -71,6 +71,12 @@ private:
     // Runs `work` on the main thread at the start of a frame and waits for it; false
     // when the turn was cancelled first.
     bool OnMainThread(std::function<void()> work);
+    // Waits from the turn's task while the game is paused; false when the turn was
+    // cancelled meanwhile.
+    bool WaitWhilePaused();
+    // Runs `work` on the main thread once the game is not paused there (a pause opened
+    // after the task last looked waits its end); false when the turn was cancelled.
+    bool OnMainThreadUnpaused(std::function<void()> work);
     PauseMenu* Menu() const;
     CameraController* Camera() const;
     GameObject* PageObject(unsigned int index) const;

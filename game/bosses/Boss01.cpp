@@ -39,7 +39,6 @@ constexpr const char* SplashSound = "Assets/Common/Enemy Death.wav";
 constexpr const char* SplatterPrefab = "Assets/Prefabs/InkSplatter.prefab";
 constexpr const char* SpeedlinesPrefab = "Assets/Prefabs/Speedlines.prefab";
 constexpr const char* BossPrefab = "Assets/Prefabs/Boss01.prefab";
-constexpr const char* FightText = "Defeat Ink Monsters";
 
 float FrameTime() { return Time::GetTime().GetDeltaTime(); }
 
@@ -125,7 +124,7 @@ BT_Node::State IsPlayerLured(BlackBoard* b)
         const float x = Game::LocalPosition(b->player).x;
         if (x >= -5.0f && x <= 5.0f) return BT_Node::Success;
     }
-    if (UIManager* hud = Hud()) hud->ShowInstruction("Step out to lure its charge!", 0.0f);
+    if (UIManager* hud = Hud()) hud->ShowInstruction(Boss01::LureHint, 0.0f);
     return BT_Node::Failure;
 }
 
@@ -408,7 +407,7 @@ void Boss01::Update()
 
     // The fight begins with the intro: once per boss.
     if (!introStarted && state == "Intro") {
-        if (uiManager) uiManager->ShowInstruction(FightText, 0.0f);
+        if (uiManager) uiManager->ShowInstruction(Boss01::FightHint, 0.0f);
         if (source) {
             source->ChangeClip(introRoarClip);
             source->Play();
@@ -436,7 +435,7 @@ void Boss01::Update()
 
     if (state != "Roar") roarStarted = false;
     if (state == "Roar" && !roarStarted) {
-        if (uiManager) uiManager->ShowInstruction(FightText, 0.0f);
+        if (uiManager) uiManager->ShowInstruction(Boss01::FightHint, 0.0f);
         if (source) {
             source->ChangeClip(wakeupRoarClip);
             source->Play();
@@ -455,7 +454,7 @@ void Boss01::Update()
         Enable(head, false);
     } else {
         if (!confuseStarted) {
-            if (uiManager) uiManager->ShowInstruction("Jump on its head!", 0.0f);
+            if (uiManager) uiManager->ShowInstruction(StompHint, 0.0f);
             confuseStarted = true;
             if (canopy) {
                 Game::ChangeState(canopy, "Shaking");
@@ -555,7 +554,7 @@ void Boss01::Stomped()
         source->PlayOneShot(DeathSound, 1.0f);
     }
     PlayMusic(PageMusic);
-    if (uiManager) uiManager->ShowInstruction("Proceed to the right.", 0.0f);
+    if (uiManager) uiManager->ShowInstruction(DefeatedHint, 0.0f);
     Enemy01::DefeatAll(Looked(inkblobs, "Inkblobs"));
     if (Looked(barrierBlob, "InkBlob02")) {
         Game::PlayState(barrierBlob, "Disappear");

@@ -23,6 +23,13 @@ public:
     Boss01(const Boss01& other) : Enemy(other) {}
     ~Boss01() override;
 
+    // The hints it shows: step into its span to lure its charge, the fight against its
+    // ink monsters, the stomp while it is stunned, the way on once it is beaten.
+    static constexpr const char* LureHint = "Step out to lure its charge!";
+    static constexpr const char* FightHint = "Defeat the ink monsters";
+    static constexpr const char* StompHint = "Jump on its head!";
+    static constexpr const char* DefeatedHint = "Proceed to the right.";
+
     void Start() override;
     void Update() override;
     void OnGhostCollisionEnter(Collider& other) override;

@@ -130,6 +130,9 @@ void CameraController::StepLerp()
 
 void CameraController::Update()
 {
+    // Paused play (the time scale at 0): the camera holds still, and its move and its
+    // shake go on from where they stopped when the game resumes.
+    if (Time::GetTime().timeScale == 0.0f) return;
     int mode = moveMode.load();
     if (mode < None || mode > LerpMode) mode = None;
     if (modeHandlers[mode]) (this->*modeHandlers[mode])();

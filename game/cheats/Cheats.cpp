@@ -43,7 +43,9 @@ void Cheats::Update()
         if (PlayerTurret* turret = Game::FindComponent<PlayerTurret>("Player Turret")) turret->AddCharges(7);
     }
     if (Input::IsKeyDown(Input::F5)) LevelManager::Restart();
-    if (Input::IsKeyDown(Input::F6) && playerObject) {
+    // Free flight starts only with the player in play (not on a picture page, where it
+    // is hidden, nor during a turn); it can always be left.
+    if (Input::IsKeyDown(Input::F6) && playerObject && (freeFly || playerObject->GetActiveInHierachy())) {
         freeFly = !freeFly;
         if (SpriteCollider* collider = playerObject->GetComponent<SpriteCollider>()) collider->SetEnabled(!freeFly);
         if (playerObject->rigidbody) playerObject->rigidbody->SetEnabled(!freeFly);

@@ -1,5 +1,6 @@
 #include "common/Controls.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -76,35 +77,32 @@ std::string MarkdownTable()
     return table;
 }
 
-std::vector<std::string> OwlLines()
+std::vector<std::string> OwlSentences()
 {
-    // Each control in a sentence, broken into lines of at most OwlLineLength characters
-    // (the width of the owl's bubble); a bubble holds two lines, so two one-line controls
-    // share one.
-    std::vector<std::vector<std::string>> sentences;
-    for (const Control& control : Table) {
-        if (!control.told) continue;
-        const std::string sentence = UpperFirst(Spoken(control.keyboard)) + ": " + LowerFirst(control.action) + ".";
-        std::vector<std::string> lines(1);
-        std::size_t at = 0;
-        while (at < sentence.size()) {
-            std::size_t end = sentence.find(' ', at);
-            if (end == std::string::npos) end = sentence.size();
-            const std::string word = sentence.substr(at, end - at);
-            if (!lines.back().empty() && lines.back().size() + 1 + word.size() > OwlLineLength) lines.emplace_back();
-            lines.back() += (lines.back().empty() ? "" : " ") + word;
-            at = end + 1;
-        }
-        sentences.push_back(lines);
-    }
+    std::vector<std::string> sentences;
+    for (const Control& control : Table)
+        if (control.told)
+            sentences.push_back(UpperFirst(Spoken(control.keyboard)) + ": " + LowerFirst(control.action) + ".");
+    return sentences;
+}
+
+std::vector<std::string> OwlBubbles(const std::function<std::string(const std::string&)>& breakLines, int lines)
+{
+    auto count = [](const std::string& text) {
+        return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    };
     std::vector<std::string> bubbles;
-    for (std::size_t i = 0; i < sentences.size(); ++i) {
-        std::vector<std::string> lines = sentences[i];
-        if (lines.size() == 1 && i + 1 < sentences.size() && sentences[i + 1].size() == 1)
-            lines.push_back(sentences[++i].front());
-        for (std::size_t l = 0; l < lines.size(); l += 2)
-            bubbles.push_back(l + 1 < lines.size() ? lines[l] + "\n" + lines[l + 1] : lines[l]);
+    std::string bubble;
+    for (const std::string& sentence : OwlSentences()) {
+        const std::string broken = breakLines(sentence);
+        if (!bubble.empty() && count(bubble) + count(broken) <= lines) {
+            bubble += "\n" + broken;
+            continue;
+        }
+        if (!bubble.empty()) bubbles.push_back(bubble);
+        bubble = broken;
     }
+    if (!bubble.empty()) bubbles.push_back(bubble);
     return bubbles;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/Input.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,11 @@ Input::Key KeyCode(const std::string& name);
 // ("—" where the pad has no way).
 std::string MarkdownTable();
 // What the owl says about the controls it tells: a sentence for each ("Left / Right
-// arrows: walk."), in bubbles of at most two lines of OwlLineLength characters.
-constexpr std::size_t OwlLineLength = 30;
-std::vector<std::string> OwlLines();
+// arrows: walk."), in the table's order.
+std::vector<std::string> OwlSentences();
+// The owl's sentences in bubbles of at most `lines` lines: `breakLines` gives each
+// sentence broken into the lines its bubble can hold (line breaks in it), and
+// sentences that fit together share a bubble.
+std::vector<std::string> OwlBubbles(const std::function<std::string(const std::string&)>& breakLines, int lines = 2);
 
 } // namespace Controls

@@ -97,16 +97,18 @@ Bubble FindBubble(GameObject* root)
     return bubble;
 }
 
+float BubbleHeight(int fontSize, long breaks)
+{
+    return static_cast<float>(fontSize) * (static_cast<float>(breaks / 2) * 0.025f) + 0.5f;
+}
+
 bool TypeStep(const std::string& line, float& counter, const Bubble& bubble)
 {
     if (bubble.root) bubble.root->SetActive(true);
     if (bubble.textObject) bubble.textObject->SetActive(true);
     const long breaks = std::count(line.begin(), line.end(), '\n');
-    if (bubble.background && bubble.background->transform && bubble.text) {
-        const float height =
-            static_cast<float>(bubble.text->fontSize) * (static_cast<float>(breaks / 2) * 0.025f) + 0.5f;
-        bubble.background->transform->SetWorldScale(1.0f, height, 1.0f);
-    }
+    if (bubble.background && bubble.background->transform && bubble.text)
+        bubble.background->transform->SetWorldScale(1.0f, BubbleHeight(bubble.text->fontSize, breaks), 1.0f);
     const float length = static_cast<float>(line.size());
     if (counter < length) {
         if (bubble.text) {

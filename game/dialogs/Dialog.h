@@ -49,6 +49,11 @@ struct Bubble {
 };
 Bubble FindBubble(GameObject* root);
 
+// The height the bubble's background is given (its world Y scale) for a line with
+// `breaks` line breaks in text of size `fontSize`: half its height for one or two lines,
+// more from the third.
+float BubbleHeight(int fontSize, long breaks);
+
 // One frame of the typewriter for `line` in `bubble`: shows the bubble, fits the
 // background to the line count, and while `counter` is below the text's length shows
 // the first ⌈counter⌉ characters and adds the typing speed. True once the line is fully

@@ -1,5 +1,7 @@
 #include "enemies/Enemy.h"
 
+#include <algorithm>
+
 #include "audio/AudioSource.h"
 #include "common/GameCommon.h"
 #include "core/Debug.h"
@@ -13,6 +15,7 @@
 #include "scene/Prefab.h"
 #include "scene/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -112,9 +115,17 @@ SpriteCollider* LastBox(const GameObject* object)
     return last;
 }
 
+// The fastest an enemy's move carries it up or down. The moves scale the vertical
+// speed they keep (a chase by 1.5, a charge by its speed): in the air, frame after
+// frame, that would grow without end, until a fall went through the floor in one step
+// and the enemy fell out of the world for ever.
+constexpr float MaxVerticalSpeed = 15.0f;
+
 void Velocity(BlackBoard* b, const Vector3& velocity)
 {
-    if (b->rigidbody) b->rigidbody->velocity = velocity;
+    if (!b->rigidbody) return;
+    b->rigidbody->velocity = velocity;
+    b->rigidbody->velocity.y = std::clamp(velocity.y, -MaxVerticalSpeed, MaxVerticalSpeed);
 }
 
 float VerticalVelocity(const BlackBoard* b) { return b->rigidbody ? b->rigidbody->velocity.y : 0.0f; }

@@ -118,7 +118,7 @@ void Enemy02::Update()
     Restock(rightHazardSpawns);
     if (Game::IsState(spriteRenderer, "PreCharge")) {
         if (!hintShown) {
-            if (uiManager) uiManager->ShowInstruction("Quick! Jump on the MOO \n to get on top!", backPlatformTime);
+            if (uiManager) uiManager->ShowInstruction(ChargeHint, backPlatformTime);
             hintShown = true;
         }
     } else {
@@ -171,6 +171,7 @@ void Enemy02::OnGhostCollisionEnter(Collider& other)
         health = 0;
         dead = true;
         hitPending = true;
+        if (uiManager) uiManager->ShowInstruction(ClearHint, 0.0f);
     }
 }
 

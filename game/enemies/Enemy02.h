@@ -31,6 +31,10 @@ public:
     GameObject* gate = nullptr;
     std::string bucketPrefab{};
     bool hintShown = false;
+    // The hint shown once it has charged into the gate: the way is clear.
+    static constexpr const char* ClearHint = "The gate held: proceed\nto the right";
+    // The hint shown while it winds up a charge.
+    static constexpr const char* ChargeHint = "It lowers its horns:\nhere it comes!";
     // Set once the bucket prefab could not be made: no more attempts.
     bool bucketMissing = false;
 

@@ -53,8 +53,14 @@ void EndGameMenu::ShowEnd()
         if (PauseMenu* menu = pause->GetComponent<PauseMenu>()) menu->Hide();
         else pause->SetActive(false);
     }
-    if (BookManager::currentBook == 1) Open(true, "Open Book " + std::to_string(BookManager::currentBook + 1) + "?");
-    else Open(true, "The End\nGo Back To Main Menu?");
+    Open(true, Title(BookManager::currentBook));
+}
+
+std::string EndGameMenu::Title(unsigned int book)
+{
+    // The page under the menu already says the book has ended.
+    if (book == 1) return "Open Book " + std::to_string(book + 1) + "?";
+    return "Back to the main menu?";
 }
 
 void EndGameMenu::Answer(bool yes)

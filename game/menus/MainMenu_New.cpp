@@ -5,6 +5,7 @@
 #include "camera/CameraController.h"
 #include "common/GameCommon.h"
 #include "core/Input.h"
+#include "core/SystemEngine.h"
 #include "graphics/SpriteRenderer.h"
 #include "graphics/UIButton.h"
 #include "menus/PlayerSettings.h"
@@ -107,9 +108,21 @@ void MainMenu_New::PlayClick()
     }
 }
 
+void MainMenu_New::TrackDevices()
+{
+    const Vector2 pointer = SystemEngine::system ? SystemEngine::system->input.mousePosition : Vector2();
+    const bool moved = pointerKnown && (pointer.x != lastPointer.x || pointer.y != lastPointer.y);
+    lastPointer = pointer;
+    pointerKnown = true;
+    if (moved || Input::IsKeyDown(Input::MouseLeft)) pointerLeads = true;
+    for (Input::Key key : {Input::Up, Input::Down, Input::Left, Input::Right, Input::Return, Input::Escape})
+        if (Input::IsKeyDown(key)) pointerLeads = false;
+}
+
 void MainMenu_New::Update()
 {
     consumed = false;
+    TrackDevices();
     if (navReady && CameraMoving()) return;
 
     if (protagonistSprite && protagonistSprite->animation.IsPaused()) {
@@ -144,6 +157,11 @@ void MainMenu_New::Update()
         for (std::size_t i = 0; i < list.buttons.size(); ++i) {
             UIButton* button = list.buttons[i];
             if (!button || button->color.value != button->hoverColor.value) continue;
+            if (!pointerLeads) {
+                // The keys lead: the button under the resting pointer is not lit.
+                button->color = Color(0xFFFFFFFFu);
+                continue;
+            }
             list.over = true;
             list.index = static_cast<int>(i);
             const Vector3 at = Game::WorldPosition(button->GetGameObject());
@@ -245,7 +263,7 @@ void MainMenu_New::UpdateScreen()
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             UIButton* button = rows[r][c];
-            if (!button || button->hoverCount <= 0) continue;
+            if (!button || button->hoverCount <= 0 || !pointerLeads) continue;
             if (covers && r == 0) {
                 screenRow = 0; // the book list has followed the mouse to this cover
             } else {
@@ -379,6 +397,8 @@ void MainMenu_New::OnBack()
 
 void MainMenu_New::OnQuit()
 {
+    // The prompt opens on No: Escape, Enter, Enter does not end the game.
+    quitIndex = 1;
     navReady = false;
     quitPromptOpen = true;
     mainActive = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/Behaviour.h"
+#include "scene/Vector.h"
 
 #include <vector>
 
@@ -88,6 +89,10 @@ public:
     int screenRow = 0;
     int screenColumn = 0;
     bool mouseOverScreen = false;
+    // The device last used leads: the mouse once it moves or clicks, the keys once an
+    // arrow, Enter or Escape goes down. A button under a resting pointer neither takes
+    // the selection nor shows its highlight while the keys lead.
+    bool pointerLeads = false;
     UIButton* backFromBooks = nullptr;
     UIButton* backFromInstructions = nullptr;
     UIButton* backFromSettings = nullptr;
@@ -108,4 +113,9 @@ private:
     void ShowUnhovered();
     void PlayClick();
     bool CameraMoving() const;
+    // Updates pointerLeads from this frame's input.
+    void TrackDevices();
+
+    Vector2 lastPointer;
+    bool pointerKnown = false;
 };

@@ -43,11 +43,14 @@ void MenuButtonSystem::OnHoverExit() { mouseHover = false; }
 
 namespace {
 
+// The menu's sprites and its lettering (the title) fade together.
 void FadeTree(GameObject* object, unsigned char alpha)
 {
     for (GameObject* child : object->GetChildrens()) {
-        for (Component* component : child->GetAllComponents())
+        for (Component* component : child->GetAllComponents()) {
             if (SpriteRenderer* sprite = dynamic_cast<SpriteRenderer*>(component)) sprite->color.a = alpha;
+            else if (Text* text = dynamic_cast<Text*>(component)) text->color.a = alpha;
+        }
         FadeTree(child, alpha);
     }
 }

@@ -4,6 +4,7 @@
 #include "books/BookManager.h"
 #include "common/GameCommon.h"
 #include "core/Debug.h"
+#include "core/Input.h"
 #include "core/Time.h"
 #include "graphics/UIButton.h"
 #include "reflection/Serialiser.h"
@@ -102,14 +103,49 @@ void PauseMenu::Start()
     AddButton(FindButton(self, "Resume Button"), [this]() { Click(1); });
     AddButton(FindButton(self, "Quit Button"), [this]() { Click(2); });
     instructionMenu = GameObject::Find("Instruction Menu");
-    if (instructionMenu) instructionMenu->SetActive(false);
+    if (instructionMenu) {
+        instructionBack = FindButton(instructionMenu, "Back Button");
+        if (instructionBack) instructionBack->clickListeners.push_back([this]() { CloseInstructions(); });
+        instructionMenu->SetActive(false);
+    }
     // A level entered from a paused one starts with time running.
     Time::GetTime().timeScale = 1.0f;
+}
+
+bool PauseMenu::InstructionsOpen() const { return instructionMenu && instructionMenu->GetIsActive(); }
+
+namespace {
+
+// The menu's own buttons take no clicks while the card lies over them.
+void EnableButtons(std::vector<std::vector<UIButton*>>& rows, bool enabled)
+{
+    for (std::vector<UIButton*>& row : rows)
+        for (UIButton* button : row)
+            if (button) button->SetEnabled(enabled);
+}
+
+} // namespace
+
+void PauseMenu::CloseInstructions()
+{
+    if (instructionMenu) instructionMenu->SetActive(false);
+    EnableButtons(buttonRows, true);
+}
+
+void PauseMenu::Update()
+{
+    if (InstructionsOpen()) {
+        if (instructionBack) instructionBack->color = instructionBack->hoverColor;
+        if (Input::IsKeyDown(Input::Return)) CloseInstructions();
+        return;
+    }
+    MenuButtonSystem::Update();
 }
 
 void PauseMenu::Click(unsigned int index)
 {
     if (instructionMenu) instructionMenu->SetActive(index == 0);
+    EnableButtons(buttonRows, index != 0);
     if (index == 1) SetPaused(false);
     if (index == 2) Game::LoadLevel("Assets\\Levels\\Main Menu.lumora");
 }
@@ -123,8 +159,8 @@ void PauseMenu::SetPaused(bool paused)
                 else source->Resume();
             }
     }
-    Open(paused, "Pause Menu");
-    if (instructionMenu) instructionMenu->SetActive(false);
+    Open(paused, Title);
+    CloseInstructions();
     Time::GetTime().timeScale = paused ? 0.0f : 1.0f;
 
     std::list<GameObject*> pages;

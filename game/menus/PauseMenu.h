@@ -18,11 +18,22 @@ public:
     PauseMenu(const PauseMenu& other) : MenuButtonSystem(other) {}
     ~PauseMenu() override = default;
 
+    // The menu's title.
+    static constexpr const char* Title = "Pause Menu";
+
     void Start() override;
+    // While the How to Play card is open over the menu: Enter (or the card's own "Back
+    // Button") closes it and the menu's buttons wait; otherwise the menu's own update.
+    void Update() override;
 
     // 0 "How Button", 1 "Resume Button", 2 "Quit Button".
     void Click(unsigned int index);
     void SetPaused(bool paused);
+    // Whether the How to Play card is open over the menu.
+    bool InstructionsOpen() const;
+    // Closes the card and gives the menu its buttons back (Escape does it through the
+    // HUD, which otherwise resumes the game).
+    void CloseInstructions();
 
     // Records each object (recursively) and pauses its sounds and disables its
     // behaviours; `records` becomes as long as `objects` (existing records are
@@ -33,5 +44,7 @@ public:
     static void ThawObjects(std::list<PausedObjectState>& records, const std::list<GameObject*>& objects);
 
     GameObject* instructionMenu = nullptr;
+    // The card's Back (its "Back Button"), when it has one.
+    UIButton* instructionBack = nullptr;
     std::list<PausedObjectState> snapshot;
 };

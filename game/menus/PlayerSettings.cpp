@@ -7,11 +7,13 @@
 #include "platform/Platform.h"
 #include "reflection/Serialiser.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 LUMORA_OBJECT_IMPL(PlayerSettings)
@@ -35,14 +37,59 @@ void LogDefaults(const std::string& path, const std::string& why)
     Debug::Log(("Settings: " + path + " " + why + "; the default settings are used").c_str());
 }
 
-// The whole document as the settings are written: the outer element, the volume (a
-// plain decimal number) and the full-screen flag, nothing else.
-bool IsWholeDocument(const std::string& text)
+// The largest settings file read: the document the game writes is about 150 bytes,
+// so anything much larger is not one (a file padded with blank lines, a run of digits).
+constexpr std::uintmax_t MaxFileSize = 4096;
+
+bool IsBlank(std::string_view text)
 {
-    static const std::regex shape(R"(\s*<Serialiser type="PlayerSettings">\s*)"
-                                  R"(<MasterVolume type="float">-?[0-9]+(\.[0-9]+)?</MasterVolume>\s*)"
-                                  R"(<FullScreen type="bool">[01]</FullScreen>\s*</Serialiser>\s*)");
-    return std::regex_match(text, shape);
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
+// A value as the game writes it: a plain decimal number (the volume) or 0 / 1 (the flag).
+bool IsPlainDecimal(std::string_view text)
+{
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view("0") : text.substr(point + 1);
+    auto digits = [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return digits(whole) && digits(fraction);
+}
+
+// Whether `document` is a whole settings document as the game writes it: read by the
+// engine's document reader (one "Serialiser" element of the settings' type, every element
+// closed), holding exactly the volume and the full-screen flag in that order, each a
+// value the game writes. The reader itself takes a word for 0, so the values are looked
+// at as text too. Every step is one pass over the text.
+bool IsWholeDocument(const std::string& document, PlayerSettings& settings)
+{
+    Serialisation::Serialiser reader(document);
+    reader.Element("Serialiser", settings);
+    if (reader.IsDamaged() || !reader.FoundRoot()) return false;
+
+    std::string_view rest(document);
+    // The next tag, after blanks only, must be exactly `tag`.
+    auto take = [&rest](std::string_view tag) {
+        const std::size_t at = rest.find('<');
+        if (at == std::string_view::npos || !IsBlank(rest.substr(0, at)) || rest.substr(at, tag.size()) != tag)
+            return false;
+        rest.remove_prefix(at + tag.size());
+        return true;
+    };
+    // A value up to its closing tag.
+    auto value = [&rest](std::string_view close, bool (*valid)(std::string_view)) {
+        const std::size_t end = rest.find(close);
+        if (end == std::string_view::npos || !valid(rest.substr(0, end))) return false;
+        rest.remove_prefix(end + close.size());
+        return true;
+    };
+    auto flag = [](std::string_view text) { return text == "0" || text == "1"; };
+    return take("<Serialiser type=\"PlayerSettings\">") && take("<MasterVolume type=\"float\">") &&
+           value("</MasterVolume>", IsPlainDecimal) && take("<FullScreen type=\"bool\">") &&
+           value("</FullScreen>", flag) && take("</Serialiser>") && IsBlank(rest);
 }
 
 } // namespace
@@ -62,25 +109,35 @@ std::optional<PlayerSettings> PlayerSettings::Load(const std::string& path)
     const fs::path file = Host::PathFromUtf8(path);
     const fs::file_status status = fs::status(file, error);
     if (status.type() == fs::file_type::not_found) return std::nullopt;
+    if (!error && fs::is_regular_file(status)) {
+        const std::uintmax_t size = fs::file_size(file, error);
+        if (!error && size > MaxFileSize) {
+            LogDefaults(path, "is damaged (" + std::to_string(size) + " bytes, too large for a settings file)");
+            return std::nullopt;
+        }
+    }
     std::ifstream in;
     if (!error && fs::is_regular_file(status)) in.open(file, std::ios::binary);
-    std::ostringstream text;
-    if (in.is_open()) text << in.rdbuf();
+    // At most one byte more than a settings file may hold: a file that grew since it was
+    // measured is still refused without being read whole.
+    std::string document(MaxFileSize + 1, '\0');
+    if (in.is_open()) {
+        in.read(document.data(), static_cast<std::streamsize>(document.size()));
+        document.resize(static_cast<std::size_t>(in.gcount()));
+    }
     if (!in.is_open() || in.bad()) {
         LogDefaults(path, "cannot be read");
         return std::nullopt;
     }
-    const std::string document = text.str();
-    if (!IsWholeDocument(document)) {
-        LogDefaults(path, "is damaged");
-        return std::nullopt;
-    }
     PlayerSettings settings;
     settings.masterVolume = -1.0f;
+    bool whole = false;
     try {
-        Serialisation::Serialiser reader(document);
-        reader.Element("Serialiser", settings);
+        whole = document.size() <= MaxFileSize && IsWholeDocument(document, settings);
     } catch (const std::exception&) {
+        whole = false;
+    }
+    if (!whole) {
         LogDefaults(path, "is damaged");
         return std::nullopt;
     }

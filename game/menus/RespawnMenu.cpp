@@ -43,7 +43,7 @@ void RespawnMenu::Show(int amount)
     }
     if (GameObject* player = GameObject::Find("Player")) player->SetActive(false);
     respawnAmount = static_cast<float>(amount);
-    Open(true, "Game Over!");
+    Open(true, Title);
 }
 
 void RespawnMenu::Click(unsigned int index)

@@ -12,6 +12,9 @@ public:
     RespawnMenu(const RespawnMenu& other) : MenuButtonSystem(other) {}
     ~RespawnMenu() override = default;
 
+    // The menu's title.
+    static constexpr const char* Title = "Game Over!";
+
     void Start() override;
     // Opens the menu; `amount` is the health a respawn gives back.
     void Show(int amount);

@@ -1,6 +1,7 @@
 #include "player/Player.h"
 
 #include "audio/AudioSource.h"
+#include "books/BookManager.h"
 #include "camera/CameraController.h"
 #include "camera/CameraZone.h"
 #include "common/GameCommon.h"
@@ -111,6 +112,7 @@ void Player::TakeHit(float knockbackX, float knockbackY, int damage, Vector3 dir
         SystemEngine::system->StartTask("Player::HitEffect", &Player::HitEffect, this, effect);
     }
     invulnerable = true;
+    jumpRising = false;
     ChangeHealth(-damage);
     if (rigidbody) {
         rigidbody->velocity = Vector3(0.0f, 0.0f, 0.0f);
@@ -124,6 +126,7 @@ bool Player::Knockback(float forceX, float forceY, Vector3 direction, bool useFa
 {
     if (knockedBack) return false;
     knockedBack = true;
+    jumpRising = false;
     if (rigidbody) {
         rigidbody->velocity = Vector3(0.0f, 0.0f, 0.0f);
         const float s = useFacing ? (facingRight ? 1.0f : -1.0f) : (direction.x > 0.0f ? 1.0f : -1.0f);
@@ -146,7 +149,8 @@ void Player::Update()
         const bool finished =
             spriteRenderer && Game::IsState(spriteRenderer, "Die") &&
             (spriteRenderer->animation.GetIndex() >= DeathFrame || spriteRenderer->animation.IsPaused());
-        if (finished || dyingTime > DeathTimeout) {
+        if (finished || fellOut || dyingTime > DeathTimeout) {
+            fellOut = false;
             ++deathCount;
             const float amount = static_cast<float>(respawnBase) + 2.5f + 0.5f * static_cast<float>(deathCount);
             const int n = std::min(maxHealth, static_cast<int>(amount));
@@ -156,6 +160,17 @@ void Player::Update()
         return;
     }
     if (frozen) return;
+
+    // A jump cut short: Space (or the pad's A) let go while the jump still rises.
+    if (jumpRising && rigidbody) {
+        const float v = rigidbody->velocity.y;
+        if (v <= 0.0f) {
+            jumpRising = false;
+        } else if (!Input::IsKeyHold(Input::Space)) {
+            rigidbody->velocity.y = std::min(v, JumpCutSpeed);
+            jumpRising = false;
+        }
+    }
 
     if (!grounded && rigidbody) {
         const float v = rigidbody->velocity.y;
@@ -199,8 +214,33 @@ void Player::Jump()
         mainSource->Play(false, 0.3f);
     }
     grounded = false;
+    jumpRising = true;
     Game::ChangeState(spriteRenderer, "Jump");
     if (rigidbody) rigidbody->AddForce(Vector3(0.0f, jumpPower, 0.0f));
+}
+
+void Player::FallOut()
+{
+    if (dying || health <= 0 || frozen) return;
+    jumpRising = false;
+    if (rigidbody) {
+        rigidbody->velocity = Vector3(0.0f, 0.0f, 0.0f);
+        rigidbody->useGravity = false;
+    }
+    if (godMode) {
+        if (BookManager* book = Game::FindComponent<BookManager>("Game Logic")) {
+            book->Respawn();
+        } else {
+            Game::SetLocalPosition(GetGameObject(), spawnPosition);
+            if (rigidbody) {
+                rigidbody->SetPosition(Game::WorldPosition(GetGameObject()));
+                rigidbody->useGravity = true;
+            }
+        }
+        return;
+    }
+    fellOut = true;
+    ChangeHealth(-health);
 }
 
 void Player::Move()
@@ -307,6 +347,9 @@ void Player::HitEffect(GameObject* effect)
     const Vector3 rise(0.0f, 0.8f / 60.0f, 0.0f);
     SpriteRenderer* effectSprite = effect->GetComponent<SpriteRenderer>();
     for (int i = 0; i <= 60; ++i) {
+        // The blink and the rising mark stop while the game is paused.
+        while (!Game::TaskCancelled(destroyed) && pauseMenu && pauseMenu->GetIsActive())
+            Game::NextFrame([this] { WaitForEndOfFrame(); });
         if (Game::TaskCancelled(destroyed)) return;
         if (countdown < 0.0f) {
             blink = !blink;
@@ -345,6 +388,7 @@ void Player::MoveIntoFrame(CameraController* camera)
     self->SetActive(false);
     frozen = true;
     canControl = false;
+    jumpRising = false;
     if (rigidbody) {
         rigidbody->useGravity = false;
         rigidbody->velocity = Vector3(0.0f, 0.0f, 0.0f);

@@ -53,6 +53,12 @@ public:
     // Takes the player out of play and walks it 1.5 units into view once the camera has
     // arrived.
     void MoveIntoFrame(CameraController* camera);
+    // The player has fallen out of the world (below its page): that costs its life. The
+    // game-over menu opens at once (the death would not be seen, off the page), and its
+    // Respawn brings the player back at the page's start. In god mode the player is
+    // brought back at the page's start straight away. Nothing while the player is
+    // already dying or walking in.
+    void FallOut();
 
     // The persistent field.
     float jumpPower = 0.0f;
@@ -99,8 +105,16 @@ public:
     bool grounded = true;
     Vector3 cameraOffset{};
 
+    // A jump is still rising: letting go of Space before its top cuts it short.
+    bool jumpRising = false;
+    // The death came from a fall out of the world (FallOut).
+    bool fellOut = false;
+
     // The frame index of "Die" that ends the death.
     static constexpr unsigned int DeathFrame = 41;
+    // The upward speed a jump keeps when Space is let go while it still rises faster:
+    // a tap gives a hop about a player's height, a hold the whole jump.
+    static constexpr float JumpCutSpeed = 4.0f;
 
     // Internal steps of Update.
     void Jump();

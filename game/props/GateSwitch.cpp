@@ -82,8 +82,7 @@ void GateSwitch::OnGhostCollisionPersist(Collider& other)
                 Play(blob->GetComponent<SpriteRenderer>(), "Disappear");
                 if (SpriteCollider* box = blob->GetComponent<SpriteCollider>()) box->SetEnabled(false);
             }
-            if (UIManager* ui = Game::FindComponent<UIManager>("Canvas"))
-                ui->ShowInstruction("Proceed to the right.", 0.0f);
+            if (UIManager* ui = Game::FindComponent<UIManager>("Canvas")) ui->ShowInstruction(TrapHint, 0.0f);
         }
     }
     if (GameObject* prompt = GetGameObject()->FindInChildren("NPC Prompt", false))

@@ -25,6 +25,10 @@ public:
     // The switch has been used (the objectives read it).
     bool switched = false;
 
+    // The hint of a lever whose gate comes down before a charging enemy: the way on is
+    // clear only once the enemy has charged into it.
+    static constexpr const char* TrapHint = "The gate is down:\nlet the beast charge it";
+
     // Persistent fields.
     GameObject* gateObject{nullptr};
     GameObject* enemyObject{nullptr};

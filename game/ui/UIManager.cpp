@@ -179,7 +179,9 @@ void UIManager::Update()
     if (Input::IsKeyDown(Input::Escape) && pauseMenu && !(respawnMenu && respawnMenu->GetIsActive()) &&
         !(endMenu && endMenu->GetIsActive())) {
         PauseMenu* menu = pauseMenu->GetComponent<PauseMenu>();
-        if (menu && !menu->transitioning) menu->SetPaused(!pauseMenu->GetIsActive());
+        // Over the pause menu, its How to Play card closes first.
+        if (menu && pauseMenu->GetIsActive() && menu->InstructionsOpen()) menu->CloseInstructions();
+        else if (menu && !menu->transitioning) menu->SetPaused(!pauseMenu->GetIsActive());
     }
 
     if (cinematicEffect && cinematicEffect->transform) {

@@ -17,6 +17,8 @@
 #include "scene/LevelManager.h"
 #include "scene/Transform.h"
 
+#include <cmath>
+
 namespace GameTesting {
 namespace {
 
@@ -256,6 +258,61 @@ TEST_F(BookTest, PauseOpenedAsTheBookEndsHoldsTheEndMenuAndTheMainMenuStartsWith
     EXPECT_NE(Find("Main Camera"), nullptr);
     EXPECT_EQ(Time::GetTime().timeScale, 1.0f);
     BookManager::currentBook = 0;
+}
+
+// A pause while the leaf turns: the leaf stops where it is and the pages under it stay
+// until the resume; then the turn ends as it would have, and the resume finds every page
+// it froze. A pause while the camera glides across the open book stops the camera.
+TEST_F(BookTest, PauseStopsTheLeafTurnAndTheCamerasGlide)
+{
+    const std::size_t mark = Debug::GetRecordCount();
+    LoadBook();
+    GameObject* cover = Find("Page 0");
+    auto turned = [&] {
+        return GameObject::IsAlive(cover) ? cover->transform->GetWorldRotation().y : 180.0f; // gone: turned over
+    };
+    ASSERT_TRUE(PauseWhen([&] { return std::fabs(turned()) > 30.0f; }, 600)) << "the leaf never turned";
+    const float angle = turned();
+    const Vector3 camera = Game::WorldPosition(Find("Main Camera"));
+    Step(150); // longer than the whole turn
+    EXPECT_EQ(turned(), angle) << "the leaf turned under the pause menu";
+    EXPECT_TRUE(GameObject::IsAlive(cover));
+    EXPECT_EQ(book->currentPage.load(), 0u);
+    EXPECT_EQ(Game::WorldPosition(Find("Main Camera")), camera);
+    Resume();
+    ASSERT_TRUE(WaitForTurn());
+    EXPECT_EQ(book->currentPage.load(), 1u);
+    EXPECT_FALSE(GameObject::IsAlive(cover));
+    Player* hero = Get<Player>("Player");
+    ASSERT_TRUE(StepUntil([&] { return hero->canControl.load(); }, 600));
+
+    // From the left-hand page the camera glides across the open book to the right one.
+    book->TurnPage();
+    CameraController* glide = Get<CameraController>("Main Camera");
+    ASSERT_TRUE(PauseWhen([&] { return glide->GetMoveMode() == CameraController::Linear; }, 600));
+    const Vector3 stopped = Game::WorldPosition(Find("Main Camera"));
+    Step(90);
+    EXPECT_EQ(Game::WorldPosition(Find("Main Camera")), stopped) << "the camera glided under the pause menu";
+    Resume();
+    ASSERT_TRUE(WaitForTurn());
+    ASSERT_TRUE(StepUntil([&] { return glide->GetMoveMode() == CameraController::None; }, 120));
+    EXPECT_NEAR(Game::WorldPosition(Find("Main Camera")).x, 12.0f, 0.01f);
+    EXPECT_EQ(SceneTesting::CountLogged(mark, "Missing GameObject"), 0u);
+}
+
+TEST_F(BookTest, ABossesBarsGoWithItsPage)
+{
+    // A page skipped in the middle of a fight (the next-page cheat) leaves no bars over
+    // the pages after it.
+    LoadBook();
+    ASSERT_TRUE(WaitForTurn());
+    GameObject* bars = GameObject::InstantiateEmpty("Boss UI");
+    for (const char* bar : {"Boss 01 HealthBar Frame", "Boss 01 HealthBar"})
+        GameObject::InstantiateEmpty(bar)->SetParent(bars);
+    book->TurnPage();
+    ASSERT_TRUE(WaitForTurn());
+    for (const char* bar : {"Boss 01 HealthBar Frame", "Boss 01 HealthBar"})
+        EXPECT_FALSE(Find(bar)->GetIsActive()) << bar;
 }
 
 TEST_F(BookTest, PortalTurnsThePageAndRespawnReturnsToIt)

@@ -301,7 +301,7 @@ TEST_F(Boss01Test, IntroStagesTheFightOnce)
     Step(1);
     EXPECT_TRUE(boss->introStarted);
     EXPECT_GT(camera->shakeTime, 0.9f);
-    EXPECT_EQ(Hint(), "Defeat Ink Monsters");
+    EXPECT_EQ(Hint(), Boss01::FightHint);
     EXPECT_EQ(ClipOf(boss->source), IntroRoar);
     EXPECT_EQ(ClipOf(Get<AudioSource>("Game Logic")), BossMusic);
     EXPECT_TRUE(Get<AudioSource>("Game Logic")->IsPlaying());
@@ -544,7 +544,7 @@ TEST_F(Boss01Test, ChargeEndsAtTheWallThenItStandsStunnedAndRoars)
         EXPECT_TRUE(player->knockedBack);
         EXPECT_GT(player->rigidbody->velocity.x, 0.0f);
         Step(1);
-        EXPECT_EQ(Hint(), "Defeat Ink Monsters");
+        EXPECT_EQ(Hint(), Boss01::FightHint);
         EXPECT_EQ(ClipOf(boss->source), WakeupRoar);
         EXPECT_TRUE(Game::IsState(Get<SpriteRenderer>("Canopy"), "Default"));
         EXPECT_FALSE(boxes.front()->GetIsEnabled());
@@ -886,7 +886,7 @@ TEST_F(Boss01Test, RestartOfABeatenBossLetsItDieAndStagesNothingAgain)
         Step(60);
         EXPECT_EQ(Count("Boss01"), 0u) << c.label;
         EXPECT_FALSE(Find("Boss 01 HealthBar")->GetIsActive()) << c.label;
-        EXPECT_NE(Hint(), "Defeat Ink Monsters") << c.label;
+        EXPECT_NE(Hint(), Boss01::FightHint) << c.label;
     }
 }
 

@@ -84,6 +84,20 @@ TEST_F(CheatsTest, F6FliesThroughWallsWithTheCameraAndLandsAgain)
     EXPECT_EQ(player->spriteRenderer->color.a, 255);
 }
 
+TEST_F(CheatsTest, F6DoesNothingWhileThePlayerIsOutOfPlay)
+{
+    // On a picture page (or during a turn) the player is hidden: free flight would take
+    // the camera off the page to where the player waits.
+    LoadCheats();
+    const Vector3 camera = Game::WorldPosition(Find("Main Camera"));
+    player->GetGameObject()->SetActive(false);
+    Tap(Input::F6);
+    Step(5);
+    EXPECT_TRUE(player->canControl);
+    EXPECT_EQ(Game::WorldPosition(Find("Main Camera")), camera);
+    EXPECT_TRUE(player->GetGameObject()->rigidbody->GetIsEnabled());
+}
+
 TEST_F(CheatsTest, F5RestartsTheLevel)
 {
     LoadCheats();

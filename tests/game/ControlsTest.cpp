@@ -58,18 +58,24 @@ TEST(ControlsTable, EveryKeyIsTheGamesAndHasAKeycap)
     // How it reads aloud, and what the owl tells.
     EXPECT_EQ(Controls::Spoken("hold [Down], press [Space]"), "hold Down, press Space");
     EXPECT_EQ(Controls::Spoken("[Esc]"), "Escape");
-    const std::vector<std::string> owl = Controls::OwlLines();
-    ASSERT_FALSE(owl.empty());
-    EXPECT_EQ(owl.front(), "Left / Right arrows: walk.");
+    const std::vector<std::string> sentences = Controls::OwlSentences();
+    ASSERT_FALSE(sentences.empty());
+    EXPECT_EQ(sentences.front(), "Left / Right arrows: walk.");
+    // Bubbles of two lines: one-line sentences go two by two; a sentence of two lines
+    // has its own bubble.
+    const std::vector<std::string> paired = Controls::OwlBubbles([](const std::string& s) { return s; });
+    EXPECT_EQ(paired.size(), (sentences.size() + 1) / 2);
+    EXPECT_EQ(paired.front(), sentences[0] + "\n" + sentences[1]);
+    auto cut = [](const std::string& s) {
+        std::string two = s;
+        two[two.find(':') + 1] = '\n';
+        return two;
+    };
+    const std::vector<std::string> alone = Controls::OwlBubbles(cut);
+    ASSERT_EQ(alone.size(), sentences.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(alone[i], cut(sentences[i]));
     std::string told;
-    for (const std::string& bubble : owl) {
-        EXPECT_LE(std::count(bubble.begin(), bubble.end(), '\n'), 1) << bubble;
-        for (std::size_t at = 0, end; at < bubble.size(); at = end + 1) {
-            end = std::min(bubble.find('\n', at), bubble.size());
-            EXPECT_LE(end - at, Controls::OwlLineLength) << bubble;
-        }
-        told += bubble + "\n";
-    }
+    for (const std::string& sentence : sentences) told += sentence + "\n";
     for (const Controls::Control& control : Controls::Table)
         if (control.told) {
             std::string words = Controls::Spoken(control.keyboard);

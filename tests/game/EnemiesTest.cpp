@@ -477,10 +477,12 @@ TEST_F(ShieldTest, EachShotCracksTheShieldFurtherUntilItExplodes)
     shield->OnGhostCollisionEnter(PlayerBox());
     EXPECT_EQ(shield->shieldHealth, 3);
     // floor((3 - health) / 3 x 4)
+    const std::size_t records = Debug::GetRecordCount();
     for (unsigned expected : {1u, 2u}) {
         shield->OnGhostCollisionEnter(Box("Projectile"));
         EXPECT_EQ(Frame(shield), expected);
     }
+    EXPECT_EQ(Debug::GetRecordCount(), records) << "a shot was logged";
     EXPECT_EQ(Explosions(), 0u);
     shield->OnGhostCollisionEnter(Box("Projectile"));
     Step(1);
@@ -715,6 +717,8 @@ TEST_F(BeastTest, OnlyAChargeIntoTheGateKillsTheBeast)
         beast->OnGhostCollisionEnter(Box("Gate"));
         EXPECT_TRUE(beast->blocked);
         EXPECT_EQ(beast->dead, charging);
+        // Only then is the way clear, and the hint says so.
+        EXPECT_EQ(Get<UIManager>("Canvas")->instructionText->text == Enemy02::ClearHint, charging);
         EXPECT_EQ(beast->hitPending, charging);
         EXPECT_EQ(beast->health, charging ? 0 : 1);
         // Leaving a gate does not unblock it; leaving a breakable wall does.
@@ -777,7 +781,7 @@ TEST_F(BeastTest, SeenPlayerMakesItRaiseItsBackWaitForTheFadeAndCharge)
     Step(2);
     EXPECT_TRUE(Game::IsState(beast->spriteRenderer, "PreCharge"));
     EXPECT_EQ(beast->rigidbody->velocity.x, 0.0f);
-    EXPECT_EQ(Get<UIManager>("Canvas")->instructionText->text, "Quick! Jump on the MOO \n to get on top!");
+    EXPECT_EQ(Get<UIManager>("Canvas")->instructionText->text, std::string(Enemy02::ChargeHint));
     EXPECT_TRUE(beast->hintShown);
     // It waits for the platform to fade out.
     Step(60);

@@ -75,8 +75,7 @@ void GameTest::Write(const std::string& path, const std::function<void(Content::
     std::ofstream(path, std::ios::binary) << document;
 }
 
-void GameTest::WritePrefab(const std::string& path,
-                           const std::function<GameObject*(Content::LevelBuilder&)>& build)
+void GameTest::WritePrefab(const std::string& path, const std::function<GameObject*(Content::LevelBuilder&)>& build)
 {
     Content::LevelBuilder builder(art, "Prefab");
     GameObject* root = build(builder);
@@ -194,7 +193,9 @@ GameObject* Hud(LevelBuilder& b)
     b.Object("GodMode", canvas)->SetActive(false);
     b.Audio(b.Object("NPC AudioSource", canvas), "");
     b.Add<PauseMenu>(Menu(b, "Pause Menu", canvas, {"How Button", "Resume Button", "Quit Button"}, false));
-    b.Object("Instruction Menu", canvas)->SetActive(false);
+    GameObject* howTo = b.Object("Instruction Menu", canvas);
+    b.Button(b.Object("Back Button", howTo, Vector3(0.0f, -2.0f, 0.0f)), GameTest::Sheet, 0xFFD080FFu);
+    howTo->SetActive(false);
     b.Add<RespawnMenu>(Menu(b, "Respawn Menu", canvas, {"Respawn Button", "Menu Button"}, false));
     b.Add<EndGameMenu>(Menu(b, "End Menu", canvas, {"Yes Button", "No Button"}, true));
     return canvas;

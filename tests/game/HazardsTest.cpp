@@ -8,6 +8,7 @@
 #include "hazards/FallingSpammables.h"
 #include "hazards/Generator.h"
 #include "hazards/KillZone.h"
+#include "enemies/Enemy01.h"
 #include "physics/Collider.h"
 #include "physics/Rigidbody.h"
 #include "player/Player.h"
@@ -67,6 +68,67 @@ TEST_F(HazardsTest, KillZoneHurtsThePlayerOncePerInvulnerableSpell)
             return player->health == 8;
         },
         150));
+}
+
+// Below the world: the player who falls in loses its life at once (the game-over menu
+// opens without waiting for a death that cannot be seen), in god mode it is put back
+// where it started; an enemy that falls in is gone; anything else falls on.
+TEST_F(HazardsTest, AZoneBelowTheWorldCostsThePlayerItsLifeAndTakesEnemiesAway)
+{
+    LoadWith([](Content::LevelBuilder& b) {
+        GameObject* below = b.Object("Out Of World", nullptr, Vector3(0.0f, -8.0f, 0.0f));
+        b.Box(below, Vector2(60.0f, 4.0f), {}, true);
+        b.Add<KillZone>(below)->outOfWorld = true;
+        GameObject* monster = b.Object("Enemy", nullptr, Vector3(5.0f, 0.0f, 0.0f));
+        b.Box(monster, Vector2(0.8f, 0.8f));
+        b.Body(monster, Rigidbody::Dynamic, true);
+        b.Add<Enemy01>(monster);
+        // An enemy that moves on its own rails below the floor (as the second boss hides).
+        GameObject* machine = b.Object("Machine", nullptr, Vector3(9.0f, 0.0f, 0.0f));
+        b.Box(machine, Vector2(0.8f, 0.8f), {}, true);
+        b.Body(machine, Rigidbody::Kinematic, false);
+        b.Add<Enemy01>(machine);
+        GameObject* crate = b.Object("Crate", nullptr, Vector3(-5.0f, 0.0f, 0.0f));
+        b.Box(crate, Vector2(0.8f, 0.8f));
+        b.Body(crate, Rigidbody::Dynamic, true);
+    });
+    Step(10);
+    ASSERT_TRUE(player->grounded);
+    auto drop = [&](GameObject* object) {
+        const Vector3 below(Game::WorldPosition(object).x, -7.0f, 0.0f);
+        Game::SetWorldPosition(object, below);
+        object->rigidbody->SetPosition(below);
+        object->rigidbody->velocity = Vector3(0.0f, 0.0f, 0.0f);
+    };
+    GameObject* monster = Find("Enemy");
+    GameObject* machine = Find("Machine");
+    GameObject* crate = Find("Crate");
+    drop(monster);
+    drop(crate);
+    drop(machine);
+    // God mode: back where it started, its health kept.
+    player->godMode = true;
+    drop(player->GetGameObject());
+    Step(3);
+    EXPECT_EQ(player->health, 10);
+    EXPECT_FALSE(player->dying);
+    EXPECT_GT(Game::WorldPosition(player->GetGameObject()).y, -1.0f);
+    EXPECT_FALSE(GameObject::IsAlive(monster)) << "the enemy below the world is still there";
+    EXPECT_TRUE(GameObject::IsAlive(crate));
+    EXPECT_TRUE(GameObject::IsAlive(machine)) << "an enemy on its own rails below the floor was taken away";
+    // Otherwise the fall costs its life, and the game-over menu opens straight away.
+    player->godMode = false;
+    Step(30);
+    drop(player->GetGameObject());
+    int frames = 0;
+    while (frames < 10 && !Find("Respawn Menu")->GetIsActive()) {
+        Step();
+        ++frames;
+    }
+    EXPECT_EQ(player->health, 0);
+    EXPECT_TRUE(Find("Respawn Menu")->GetIsActive());
+    EXPECT_LT(frames, 5);
+    EXPECT_FALSE(Find("Player")->GetIsActive());
 }
 
 TEST_F(HazardsTest, FallingSpammablesHurtOrVanishByKind)

@@ -5,6 +5,7 @@
 
 #include "audio/AudioSource.h"
 #include "camera/CameraController.h"
+#include "graphics/Camera.h"
 #include "graphics/SpriteRenderer.h"
 #include "graphics/UIButton.h"
 #include "menus/MainMenu_New.h"
@@ -14,6 +15,7 @@
 #include "scene/Transform.h"
 #include "support/TestSupport.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -158,9 +160,12 @@ TEST_F(MainMenuTest, EscapeSelectsQuitAndThePromptOpensAndCloses)
     Key(Input::Return);
     ASSERT_TRUE(prompt->GetIsActive());
     EXPECT_TRUE(menu->quitPromptOpen);
+    EXPECT_EQ(menu->quitIndex, 1) << "the prompt opens on No";
     Key(Input::Down); // the list behind the prompt does not move
     EXPECT_EQ(menu->mainIndex, 4);
-    Key(Input::Right); // No
+    Key(Input::Right); // Yes, and back to No
+    EXPECT_EQ(menu->quitIndex, 0);
+    Key(Input::Left);
     EXPECT_EQ(menu->quitIndex, 1);
     Key(Input::Return);
     EXPECT_FALSE(prompt->GetIsActive());
@@ -172,6 +177,62 @@ TEST_F(MainMenuTest, EscapeSelectsQuitAndThePromptOpensAndCloses)
     EXPECT_FALSE(prompt->GetIsActive());
     EXPECT_FALSE(menu->quitPromptOpen);
     EXPECT_TRUE(menu->navReady);
+    // Escape, Enter, Enter, as a player hurrying back from a screen would press them:
+    // the prompt opens and closes again, the game goes on.
+    Key(Input::Escape);
+    Key(Input::Return);
+    Key(Input::Return);
+    EXPECT_FALSE(prompt->GetIsActive());
+    EXPECT_EQ(SystemEngine::gameState, Running);
+    EXPECT_TRUE(OnTitle());
+}
+
+TEST_F(MainMenuTest, TheKeysWorkWhateverThePointerRestsOnAndTheLastDeviceUsedLeads)
+{
+    Camera* view = Find("Main Camera")->GetComponent<Camera>();
+    ASSERT_NE(view, nullptr);
+    auto pointAt = [&](const char* button) {
+        Input().mousePosition = view->WorldToScreenPoint(Find(button)->transform->GetWorldPosition());
+        Step(2);
+    };
+    const float boxX = -2.65f;
+    auto boxAt = [&](int index) {
+        const Vector3 at = Find("Button_selectBox")->transform->GetWorldPosition();
+        return std::fabs(at.y - (-0.5f - static_cast<float>(index))) < 1e-4f && std::fabs(at.x - boxX) < 0.06f;
+    };
+    // The pointer moved onto Credits: the mouse leads, the frame and the highlight follow it.
+    pointAt("credits_button");
+    EXPECT_EQ(menu->mainIndex, 3);
+    EXPECT_TRUE(Lit("credits_button"));
+    EXPECT_TRUE(boxAt(3));
+    // It rests there; the keys take over: the frame moves, Credits is not lit.
+    Key(Input::Down);
+    EXPECT_EQ(menu->mainIndex, 4);
+    EXPECT_TRUE(boxAt(4));
+    EXPECT_FALSE(Lit("credits_button")) << "the resting pointer still lights its button";
+    Key(Input::Down);
+    EXPECT_EQ(menu->mainIndex, 0);
+    Key(Input::Return);
+    EXPECT_EQ(menu->screen, MainMenu_New::Books) << "Enter did not open the entry the keys chose";
+    // Back by keys, then the mouse moves again: it leads once more.
+    Key(Input::Escape);
+    ASSERT_TRUE(OnTitle());
+    pointAt("settingGame_button");
+    EXPECT_EQ(menu->mainIndex, 2);
+    EXPECT_TRUE(Lit("settingGame_button"));
+    // On a screen other than the title the same holds: the pointer resting on Back does
+    // not keep the keys from the other rows.
+    Key(Input::Return);
+    ASSERT_EQ(menu->screen, MainMenu_New::Settings);
+    pointAt("back_buttonSS");
+    EXPECT_TRUE(Lit("back_buttonSS"));
+    Key(Input::Up);
+    Key(Input::Up);
+    EXPECT_EQ(menu->screenRow, 0);
+    EXPECT_TRUE(Lit("minus_button"));
+    EXPECT_FALSE(Lit("back_buttonSS"));
+    Key(Input::Return);
+    EXPECT_EQ(menu->volumeLevel, 4) << "Enter did not press the button the keys chose";
 }
 
 TEST_F(MainMenuTest, VolumeAndFullScreenChosenByKeysAreKept)

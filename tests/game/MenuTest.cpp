@@ -38,18 +38,70 @@ protected:
     PauseMenu* pause = nullptr;
 };
 
-TEST_F(MenuTest, FadeTakesThirtyThreeFramesAndSetsEverySpriteAlpha)
+TEST_F(MenuTest, FadeTakesThirtyThreeFramesAndSetsEverySpriteAndTheTitlesAlpha)
 {
     LoadMenus();
     pause->SetPaused(true);
-    EXPECT_EQ(Find("Pause Menu")->FindInChildren("Title Text", true)->GetComponent<Text>()->text, "Pause Menu");
+    Text* title = Find("Pause Menu")->FindInChildren("Title Text", true)->GetComponent<Text>();
+    EXPECT_EQ(title->text, "Pause Menu");
+    // The title comes in with its panel, not at full strength over nothing.
+    EXPECT_EQ(title->color.a, 0);
     int frames = 0;
     while (pause->transitioning && frames < 100) {
         Step();
         ++frames;
+        if (frames == 16) {
+            EXPECT_EQ(title->color.a, Find("Panel")->GetComponent<SpriteRenderer>()->color.a);
+            EXPECT_GT(title->color.a, 100);
+            EXPECT_LT(title->color.a, 160);
+        }
     }
     EXPECT_EQ(frames, 34); // 33 fading frames, then the first interactive one
     EXPECT_EQ(Find("Panel")->GetComponent<SpriteRenderer>()->color.a, 255);
+    EXPECT_EQ(title->color.a, 255);
+    // And it goes out with it.
+    pause->SetPaused(false);
+    Step(16);
+    EXPECT_LT(title->color.a, 160);
+}
+
+TEST_F(MenuTest, HowToPlayOverThePauseMenuHasABackAndEscapeReturnsToTheMenu)
+{
+    LoadMenus();
+    OpenPause();
+    GameObject* card = Find("Instruction Menu");
+    UIButton* how = Find("How Button")->GetComponent<UIButton>();
+    auto open = [&] {
+        pause->selection = Vector2(0.0f, 0.0f);
+        Tap(Input::Return);
+        ASSERT_TRUE(card->GetIsActive());
+        EXPECT_FALSE(how->GetIsEnabled()) << "the menu's buttons under the card take clicks";
+    };
+    // Enter closes the card (and does not open it again), back on the pause menu.
+    open();
+    Tap(Input::Return);
+    EXPECT_FALSE(card->GetIsActive());
+    EXPECT_TRUE(how->GetIsEnabled());
+    Step(3);
+    EXPECT_FALSE(card->GetIsActive());
+    EXPECT_TRUE(Find("Pause Menu")->GetIsActive());
+    // Escape closes the card, not the pause: the game stays paused.
+    open();
+    Tap(Input::Escape);
+    EXPECT_FALSE(card->GetIsActive());
+    EXPECT_TRUE(Find("Pause Menu")->GetIsActive());
+    EXPECT_FALSE(pause->transitioning);
+    EXPECT_EQ(Time::GetTime().timeScale, 0.0f);
+    // The card's own Back, clicked.
+    open();
+    UIButton* back = Find("Back Button")->GetComponent<UIButton>();
+    EXPECT_EQ(back->color.value, back->hoverColor.value) << "the card's Back is not shown selected";
+    for (const auto& listener : std::list<std::function<void()>>(back->clickListeners)) listener();
+    EXPECT_FALSE(card->GetIsActive());
+    // A second Escape, with the card closed, resumes the game.
+    Tap(Input::Escape);
+    ASSERT_TRUE(StepUntil([&] { return !Find("Pause Menu")->GetIsActive(); }, 60));
+    EXPECT_EQ(Time::GetTime().timeScale, 1.0f);
 }
 
 TEST_F(MenuTest, ColumnsStopOrWrapAtTheEnds)
@@ -197,8 +249,8 @@ TEST_F(MenuTest, EndMenuAsksForTheNextBookOnlyAfterTheFirst)
         const char* title;
         bool noShown;
     };
-    for (const Case& c : {Case{1, "Open Book 2?", true}, Case{2, "The End\nGo Back To Main Menu?", false},
-                          Case{0, "The End\nGo Back To Main Menu?", false}}) {
+    for (const Case& c : {Case{1, "Open Book 2?", true}, Case{2, "Back to the main menu?", false},
+                          Case{0, "Back to the main menu?", false}}) {
         BookManager::currentBook = c.book;
         LoadMenus();
         EndGameMenu* menu = Get<EndGameMenu>("End Menu");

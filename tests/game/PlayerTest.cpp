@@ -127,20 +127,41 @@ TEST_F(PlayerTest, LeftWinsOverRightAndReleasingStopsAtOnce)
     EXPECT_EQ(Body().velocity.x, 0.0f);
 }
 
-TEST_F(PlayerTest, JumpLeavesTheGroundAndLandsAgain)
+TEST_F(PlayerTest, AJumpRisesAsLongAsSpaceIsHeldAndLandsAgain)
 {
-    LoadPlayground();
-    const float y0 = Game::WorldPosition(player->GetGameObject()).y;
-    Tap(Input::Space);
-    EXPECT_FALSE(player->grounded);
-    float highest = y0;
-    for (int i = 0; i < 120; ++i) {
-        Step();
-        highest = std::max(highest, Game::WorldPosition(player->GetGameObject()).y);
+    // Space held for `frames` frames from the take-off: the longer the hold, the higher
+    // the jump, up to the whole jump (Δv = 430 / 60 ≈ 7.2 units/s under gravity 9.81:
+    // about 2.6 units up, its top after about 44 frames). A tap still leaves the ground.
+    const struct {
+        int frames;
+        float low, high; // the height reached
+    } cases[] = {{1, 0.7f, 1.2f}, {12, 1.6f, 2.1f}, {40, 2.4f, 2.8f}, {80, 2.4f, 2.8f}};
+    float previous = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        LoadPlayground();
+        Step(10);
+        const float y0 = Game::WorldPosition(player->GetGameObject()).y;
+        Press(Input::Space);
+        float highest = y0;
+        int top = 0;
+        for (int i = 0; i < 150; ++i) {
+            if (i == c.frames) Release(Input::Space);
+            Step();
+            if (i == 0) EXPECT_FALSE(player->grounded);
+            const float y = Game::WorldPosition(player->GetGameObject()).y;
+            if (y > highest) {
+                highest = y;
+                top = i;
+            }
+        }
+        EXPECT_GE(highest - y0, c.low);
+        EXPECT_LE(highest - y0, c.high);
+        EXPECT_GE(highest - y0, previous - 0.01f) << "a longer hold jumped lower";
+        previous = highest - y0;
+        if (c.frames >= 40) EXPECT_NEAR(top, 43, 3) << "the whole jump's top";
+        EXPECT_TRUE(player->grounded);
     }
-    // Δv = 430 / 60 ≈ 7.2 units/s under gravity 9.81: about 2.6 units up.
-    EXPECT_NEAR(highest - y0, 2.6f, 0.35f);
-    EXPECT_TRUE(player->grounded);
 }
 
 TEST_F(PlayerTest, StandingStillFiveSecondsPlaysTheSecondIdleOnce)

@@ -25,6 +25,9 @@
 namespace GameTesting {
 class PlaythroughTest : public GameTest {
 protected:
+    // Frames since the last Spring pressed Space (-1: Space is not held for a jump).
+    int springFrames = -1;
+
     void SetUp() override
     {
         // The shape of the program's window in the replays (480 x 270): what lies in view
@@ -57,6 +60,38 @@ protected:
         Let(key);
         Step();
     }
+    // A whole jump: Space goes down here and stays held until the jump stops rising (a
+    // jump let go of early is lower), while the frames go on as after a press.
+    void Spring()
+    {
+        Hold(Input::Space);
+        springFrames = 0;
+        Step();
+        Step();
+    }
+    // Frames of the game, with Space let go once a Spring has reached its top.
+    void Step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i) {
+            GameTest::Step();
+            if (springFrames < 0) continue;
+            ++springFrames;
+            const Player* hero = Find("Player") ? Hero() : nullptr;
+            const bool rising = hero && hero->rigidbody && hero->rigidbody->velocity.y > 0.0f;
+            if (springFrames > 120 || (springFrames >= 2 && !rising)) {
+                Let(Input::Space);
+                springFrames = -1;
+            }
+        }
+    }
+    bool StepUntil(const std::function<bool()>& done, int limit)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
 
     Player* Hero() const { return Get<Player>("Player"); }
     BookManager* Book() const { return Get<BookManager>("Game Logic"); }
@@ -81,7 +116,7 @@ protected:
                 1200);
             if (gone()) break;
             Hold(Input::Right);
-            Push(Input::Space);
+            Spring();
             for (int f = 0; f < 200 && !gone(); ++f) {
                 const float d = PageX(enemy) - At().x;
                 Let(d > 0.1f ? Input::Left : Input::Right);
@@ -113,7 +148,7 @@ protected:
     {
         Hold(Input::Right);
         ASSERT_TRUE(StepUntil([&] { return At().x >= x; }, 600)) << Where("reaching " + std::to_string(x));
-        Push(Input::Space);
+        Spring();
         ASSERT_TRUE(StepUntil([&] { return Grounded(); }, 300)) << Where("landing");
         if (std::getenv("LUMORA_TRACE_PLAYTHROUGH"))
             std::cerr << Where("landed after a jump at " + std::to_string(x)) << "\n";
@@ -133,7 +168,7 @@ protected:
             Let(Input::Right);
             ASSERT_TRUE(StepUntil([&] { return Grounded() && std::fabs(Hero()->rigidbody->velocity.x) < 0.01f; }, 120));
         }
-        Push(Input::Space);
+        Spring();
         if (stop > takeoff) {
             ASSERT_TRUE(StepUntil([&] { return At().x >= stop; }, 300)) << Where("flying to " + std::to_string(stop));
             Let(Input::Right);
@@ -188,7 +223,7 @@ protected:
     // Jumps where it is (keeping whatever arrow is held) and waits for the landing.
     void Jump()
     {
-        Push(Input::Space);
+        Spring();
         ASSERT_TRUE(StepUntil([&] { return Grounded(); }, 300)) << Where("landing");
     }
     void WaitFor(const std::function<bool()>& done, int limit, const std::string& what)

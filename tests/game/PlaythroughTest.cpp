@@ -6,6 +6,7 @@
 #include "Playthrough.h"
 
 #include <algorithm>
+#include <cstdio>
 #include "hazards/FallingObjects.h"
 #include "hazards/Generator.h"
 #include "physics/Collider.h"
@@ -29,6 +30,11 @@ protected:
     // player can move on its first page.
     void FromTheMainMenu(int index)
     {
+        // The frames here last 1/60 s: a replay runs at that frame time, whatever the
+        // game's configuration says.
+        char frameTime[64];
+        std::snprintf(frameTime, sizeof frameTime, "frame-time %.9g\n", static_cast<double>(1.0f / 60.0f));
+        script << frameTime;
         script << "1 mouse 4 4\n";
         LevelManager::LoadLevel("Assets/Levels/Main Menu.lumora");
         SystemEngine::system->Update();
@@ -204,7 +210,7 @@ protected:
                     Steer(to > 0.0f ? 1 : -1);
                 } else {
                     Steer(0);
-                    Push(Input::Space); // up through the ledge
+                    Spring(); // up through the ledge
                 }
             } else if (onLedge) {
                 Steer(0);
@@ -235,7 +241,7 @@ protected:
         Go(PageX(target) + side * 1.6f);
         Stop();
         if (!still()) return false;
-        Push(Input::Space);
+        Spring();
         StepUntil([&] { return Hero()->rigidbody->velocity.y <= 0.0f; }, 90);
         for (int f = 0; f < 120 && !scored() && !Grounded(); ++f) {
             const float dx = PageX(target) - At().x;
@@ -444,7 +450,7 @@ TEST_F(BookPlaythrough, BookOneFromTheMainMenuToTheEndAndBack)
     Leap(-1.2f, 1.0f);
     Leap(1.6f, 4.5f);
     RunTo(6.6f); // and jump from the ledge's end into the portal
-    Push(Input::Space);
+    Spring();
     Portal();
     // Page 5: up the ledges, over the stump, down the other side.
     Leap(-6.0f, -6.0f);
@@ -472,7 +478,7 @@ TEST_F(BookPlaythrough, BookOneFromTheMainMenuToTheEndAndBack)
     FallingObjects* stone = Get<FallingObjects>("Heavy Drop");
     WaitFor([&] { return stone->rigidbody->IsStatic() && !stone->collider->isGhost; }, 600, "the stone");
     Hold(Input::Left);
-    Push(Input::Space);
+    Spring();
     WaitFor([&] { return At().x <= 0.3f; }, 120, "over the stone");
     Let(Input::Left);
     WaitFor([&] { return Grounded(); }, 300, "landing on the stone");

@@ -266,6 +266,7 @@ TEST_F(PropsTest, BreakableCountsOneChargePerRamAndBreaksAtItsMaximum)
         if (Collider* box = dynamic_cast<Collider*>(c)) enemyBoxes.push_back(box);
     Step(1);
     EXPECT_TRUE(Game::IsState(wall->spriteRenderer, "Hit0"));
+    const std::size_t records = Debug::GetRecordCount();
 
     // A walking enemy and an enemy's shot do not count.
     wall->OnGhostCollisionEnter(*enemyBoxes[0]);
@@ -283,6 +284,8 @@ TEST_F(PropsTest, BreakableCountsOneChargePerRamAndBreaksAtItsMaximum)
     wall->OnGhostCollisionEnter(*enemyBoxes[1]);
     EXPECT_EQ(wall->breakCount, 2);
     EXPECT_FALSE(Find("BreakableWall")->GetIsActive());
+    // The rams leave no debugging line in the player's log.
+    EXPECT_EQ(Debug::GetRecordCount(), records) << "a ram was logged";
 }
 
 class GateSwitchTest : public GameTest {

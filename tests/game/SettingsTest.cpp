@@ -79,6 +79,14 @@ TEST_F(SettingsTest, ADamagedOrUnreadableFileGivesTheDefaultsAndOneLogLine)
         {"a flag that is neither 0 nor 1", replaced(">1</FullScreen>", ">7</FullScreen>")},
         {"an element missing", replaced("<FullScreen type=\"bool\">1</FullScreen>", "")},
         {"trailing text", whole + "<Serialiser>"},
+        {"text before the document", "volume " + whole},
+        {"a volume with a word after it", replaced("0.200000", "0.2 loud")},
+        // Files far larger than a settings file: refused without being read whole (they
+        // once overflowed the stack of the check, at every start).
+        {"a whole document followed by 50,000 blank lines", whole + std::string(50000, '\n')},
+        {"two megabytes of spaces", std::string(2 << 20, ' ')},
+        {"a volume of a million digits", replaced("0.200000", std::string(1 << 20, '7'))},
+        {"a document just over the size limit", whole + std::string(4097 - whole.size(), ' ')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,9 +94,12 @@ TEST_F(SettingsTest, ADamagedOrUnreadableFileGivesTheDefaultsAndOneLogLine)
         const std::size_t before = Logged();
         EXPECT_FALSE(PlayerSettings::Load("damaged.config"));
         EXPECT_EQ(Logged(), before + 1);
-        EXPECT_EQ(SceneTesting::CountLogged(logMark, "damaged.config is damaged; the default settings are used"),
-                  before + 1);
+        EXPECT_EQ(SceneTesting::CountLogged(logMark, "damaged.config is damaged"), before + 1);
+        EXPECT_EQ(SceneTesting::CountLogged(logMark, "the default settings are used"), before + 1);
     }
+    // Blanks around the document, as an editor may leave them, are no damage.
+    TestSupport::WriteFile("padded.config", "\r\n  " + whole + "\r\n\r\n");
+    EXPECT_TRUE(PlayerSettings::Load("padded.config"));
     // A folder where the file should be cannot be read.
     fs::create_directories("folder.config");
     EXPECT_FALSE(PlayerSettings::Load("folder.config"));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -169,6 +170,36 @@ TEST_P(SolverTest, AContactThatCanMoveNothingDoesNotStarveTheOthers)
     EXPECT_TRUE(Same(platform->rigidbody->position, Vector3(0.0f, 5.0f, 0.0f)));
 }
 
+TEST_P(SolverTest, AContactWithoutADirectionDoesNotStarveTheOthers)
+{
+    // Two boxes with one centre have a contact without a normal, the deepest of the step;
+    // so does a pair whose positions are no longer numbers (its depth the largest
+    // float). Resolving them moves nothing and leaves them as deep as before: were they
+    // chosen, they would be chosen every iteration, and the box sunk into the ground
+    // would never be lifted.
+    const float none = std::numeric_limits<float>::max();
+    GameObject* a = Dynamic("A", Vector3(5.0f, 5.0f, 0.0f));
+    GameObject* b = Dynamic("B", Vector3(5.0f, 5.0f, 0.0f));
+    GameObject* lostA = Dynamic("Lost A", Vector3(9.0f, 5.0f, 0.0f));
+    GameObject* lostB = Dynamic("Lost B", Vector3(9.0f, 5.0f, 0.0f));
+    GameObject* box = Dynamic("Box", Vector3(0.0f, 0.4f, 0.0f));
+    GameObject* ground = Box("Ground", Vector3(0.0f, 0.0f, 0.0f));
+    Add(a, b, Vector3(0.0f, 0.0f, 0.0f), 0.5f);
+    Add(lostA, lostB, Vector3(0.0f, 0.0f, 0.0f), none);
+    Add(lostA, ground, kUp, none); // a depth no body can be moved by
+    Contact& sunk = Add(box, ground, kUp, 0.1f);
+    box->rigidbody->velocity = Vector3(0.0f, -1.0f, 0.0f);
+    Penetrations();
+    Velocities();
+    EXPECT_FLOAT_EQ(box->rigidbody->position.y, 0.4f + 0.0995f);
+    EXPECT_LE(sunk.penetration, 0.005f);
+    EXPECT_FLOAT_EQ(box->rigidbody->velocity.y, 0.0f);
+    EXPECT_EQ(set->penetrationIterations, 1u) << "only the sunk box's contact can be resolved";
+    for (GameObject* still : {a, b, lostA, lostB})
+        EXPECT_TRUE(Same(still->rigidbody->position, Vector3(still == a || still == b ? 5.0f : 9.0f, 5.0f, 0.0f)))
+            << still->GetName();
+}
+
 TEST_P(SolverTest, ASqueezeThatCannotBeResolvedEndsAtTheIterationLimit)
 {
     // A box pressed from both sides: every correction deepens the other contact, so
@@ -190,6 +221,38 @@ INSTANTIATE_TEST_SUITE_P(Solvers, SolverTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "PlainScan" : "RankedBlocks");
                          });
+
+// A body resting on a floor one unit thick, while elsewhere in the scene two bodies
+// sit in each other with one centre (or have fallen so far that their positions are no
+// longer numbers): it stays on the floor. Their contact used to be chosen at every
+// iteration of every step, so that no other contact was ever resolved, and the body
+// sank through the floor (a player beside the first boss's ink monsters, one of which
+// had fallen out of the world).
+TEST_F(PhysicsTest, ABodyOnTheFloorStaysThereBesideBodiesThatCannotBeParted)
+{
+    const float lost = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        Vector3 at;
+    } cases[] = {{"two bodies with one centre", Vector3(6.0f, 3.0f, 0.0f)},
+                 {"two bodies whose positions are no numbers", Vector3(lost, lost, 0.0f)},
+                 {"two bodies fallen to minus infinity", Vector3(6.0f, -std::numeric_limits<float>::infinity(), 0.0f)}};
+    for (const auto& c : cases)
+        for (bool reference : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reference ? ", plain scans" : ", ranked blocks"));
+            Load(folder / "empty.lumora");
+            Physics().useReferenceSolvers = reference;
+            Box("Floor", Vector3(0.0f, -0.5f, 0.0f), Body::None, false, Vector2(10.0f, 1.0f));
+            GameObject* resting =
+                Box("Resting", Vector3(0.0f, 0.5f, 0.0f), Body::Dynamic, false, Vector2(0.5f, 1.0f), true);
+            Box("Stuck A", c.at, Body::Dynamic);
+            Box("Stuck B", c.at, Body::Dynamic);
+            Steps(600); // ten seconds
+            const float bottom = resting->rigidbody->position.y - 0.5f;
+            EXPECT_NEAR(bottom, 0.0f, 0.01f) << "the resting body sank into the floor";
+            EXPECT_TRUE(std::isfinite(resting->rigidbody->position.x));
+        }
+}
 
 // ----------------------------------------------------------------------------- oracle
 

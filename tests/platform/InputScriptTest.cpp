@@ -113,6 +113,49 @@ TEST(InputScript, RejectsMalformedLinesWithTheirNumber)
     }
 }
 
+TEST(InputScript, AHeaderNamesTheFrameTimeTheScriptWasRecordedAt)
+{
+    Host::InputScript script;
+    std::string error;
+    ASSERT_TRUE(Host::ParseInputScript(
+        WriteScript("timed.txt", "# recorded by a test\n\nFrame-Time 0.0166666675\n1 key Space down\n"), script, error))
+        << error;
+    EXPECT_EQ(script.frameTime, 1.0f / 60.0f) << "every digit of the float is kept";
+    ASSERT_EQ(script.events.size(), 1u);
+    EXPECT_EQ(script.events[0].event.code, 0x20);
+
+    // Without a header the script names no frame time; the events-only reading skips it.
+    ASSERT_TRUE(Host::ParseInputScriptText("1 key Space down\n", script, error)) << error;
+    EXPECT_EQ(script.frameTime, 0.0f);
+    std::vector<Host::ScriptedEvent> events;
+    ASSERT_TRUE(Host::ParseInputScriptText("frame-time 0.05\n2 key A down\n", events, error)) << error;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].frame, 2u);
+
+    const struct {
+        const char* text;
+        const char* reason;
+    } bad[] = {
+        {"1 key A down\nframe-time 0.05\n", "line 2: the frame time belongs before the first event"},
+        {"frame-time 0.05\nframe-time 0.05\n", "line 2: the frame time is given twice"},
+        {"frame-time\n", "line 1: frame-time needs one number"},
+        {"frame-time 0.05 s\n", "line 1: frame-time needs one number"},
+        {"frame-time 0\n", "line 1: bad frame time '0'"},
+        {"frame-time -0.01\n", "line 1: bad frame time"},
+        {"frame-time 2\n", "line 1: bad frame time '2'"},
+        {"frame-time inf\n", "line 1: bad frame time"},
+        {"frame-time sixty\n", "line 1: bad frame time 'sixty'"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        Host::InputScript kept;
+        kept.frameTime = 0.5f;
+        EXPECT_FALSE(Host::ParseInputScriptText(c.text, kept, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(kept.frameTime, 0.5f) << "the caller's script is left alone";
+    }
+}
+
 TEST(InputScript, EmptyAndMissingFiles)
 {
     std::vector<Host::ScriptedEvent> events(2);

@@ -1923,7 +1923,7 @@ def main_menu_images():
                         ("Settings", "settingGame_button"), ("Credits", "credits_button"), ("Quit", "quit_button")]:
         out.append(("Assets/Main Menu/%s.png" % label, ui_button(label, 2.6, 0.8, name, size=24),
                     "main button"))
-    out.append(("Assets/Main Menu/Unhovered Button.png", select_frame(3.0, 1.1, "Unhovered Button"),
+    out.append(("Assets/Main Menu/Unhovered Button.png", select_frame(3.0, 1.1, "Unhovered Button", hovered=True),
                 "select box drawn around a main button"))
     out.append(("Assets/Main Menu/Hovered Button.png", select_frame(3.0, 1.1, "Hovered Button", hovered=True),
                 "select box, highlighted"))

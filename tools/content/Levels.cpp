@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 #include "Prefabs.h"
+#include "TextFit.h"
 
 #include "audio/AudioListener.h"
 #include "audio/AudioSource.h"
@@ -85,13 +86,13 @@ void Save(const LevelBuilder& builder, const std::string& name)
 // alone in a container named after it (without " Button").
 GameObject* Menu(LevelBuilder& b, const std::string& name, GameObject* parent, const std::string& panel,
                  const std::vector<std::pair<std::string, std::string>>& buttons, bool containers, float titleY,
-                 float spacing, float buttonY)
+                 int titleSize, float spacing, float buttonY)
 {
     GameObject* menu = b.Object(name, parent);
     GameObject* back = b.Object("Panel", menu);
     b.Sprite(back, panel);
     GameObject* title = b.Object("Title Text", menu, Vector3(0.0f, titleY, 0.0f));
-    b.Label(title, name, 60, Ink, Paths::SerifFont);
+    b.Label(title, name, titleSize, Ink, Paths::SerifFont);
     float x = -spacing * static_cast<float>(buttons.size() - 1) / 2.0f;
     for (const auto& [buttonName, image] : buttons) {
         GameObject* holder = menu;
@@ -121,6 +122,82 @@ float TextWidth(const std::string& text, int size, const std::string& font)
     float pixels = 0.0f;
     for (char c : text) pixels += static_cast<float>(face->GetGlyph(c).advance >> 6);
     return pixels / 100.0f * static_cast<float>(size) / 100.0f;
+}
+
+// A writing area of a panel in the panel's own space, its height scaled by
+// `heightScale` (a dialog's background is stretched to its lines).
+Rect Area(const Paths::WritingArea& area, float heightScale = 1.0f)
+{
+    const float x = area.x, y = area.y * heightScale, w = area.width, h = area.height * heightScale;
+    return {x - w / 2.0f, x + w / 2.0f, y - h / 2.0f, y + h / 2.0f, false};
+}
+
+Lettering HintLettering()
+{
+    Lettering lettering;
+    lettering.font = Paths::SerifFont;
+    lettering.size = Paths::HintTextSize;
+    lettering.at = Vector2(Paths::HintTextX, 0.0f);
+    return lettering;
+}
+
+// A hint of the hint panel, broken into lines that stay inside it (every hint a page's
+// zones show; the hints the game's code shows are checked by its tests).
+std::string FitHint(const std::string& text)
+{
+    if (text.empty()) return text;
+    return Fit(
+        HintLettering(), text, [](int) { return Area(Paths::HintArea); }, sourceData);
+}
+
+// The largest size up to TitleTextSize at which every one of `titles`, lettered at
+// local Y `titleY` of its menu, stays inside the panel's title strip.
+int TitleSize(const std::vector<std::string>& titles, const Paths::WritingArea& area, float titleY)
+{
+    for (int size = Paths::TitleTextSize; size >= 20; size -= 2) {
+        Lettering lettering;
+        lettering.font = Paths::SerifFont;
+        lettering.size = size;
+        lettering.at = Vector2(0.0f, titleY);
+        bool fits = true;
+        for (const std::string& title : titles)
+            fits = fits && LetteredRect(lettering, title, sourceData).Inside(Area(area));
+        if (fits) return size;
+    }
+    throw std::runtime_error("the menu title \"" + titles.front() + "\" does not fit its panel");
+}
+
+// The bubbles and panels dialog lines are typed into.
+enum class Bubble { Owl, Panel, Speech };
+
+// A dialog line broken into lines that stay inside its bubble, at the height the
+// dialog gives the bubble for them.
+std::string FitLine(const std::string& line, Bubble bubble)
+{
+    if (line.empty()) return line;
+    Lettering lettering;
+    lettering.font = Paths::SerifFont;
+    lettering.size = Paths::DialogTextSize;
+    const Paths::WritingArea* area = &Paths::DialogPanelArea;
+    switch (bubble) {
+    case Bubble::Owl:
+        lettering.at = Vector2(Paths::BubbleTextX, Paths::BubbleTextY);
+        lettering.scale = Vector2(Paths::BubbleTextScale, Paths::BubbleTextScale);
+        area = &Paths::DialogBubbleArea;
+        break;
+    case Bubble::Panel:
+        lettering.at = Vector2(Paths::PanelTextX, Paths::PanelTextY);
+        lettering.scale = Vector2(Paths::PanelTextScale, Paths::PanelTextScale);
+        break;
+    case Bubble::Speech:
+        lettering.at = Vector2(Paths::SpeechTextX, Paths::SpeechTextY);
+        lettering.scale = Vector2(Paths::SpeechTextScale, Paths::SpeechTextScale);
+        area = &Paths::SpeechBubbleArea;
+        break;
+    }
+    return Fit(
+        lettering, line,
+        [area](int lines) { return Area(*area, Dialogs::BubbleHeight(Paths::DialogTextSize, lines - 1)); }, sourceData);
 }
 
 // Where the How to Play table goes in its panel (local to the panel).
@@ -201,8 +278,8 @@ void BuildUICanvas(const Art& art)
 
     GameObject* hint = b.Object("Instructions", ui, Vector3(1.2f, 4.2f, 0.0f));
     b.Sprite(hint, Paths::InstructionPanel);
-    GameObject* hintText = b.Object("Text", hint, Vector3(0.25f, 0.0f, 0.0f));
-    b.Label(hintText, "", 30, Ink, Paths::SerifFont);
+    GameObject* hintText = b.Object("Text", hint, Vector3(Paths::HintTextX, 0.0f, 0.0f));
+    b.Label(hintText, "", Paths::HintTextSize, Ink, Paths::SerifFont);
     hint->SetActive(false);
 
     ui->SetActive(false);
@@ -248,23 +325,28 @@ void BuildUICanvas(const Art& art)
     GameObject* pause = Menu(
         b, "Pause Menu", canvas, Paths::PausePanel,
         {{"How Button", Paths::HowButton}, {"Resume Button", Paths::ResumeButton}, {"Quit Button", Paths::QuitButton}},
-        false, 1.55f, 2.7f, -1.15f);
+        false, 1.55f, TitleSize({PauseMenu::Title}, Paths::PauseTitleArea, 1.55f), 2.7f, -1.15f);
     PauseMenu* pauseMenu = b.Add<PauseMenu>(pause);
     pauseMenu->circularCol = true;
 
     GameObject* instructions = b.Object("Instruction Menu", canvas);
     b.Sprite(instructions, Paths::InstructionMenu);
     ControlsTable(b, instructions, HowToPlay);
+    // Back to the pause menu, under the table's first column.
+    GameObject* back = b.Object("Back Button", instructions, Vector3(HowToPlay.keysX + 1.2f, -3.85f, -0.01f));
+    b.Button(back, Paths::BackButton, Hover);
     instructions->SetActive(false);
 
-    GameObject* respawn =
-        Menu(b, "Respawn Menu", canvas, Paths::RespawnPanel,
-             {{"Respawn Button", Paths::RespawnButton}, {"Menu Button", Paths::MenuButton}}, false, 1.4f, 2.9f, -1.1f);
+    GameObject* respawn = Menu(b, "Respawn Menu", canvas, Paths::RespawnPanel,
+                               {{"Respawn Button", Paths::RespawnButton}, {"Menu Button", Paths::MenuButton}}, false,
+                               1.4f, TitleSize({RespawnMenu::Title}, Paths::RespawnTitleArea, 1.4f), 2.9f, -1.1f);
     b.Add<RespawnMenu>(respawn)->circularCol = true;
 
+    // Its title after either book.
     GameObject* end =
         Menu(b, "End Menu", canvas, Paths::EndPanel, {{"Yes Button", Paths::YesButton}, {"No Button", Paths::NoButton}},
-             true, 1.4f, 2.9f, -1.15f);
+             true, 1.35f, TitleSize({EndGameMenu::Title(1), EndGameMenu::Title(2)}, Paths::EndTitleArea, 1.35f), 2.9f,
+             -1.15f);
     b.Add<EndGameMenu>(end)->circularCol = true;
 
     // The HUD's own camera: orthographic, see-through, far from the book.
@@ -396,9 +478,9 @@ public:
                            const std::vector<GameObject*>& enemies);
     // A glass shield around `enemy` that the player's shots crack: `hits` of them break it.
     GameObject* Shield(GameObject* enemy, bool back, int hits);
-    // The charging beast at `x` with the platform on its back, the bucket spawn points
-    // over the two ends of its run (page X) and the lever-and-gate that ends it.
-    // The beast goes into `group` (at the page's origin) when one is given.
+    // The charging beast at `x` with the platform on its back, and the bucket spawn points
+    // over the two ends of its run (page X). The beast goes into `group` when one is
+    // given, `x` then along the group (its beat, -6.65 to 6.55, is the group's too).
     GameObject* Charger(GameObject* page, bool back, float x, const std::vector<float>& leftSpawns,
                         const std::vector<float>& rightSpawns, float spawnY, GameObject* group = nullptr);
     // A loose brick wall standing on the floor at `x` that a charging beast breaks in
@@ -454,9 +536,9 @@ void BookBuilder::MakePlayer()
     GameObject* image = b.Object("Image", panel);
     b.Sprite(image, Paths::SpeechBubble);
     // The line typed in a conversation, over the bubble's writing area.
-    GameObject* words = b.Object("Text", panel, Vector3(-0.12f, 0.06f, -0.01f));
-    b.Label(words, "", 22, Ink, Paths::SerifFont);
-    b.SetScale(words, Vector3(0.9f, 0.9f, 1.0f));
+    GameObject* words = b.Object("Text", panel, Vector3(Paths::SpeechTextX, Paths::SpeechTextY, -0.01f));
+    b.Label(words, "", Paths::DialogTextSize, Ink, Paths::SerifFont);
+    b.SetScale(words, Vector3(Paths::SpeechTextScale, Paths::SpeechTextScale, 1.0f));
     panel->SetActive(false);
 
     GameObject* guide = b.Object("Direction Guide", player, Vector3(0.0f, 1.25f, 0.0f));
@@ -506,6 +588,13 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vec
         for (float x : {-6.0f, 6.0f})
             Tile(ground, Art("Props/Platform 12.png"), Vector3(x, 0.5f - strip.y / 2.0f, 0.0f), back);
     }
+    // Below the floor, across the page and past its edges: a player pushed or fallen out
+    // of the world comes back through the game-over menu.
+    {
+        GameObject* below = Child(page, "Out Of World", Vector3(0.0f, Floor - 4.0f, 0.0f), back);
+        b.Box(below, Vector2(PageWidth + 4.0f, 4.0f), Vector3(), true);
+        b.Add<::KillZone>(below)->outOfWorld = true;
+    }
     for (const Ledge& ledge : plan.ledges) {
         const float width = ledge.right - ledge.left;
         const Vector2 image = b.art.SizeOf(Art("Props/Ledge.png"), Vector2(3.0f, 0.35f));
@@ -536,7 +625,7 @@ void BookBuilder::Content(GameObject* page, const PagePlan& plan, bool back, Vec
         CameraZone* behaviour = b.Add<CameraZone>(zone);
         // The zones keep the camera on the whole page.
         behaviour->cameraTranslation = camera;
-        behaviour->instruction = hint.text;
+        behaviour->instruction = FitHint(hint.text);
         behaviour->hasInstruction = !hint.text.empty();
         if (hint.portalMarker) {
             const float dx = plan.portalX - (hint.left + hint.right) / 2.0f;
@@ -853,9 +942,9 @@ GameObject* BookBuilder::Talker(GameObject* page, bool back, const std::string& 
     GameObject* panel = Child(talker, "Panel", Vector3(0.0f, size.y / 2.0f + 0.9f, -0.05f), back);
     GameObject* paper = Child(panel, "Panel Background", Vector3(), back);
     b.Sprite(paper, "Assets/Common/Dialog Panel.png");
-    GameObject* words = Child(panel, "Text", Vector3(0.0f, 0.02f, -0.01f), back);
-    b.Label(words, "", 22, Ink, Paths::SerifFont);
-    b.SetScale(words, Vector3(0.9f, 0.9f, 1.0f));
+    GameObject* words = Child(panel, "Text", Vector3(Paths::PanelTextX, Paths::PanelTextY, -0.01f), back);
+    b.Label(words, "", Paths::DialogTextSize, Ink, Paths::SerifFont);
+    b.SetScale(words, Vector3(Paths::PanelTextScale, Paths::PanelTextScale, 1.0f));
     panel->SetActive(false);
     Prompt(talker, back, "Assets/Common/Prompt Up.png", Vector3(0.85f, -0.15f, -0.02f));
     return talker;
@@ -878,9 +967,9 @@ GameObject* BookBuilder::Speaker(GameObject* page, bool back, const std::string&
     GameObject* bubble = Child(speaker, "Bubble", Vector3(4.2f, size.y / 2.0f + 1.0f, -0.05f), back);
     GameObject* paper = Child(bubble, "Bubble Background", Vector3(), back);
     b.Sprite(paper, "Assets/Common/Dialog Bubble.png");
-    GameObject* words = Child(bubble, "Bubble Text", Vector3(0.1f, 0.15f, -0.01f), back);
-    b.Label(words, "", 22, Ink, Paths::SerifFont);
-    b.SetScale(words, Vector3(2.2f, 2.2f, 1.0f));
+    GameObject* words = Child(bubble, "Bubble Text", Vector3(Paths::BubbleTextX, Paths::BubbleTextY, -0.01f), back);
+    b.Label(words, "", Paths::DialogTextSize, Ink, Paths::SerifFont);
+    b.SetScale(words, Vector3(Paths::BubbleTextScale, Paths::BubbleTextScale, 1.0f));
     bubble->SetActive(false);
     Prompt(speaker, back, "Assets/Common/Prompt Up.png", Vector3(0.0f, size.y / 2.0f + 0.4f, -0.02f));
     return speaker;
@@ -1334,7 +1423,7 @@ void WriteDialog(const std::string& path, const std::string& speaker, const std:
     for (const std::string& text : texts) {
         Dialog line;
         line.name = speaker;
-        line.text = text;
+        line.text = FitLine(text, Bubble::Owl);
         lines.push_back(line);
     }
     Serialisation::Serialiser writer;
@@ -1355,7 +1444,7 @@ void WriteConversation(const std::string& path, const std::vector<Said>& said)
     for (const Said& entry : said) {
         Dialog line;
         line.name = entry.speaker;
-        line.text = entry.text;
+        line.text = FitLine(entry.text, entry.speaker == "Player" ? Bubble::Speech : Bubble::Panel);
         line.trans = entry.to;
         lines.push_back(line);
     }
@@ -1469,10 +1558,14 @@ void BuildBook02(const Art& art)
     p6.decorations = {{1, -11.0f}, {0, 9.0f}};
     p6.furnish = [](BookBuilder& k, GameObject* page, bool back) {
         // The way on is walled off; the beast, seeing the player through the bricks,
-        // charges them down, and then the gate the lever brings down stops it.
-        k.BreakableWall(page, back, -4.4f, 2);
-        GameObject* hall = k.Child(page, "Hall Beast", Vector3(), back);
-        GameObject* beast = k.Charger(page, back, 2.0f, {-11.0f, -9.8f}, {9.2f, 10.6f}, 2.0f, hall);
+        // charges them down at once, and then the gate the lever brings down stops it.
+        // It waits by the wall at the right end of its beat (its beat reaches from the
+        // page's left edge to there), so its first step turns it round to face the
+        // player coming in.
+        k.BreakableWall(page, back, -4.4f, 1);
+        const float beatEnd = 6.55f, waiting = -2.0f;
+        GameObject* hall = k.Child(page, "Hall Beast", Vector3(waiting - beatEnd, 0.0f, 0.0f), back);
+        GameObject* beast = k.Charger(page, back, beatEnd, {-11.0f, -9.8f}, {9.2f, 10.6f}, 2.0f, hall);
         k.TrapGate(page, back, -8.4f, -6.6f, beast);
         k.KillAllObjective(page, back, hall, Vector3(0.0f, 3.6f, -0.02f), "Let the beast charge the wall down",
                            "The gate held: the hall is clear");
@@ -1670,16 +1763,18 @@ void WriteLevels(const Art& art, const std::string& dataFolder)
     WriteConversation(
         "Assets/Dialogs/Book 02 Clockmaker.data",
         {{"Main Camera", "", Vector3(-15.9f, -3.0f, -8.1f)},
-         {"Clockmaker", "A visitor, through a torn page!\nThe great clock has stopped."},
+         {"Clockmaker", "A visitor, through a torn page! The great clock has stopped."},
          {"Player", "Ink... everywhere?"},
-         {"Clockmaker", "It jams the gears. And a beast\nroams the hall beyond, charging."},
-         {"Clockmaker", "Pull my lever when it is past the gate:\nthe gate comes down, and it charges in."},
-         {"Clockmaker", "My guards wear glass shields now.\nCrack them with ink, then stomp."},
+         {"Clockmaker", "It jams the gears. And a beast roams the hall beyond, charging."},
+         {"Clockmaker", "Pull my lever when it is past the gate: the gate comes down, and it charges in."},
+         {"Clockmaker", "My guards wear glass shields now. Crack them with ink, then stomp."},
          {"Player", "Then I will wind the clock myself."}});
     // The owl tells the controls, from the table the How to Play panels show.
-    std::vector<std::string> owl = {"Hoo! A reader, inside the book?\nLet me tell you the keys."};
-    for (const std::string& line : Controls::OwlLines()) owl.push_back(line);
-    owl.push_back("Each page ends at a portal:\nstep in and the page turns.");
+    std::vector<std::string> owl = {"Hoo! A reader, inside the book? Let me tell you the keys."};
+    for (const std::string& line :
+         Controls::OwlBubbles([](const std::string& sentence) { return FitLine(sentence, Bubble::Owl); }))
+        owl.push_back(line);
+    owl.push_back("Each page ends at a portal: step in and the page turns.");
     WriteDialog("Assets/Dialogs/Book 01 Owl.data", "Owl", owl);
     BuildUICanvas(art);
     BuildMainMenu(art);

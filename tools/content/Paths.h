@@ -51,6 +51,37 @@ constexpr const char* MenuButton = "Assets/UI/Menus/Menu Button.png";
 constexpr const char* YesButton = "Assets/UI/Menus/Yes Button.png";
 constexpr const char* NoButton = "Assets/UI/Menus/No Button.png";
 
+// Where each panel has room for lettering, in its image's own units: the area's
+// centre (from the image's centre) and its size (the art's notes in
+// tools/art/sprites.manifest say where the writing goes on each).
+struct WritingArea {
+    float x, y;          // centre
+    float width, height; // size
+};
+// The hint panel: the quill at its left is left free.
+constexpr WritingArea HintArea{0.15f, 0.0f, 5.3f, 0.95f};
+// The title strips of the in-game menus' panels.
+constexpr WritingArea PauseTitleArea{0.0f, 1.55f, 8.4f, 0.9f};
+constexpr WritingArea RespawnTitleArea{0.0f, 1.4f, 6.6f, 0.9f};
+constexpr WritingArea EndTitleArea{0.0f, 1.35f, 6.6f, 0.9f};
+// The speech bubbles and panels of the dialogs (shown at the height the dialog gives
+// them for its lines).
+// (The player's bubble is mirrored with its facing: its area is the part both ways share.)
+constexpr WritingArea SpeechBubbleArea{0.0f, 0.11f, 1.66f, 0.8f};
+constexpr WritingArea DialogBubbleArea{0.05f, 0.3f, 7.5f, 2.0f};
+constexpr WritingArea DialogPanelArea{0.0f, 0.0f, 4.4f, 1.0f};
+
+// The lettering of the hint panel's text, and of the dialogs' lines on each kind of
+// bubble: font size, the text's place on its panel and its scale.
+constexpr int HintTextSize = 30;
+constexpr float HintTextX = 0.15f;
+constexpr int DialogTextSize = 22;
+constexpr float SpeechTextX = 0.0f, SpeechTextY = 0.05f, SpeechTextScale = 0.9f;
+constexpr float BubbleTextX = 0.1f, BubbleTextY = 0.15f, BubbleTextScale = 2.2f;
+constexpr float PanelTextX = 0.0f, PanelTextY = 0.02f, PanelTextScale = 0.9f;
+// The largest lettering of the menus' titles.
+constexpr int TitleTextSize = 60;
+
 // Books: what each book draws its pages and playfield with.
 struct BookArt {
     const char* folder;     // "Assets/Book 0N"
