@@ -13,7 +13,7 @@
 #include "scene/GameObject.h"
 #include "scene/LevelManager.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <stdexcept>
 
 LUMORA_OBJECT_IMPL(Splash)
@@ -64,19 +64,9 @@ void Splash::Start()
     text = caption ? caption->GetComponent<Text>() : nullptr;
     if (!text) throw std::runtime_error("Splash: the splash level has no \"Text\" object with a text renderer");
     text->visibility = false;
-    ScanFolder(AssetsFolder);
+    // What the first level needs loads while the images show.
+    SystemEngine::system->assets.PrefetchLevel(SystemEngine::system->config.DefaultLevel);
     SystemEngine::system->StartTask("Splash::Background", &Splash::Background, this);
-}
-
-void Splash::ScanFolder(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string path = (fs::path(folder) / it->path().filename()).string();
-        if (it->is_directory(error)) ScanFolder(path);
-        else pendingAssets.push_back(path);
-    }
 }
 
 bool Splash::Interrupted() const
@@ -143,20 +133,21 @@ bool Splash::AnyPressThisFrame()
     return false;
 }
 
+std::string Splash::Caption(unsigned dots, float progress)
+{
+    const int percent = static_cast<int>(std::clamp(progress, 0.0f, 1.0f) * 100.0f);
+    return "Loading " + std::string(dots, '.') + " " + std::to_string(percent) + "%";
+}
+
 void Splash::Update()
 {
     if (AnyPressThisFrame()) done = true;
     Apply();
+    AssetLoader& assets = SystemEngine::system->assets;
     if (done) {
         const unsigned dots = 1u + static_cast<unsigned>(dotTimer) % 3u;
-        text->text = "Loading " + std::string(dots, '.');
+        text->text = Caption(dots, assets.GetPrefetchProgress());
         dotTimer += 2.0f * Time::GetTime().GetDeltaTime();
-    }
-    if (!pendingAssets.empty()) {
-        const std::string path = pendingAssets.front();
-        pendingAssets.pop_front();
-        PreloadAsset(path);
-    } else if (done) {
-        LevelManager::LoadLevel(SystemEngine::system->config.DefaultLevel);
+        if (assets.IsPrefetchComplete()) LevelManager::LoadLevel(SystemEngine::system->config.DefaultLevel);
     }
 }

@@ -100,8 +100,7 @@ protected:
     std::string Logged() const
     {
         std::string text;
-        std::vector<Debug> records = Debug::GetRecords();
-        for (std::size_t i = logMark; i < records.size(); ++i) text += records[i].GetMessage() + "\n";
+        for (const Debug& record : Debug::GetRecordsSince(logMark)) text += record.GetMessage() + "\n";
         return text;
     }
 
@@ -232,9 +231,9 @@ TEST_F(EditorTest, PickedPathsMustStayInsideAssets)
     fs::create_directories(folder / "Outside");
     TestSupport::WriteFile(folder / "Outside" / "Secret.lumora", "not a level");
     // Links out of Assets, where the system makes them.
-    const bool links = TestSupport::MakeSymlink(folder / "Outside", folder / "Assets" / "Linked", true) &&
-                       TestSupport::MakeSymlink(folder / "Outside" / "Secret.lumora",
-                                                folder / "Assets" / "Shortcut.lumora", false);
+    const bool links =
+        TestSupport::MakeSymlink(folder / "Outside", folder / "Assets" / "Linked", true) &&
+        TestSupport::MakeSymlink(folder / "Outside" / "Secret.lumora", folder / "Assets" / "Shortcut.lumora", false);
     fs::create_directories(folder / "AssetsCopy");
 
     struct Case {

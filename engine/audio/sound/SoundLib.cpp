@@ -492,12 +492,19 @@ Result System::getMasterChannelGroup(ChannelGroup* group)
 
 Result System::createSound(const char* path, Mode mode, Sound** sound)
 {
+    return createSound(path, mode, sound, 0.0f, nullptr);
+}
+
+Result System::createSound(const char* path, Mode mode, Sound** sound, float streamFromSeconds, std::string* reason)
+{
     if (!sound) return Result::InvalidParam;
     *sound = nullptr;
     if (!path || !ValidMode(mode)) return Result::InvalidParam;
+    (void)streamFromSeconds;
     std::vector<float> samples;
     std::string error;
     Result result = Detail::DecodeFile(path, samples, error);
+    if (reason) *reason = error;
     Guard guard(state->mixer.lock);
     if (result != Result::Ok) {
         state->lastError = error;

@@ -195,6 +195,11 @@ public:
     // file cannot be read; FileBad, with the reason in getLastError, when it is
     // corrupt, truncated or of another format. *sound is null on failure.
     Result createSound(const char* path, Mode mode, Sound** sound);
+    // The same, with the reason of a failure in `error` (the caller's own, unlike
+    // getLastError, which another thread's failure may change), and sounds at least
+    // `streamFromSeconds` long kept as the file's bytes and decoded as they play
+    // (getLength is known at once; a stream's damage found while it plays ends it).
+    Result createSound(const char* path, Mode mode, Sound** sound, float streamFromSeconds, std::string* error);
     // Starts the sound on a fresh channel of the group (a null group means the master
     // group) at volume 1; with `paused` it waits for setPaused(false). The channel's
     // handle is written back (null on failure).
