@@ -11,7 +11,9 @@
 // At exit the probe writes what it noted to the file named by LUMORA_PROBE_OUT:
 //   level <n> <frame> <nanoseconds>        the n-th level load, from 1
 //   frame <n> <start ns> <end ns> <rss kB>  every frame
-// Times are of the monotonic clock, which the benchmark reads too.
+// Times are of the monotonic clock, which the benchmark reads too. With
+// LUMORA_PROBE_STOP="<level>:<frames>" it writes them and ends the process (without
+// the program's own shutdown) that many frames after the level-th level load.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -43,6 +45,8 @@ Frame frames[kMaxFrames];
 Level levels[kMaxLevels];
 unsigned frameCount = 0;
 unsigned levelCount = 0;
+unsigned stopLevel = 0;
+unsigned stopFrames = 0;
 std::int64_t frameStart = 0;
 bool inFrame = false;
 long pageKb = 4;
@@ -93,6 +97,11 @@ struct Setup {
     Setup()
     {
         pageKb = sysconf(_SC_PAGESIZE) / 1024;
+        if (const char* stop = std::getenv("LUMORA_PROBE_STOP")) {
+            char* end = nullptr;
+            stopLevel = static_cast<unsigned>(std::strtoul(stop, &end, 10));
+            if (end && *end == ':') stopFrames = static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10));
+        }
         statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
         frameStart = Now();
     }
@@ -121,6 +130,10 @@ void SDL_GL_SwapWindow(void* window)
     if (real) real(window);
     if (frameCount < kMaxFrames) frames[frameCount++] = Frame{frameStart, Now(), ResidentKb()};
     inFrame = false;
+    if (stopLevel > 0 && levelCount >= stopLevel && frameCount >= levels[stopLevel - 1].frame + stopFrames) {
+        WriteOut();
+        _exit(0);
+    }
 }
 
 ssize_t write(int fd, const void* data, size_t size)

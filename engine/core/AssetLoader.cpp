@@ -199,7 +199,7 @@ void AssetLoader::WorkerLoop()
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        workAvailable.wait(lock, [this] { return stopping || !queue.empty(); });
+        workAvailable.wait(lock, [this] { return stopping || (!workersPaused && !queue.empty()); });
         if (stopping) return;
         Entry* entry = queue.front();
         queue.pop_front();
@@ -239,6 +239,15 @@ void AssetLoader::DecodeEntry(Entry& entry, std::unique_lock<std::mutex>& lock)
         entry.failed = true;
     }
     stateChanged.notify_all();
+}
+
+void AssetLoader::PauseWorkers(bool paused)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        workersPaused = paused;
+    }
+    workAvailable.notify_all();
 }
 
 // ----------------------------------------------------------------------------- claims
@@ -463,9 +472,10 @@ void AssetLoader::ReleaseUnheld()
     dropPending = false;
 }
 
-void AssetLoader::EndLevelChange()
+void AssetLoader::EndLevelChange(const std::string& loadedLevel)
 {
     std::lock_guard<std::mutex> lock(mutex);
+    if (prefetchLevel != loadedLevel) return;
     for (Entry* entry : prefetched) {
         entry->held = false;
         entry->scope = scope;

@@ -121,7 +121,9 @@ public:
     // level's own.
     void BeginLevelChange(const std::string& incomingLevel);
     void ReleaseUnheld();
-    void EndLevelChange();
+    // `loadedLevel`: the level just loaded (a prefetch its behaviours started for
+    // another level meanwhile goes on).
+    void EndLevelChange(const std::string& loadedLevel);
 
     // The caches' side. Claim (any thread) is what a load does first: it marks the
     // asset as used by the current level and says what is left to do.
@@ -141,6 +143,10 @@ public:
     void Pin(const std::string& path);
     // Whether the asset is in its cache now (not freed, not waiting).
     bool IsResident(const std::string& path);
+
+    // While paused the workers take no file from the queue (what they decode already
+    // goes on): loads and the pump then decode on their own threads. For tests and tools.
+    void PauseWorkers(bool paused);
 
     // Counters for tests and benchmarks.
     std::size_t ResidentCount();
@@ -202,6 +208,7 @@ private:
     std::uint64_t scope = 1;
     std::vector<std::thread> workers;
     bool stopping = false;
+    bool workersPaused = false;
     AssetCache* images = nullptr;
     AssetCache* fonts = nullptr;
     AssetCache* sounds = nullptr;

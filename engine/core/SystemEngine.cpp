@@ -90,10 +90,12 @@ void SystemEngine::Update()
         gameState = Loading;
         LogPhaseTime("Level Unload Time: ");
         [[fallthrough]];
-    case Loading:
+    case Loading: {
+        const std::string loading = currentLevel ? currentLevel->GetPath() : std::string();
         LoadPendingLevel();
-        assets.EndLevelChange();
+        assets.EndLevelChange(loading);
         return;
+    }
     default:
         return;
     }
