@@ -456,9 +456,10 @@ int main(int argc, char** argv)
             }
             into = nullptr;
             for (Input::Key key : {Input::Left, Input::Right, Input::Z}) engine.input.currentKeys[key] = false;
-            std::printf("machine fight: %d wall lasers lit from the start; at most %zu beams at once; machine health %d "
-                        "of 3\n",
-                        litWalls, beamsAtOnce, machine->health);
+            std::printf(
+                "machine fight: %d wall lasers lit from the start; at most %zu beams at once; machine health %d "
+                "of 3\n",
+                litWalls, beamsAtOnce, machine->health);
         } else {
             std::fprintf(stderr, "the machine's page was not reached (page %u)\n", book->currentPage.load());
         }

@@ -89,7 +89,8 @@ double Percentile(std::vector<double> values, double p)
 {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
+    const std::size_t at =
+        std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
     return values[at];
 }
 
@@ -145,8 +146,10 @@ Probe Run(const Build& build, const fs::path& data, const fs::path& scratch, std
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = {"LD_PRELOAD=" + std::string(LUMORA_PROBE_LIBRARY), "LUMORA_PROBE_OUT=" + out.string(),
-                                    "LUMORA_PROBE_STOP=" + stop, "SDL_AUDIODRIVER=dummy",
+    std::vector<std::string> env = {"LD_PRELOAD=" + std::string(LUMORA_PROBE_LIBRARY),
+                                    "LUMORA_PROBE_OUT=" + out.string(),
+                                    "LUMORA_PROBE_STOP=" + stop,
+                                    "SDL_AUDIODRIVER=dummy",
                                     "XDG_CONFIG_HOME=" + (scratch / "config").string(),
                                     "XDG_DATA_HOME=" + (scratch / "share").string()};
     for (char** e = environ; *e; ++e) {
@@ -186,8 +189,9 @@ Probe Run(const Build& build, const fs::path& data, const fs::path& scratch, std
         }
     }
     probe.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !probe.frames.empty();
-    if (!probe.ok) std::fprintf(stderr, "%s: %s %s ended badly (status %d)\n", build.name.c_str(), program.c_str(),
-                                arguments.size() > 3 ? arguments[3].c_str() : "", status);
+    if (!probe.ok)
+        std::fprintf(stderr, "%s: %s %s ended badly (status %d)\n", build.name.c_str(), program.c_str(),
+                     arguments.size() > 3 ? arguments[3].c_str() : "", status);
     return probe;
 }
 
@@ -275,9 +279,9 @@ void MeasureTurn(const Build& build, const fs::path& data, const fs::path& scrat
     const fs::path script = fs::path(LUMORA_SOURCE_DIR) / "tests/game/book01.input";
     const fs::path input = scratch / "turn.input";
     WriteText(input, ScriptTo(script, 200));
-    const Probe probe = Run(build, data, scratch,
-                            {"--level", "Assets/Levels/Main Menu.lumora", "--input", input.string(), "--frames", "2000"},
-                            "2:300");
+    const Probe probe =
+        Run(build, data, scratch,
+            {"--level", "Assets/Levels/Main Menu.lumora", "--input", input.string(), "--frames", "2000"}, "2:300");
     if (!probe.ok || probe.levelFrames.size() < 2) return;
     std::vector<double> work;
     const unsigned change = probe.levelFrames[1];

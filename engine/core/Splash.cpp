@@ -119,7 +119,9 @@ void Splash::Apply()
         shownImage = index;
     }
     renderer->color.a = static_cast<unsigned char>(alpha.load());
-    text->visibility = captionShown;
+    // Once skipped, the caption shows at once (the task notices the skip only after the
+    // wait it is in).
+    text->visibility = captionShown || done;
 }
 
 bool Splash::AnyPressThisFrame()

@@ -19,7 +19,10 @@ bool ParseCount(const std::string& text, long& value)
 
 // A path from UTF-8 text (the narrow text of a path is the system's code page on
 // Windows, UTF-8 elsewhere).
-std::filesystem::path Utf8Path(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())); }
+std::filesystem::path Utf8Path(const std::string& text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 } // namespace
 

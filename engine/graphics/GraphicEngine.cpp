@@ -515,6 +515,10 @@ void GraphicEngine::ReleaseAll()
         if (drawable && sprite->textureID != 0) glDeleteTextures(1, &sprite->textureID);
         delete sprite;
     }
+    // No program of ours stays current: a deleted program that is current lives on
+    // until it is replaced, and a later engine on the same context would find its stale
+    // name as the current program.
+    if (drawable) glUseProgram(0);
     std::set<Shader*> programs;
     for (auto& entry : shaderCache) programs.insert(entry.second);
     for (Shader* shader : programs) {

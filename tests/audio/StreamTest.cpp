@@ -1,6 +1,7 @@
 // Streamed sounds: a long sound kept as its file's data and decoded while it plays
-// gives the samples of the same file decoded whole, play after play, looping or not,
-// and ends (or loops) where the decoded sound does.
+// gives exactly the samples of the same file decoded whole (resampled through the
+// same converter in the same pieces), play after play, looping or not, and ends (or
+// loops) where the decoded sound does.
 
 #include "AudioTestSupport.h"
 
@@ -50,10 +51,7 @@ TEST(SoundStream, StreamedSoundsGiveTheSamplesOfTheWholeDecoding)
     struct Case {
         std::filesystem::path path;
         float streamFrom; // seconds: the file is streamed (it is longer)
-        float tolerance;
-    } cases[] = {{wav, 1.0f, 1e-6f},
-                 {TestSupport::SourceDir() / "tests/audio/data/loop.ogg", 1.0f, 0.0f},
-                 {TestOgg(), 0.25f, 1e-6f}};
+    } cases[] = {{wav, 1.0f}, {TestSupport::SourceDir() / "tests/audio/data/loop.ogg", 1.0f}, {TestOgg(), 0.25f}};
     for (const Case& c : cases) {
         for (bool loop : {false, true}) {
             SCOPED_TRACE(c.path.filename().string() + (loop ? " looping" : " once"));
@@ -65,21 +63,23 @@ TEST(SoundStream, StreamedSoundsGiveTheSamplesOfTheWholeDecoding)
             ASSERT_GT(probe, 0u);
             const std::size_t frames = static_cast<std::size_t>(probe * 5 / 2);
             const std::vector<float> whole = PlayAlone(c.path, 0.0f, loop, frames, wholeLength, wholePlaying);
-            const std::vector<float> streamed = PlayAlone(c.path, c.streamFrom, loop, frames, streamLength, streamPlaying);
+            const std::vector<float> streamed =
+                PlayAlone(c.path, c.streamFrom, loop, frames, streamLength, streamPlaying);
             EXPECT_EQ(streamLength, wholeLength);
             EXPECT_EQ(streamPlaying, wholePlaying);
             EXPECT_EQ(streamPlaying, loop);
             ASSERT_EQ(streamed.size(), whole.size());
-            std::size_t differing = 0;
+            std::size_t differing = 0, first = whole.size();
             float worst = 0.0f;
             double energy = 0.0;
             for (std::size_t i = 0; i < whole.size(); ++i) {
                 const float difference = std::fabs(streamed[i] - whole[i]);
                 worst = std::max(worst, difference);
-                if (difference > c.tolerance) ++differing;
+                if (difference > 0.0f && differing++ == 0) first = i;
                 energy += static_cast<double>(streamed[i]) * streamed[i];
             }
-            EXPECT_EQ(differing, 0u) << "largest difference " << worst;
+            EXPECT_EQ(differing, 0u) << "largest difference " << worst << ", first at sample " << first << " of "
+                                     << whole.size();
             EXPECT_GT(energy, 1.0) << "the stream played";
         }
     }

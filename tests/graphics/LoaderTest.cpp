@@ -112,8 +112,8 @@ TEST_F(LoaderTest, AnImageStillQueuedIsWholeOnTheFrameThatAsksForIt)
         EXPECT_FALSE(Assets().IsResident("Assets/Tiles/Tile" + std::to_string(i) + ".png")) << i;
 
     // A level naming the fifth: loaded in one frame, drawn by the next.
-    ChangeTo("Assets/Levels/Fifth.lumora", {CameraObject(0x000000FFu),
-                                            SpriteAt("Fifth", {0.0f, 0.0f, 0.0f}, "Assets/Tiles/Tile4.png")});
+    ChangeTo("Assets/Levels/Fifth.lumora",
+             {CameraObject(0x000000FFu), SpriteAt("Fifth", {0.0f, 0.0f, 0.0f}, "Assets/Tiles/Tile4.png")});
     EXPECT_TRUE(Assets().IsResident("Assets/Tiles/Tile4.png"));
     Frame();
     const Image frame = ReadBackBuffer();

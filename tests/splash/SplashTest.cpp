@@ -137,12 +137,9 @@ TEST(Splash, APressShowsTheDefaultLevelAsSoonAsWhatItNamesIsIn)
         const char* down; // the script's press and release at the click's frame
         const char* up;
         int captionShot; // a frame whose picture is compared with splash_loading.png (0: none)
-    } cases[] = {{0, 5, "button left down", "button left up", 0},
-                 {10, 5, "key 32 down", "key 32 up", 0},
-                 {0, 5, "button right down", "button right up", 0},
-                 {30, 5, "key 65 down", "key 65 up", 0},
-                 {10, 70, "button left down", "button left up", 0},
-                 {120, 5, "button left down", "button left up", 18}};
+    } cases[] = {{0, 5, "button left down", "button left up", 0},   {10, 5, "key 32 down", "key 32 up", 0},
+                 {0, 5, "button right down", "button right up", 0}, {30, 5, "key 65 down", "key 65 up", 0},
+                 {10, 70, "button left down", "button left up", 0}, {120, 5, "button left down", "button left up", 18}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.named) + " " + c.down + " at " + std::to_string(c.click));
         fs::path data = SplashData("splash_click_" + std::to_string(c.named) + "_" + std::to_string(c.click));

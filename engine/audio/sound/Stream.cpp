@@ -17,8 +17,11 @@ namespace SoundLib::Detail {
 
 namespace {
 
-// Source frames put into a converter at a time, and silence put in at the end.
-constexpr std::size_t SliceFrames = 4096;
+// Source frames put into a converter at a time, and silence put in at the end: those
+// of the whole conversion (Host::DecodeWav, Host::ConvertToDeviceFormat). SDL's
+// resampler does not carry its place from one piece to the next, so the same pieces
+// are what give the same samples.
+constexpr std::size_t SliceFrames = 16384;
 constexpr std::size_t SilenceFrames = 1024;
 
 // Frames of the mixing format one play gives: what the whole conversion keeps.
@@ -194,11 +197,24 @@ int StreamDecoder::Read(float* out, int frames)
             }
         }
         if (!sourceEnded && !failed) {
-            if (converter) {
-                scratch.clear();
+            if (converter && source->kind == StreamSource::Kind::Samples) {
                 if (Produce(scratch) == 0) sourceEnded = true;
-                else if (!scratch.empty() && !converter->Put(scratch.data(), scratch.size() * sizeof(float)))
-                    failed = true;
+            } else if (converter) {
+                // Decoded frames gathered into the whole conversion's slices.
+                const std::size_t slice = SliceFrames * static_cast<std::size_t>(source->channels);
+                bool ended = false;
+                while (staged.size() < slice) {
+                    scratch.clear();
+                    if (Produce(scratch) == 0) {
+                        ended = true;
+                        break;
+                    }
+                    staged.insert(staged.end(), scratch.begin(), scratch.end());
+                }
+                const std::size_t count = std::min(slice, staged.size());
+                if (count > 0 && !converter->Put(staged.data(), count * sizeof(float))) failed = true;
+                staged.erase(staged.begin(), staged.begin() + static_cast<std::ptrdiff_t>(count));
+                if (ended && staged.empty()) sourceEnded = true;
             } else {
                 pending.clear();
                 pendingAt = 0;
@@ -229,6 +245,7 @@ void StreamDecoder::Rewind()
     produced = 0;
     pending.clear();
     pendingAt = 0;
+    staged.clear();
     sourceEnded = false;
     failed = false;
     if (converter) converter->Clear();

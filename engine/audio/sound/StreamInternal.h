@@ -68,6 +68,7 @@ private:
     std::vector<float> pending; // decoded frames not read yet (mixing format)
     std::size_t pendingAt = 0;  // in samples
     std::vector<float> scratch;
+    std::vector<float> staged;  // decoded frames waiting to make up a converter slice
     std::uint64_t produced = 0; // frames of this play handed out
     bool sourceEnded = false;
     bool failed = false;
