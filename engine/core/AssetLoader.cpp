@@ -291,6 +291,7 @@ AssetLoader::Claim AssetLoader::ClaimAsset(AssetKind kind, const std::string& pa
                 return claim;
             }
             [[fallthrough]];
+        case State::Releasing:
         case State::Decoding:
             if (stopping) {
                 claim.state = ClaimState::Failed;
@@ -436,22 +437,43 @@ void AssetLoader::ReleaseEntry(Entry& entry, std::unique_lock<std::mutex>& lock)
         lock.lock();
         return;
     }
-    case State::Resident:
-        // Held under the lock: no load can fill the asset again while it is freed.
-        if (AssetCache* cache = CacheFor(entry.kind)) cache->Release(entry.kind, entry.path);
+    case State::Resident: {
+        // Freed without the lock (the cache takes its own locks, which loads on other
+        // threads may hold while they wait for this one); meanwhile loads of it wait.
+        entry.state = State::Releasing;
+        AssetCache* cache = CacheFor(entry.kind);
+        lock.unlock();
+        if (cache) cache->Release(entry.kind, entry.path);
+        lock.lock();
         entry.state = State::Idle;
+        stateChanged.notify_all();
         return;
     }
+    case State::Releasing:
+        return;
+    }
+}
+
+void AssetLoader::ReleaseWhere(std::unique_lock<std::mutex>& lock, bool keepCurrent)
+{
+    // The entries first: the lock is let go while each is freed, and the table may
+    // grow meanwhile (its entries stay where they are).
+    std::vector<Entry*> dropped;
+    for (auto& item : entries) {
+        Entry& entry = item.second;
+        if (entry.pinned || entry.held || (keepCurrent && entry.scope == scope) || entry.state == State::Idle)
+            continue;
+        dropped.push_back(&entry);
+    }
+    // Checked again as each comes: a load on another thread may have asked for it since.
+    for (Entry* entry : dropped)
+        if (!entry->pinned && !entry->held && !(keepCurrent && entry->scope == scope)) ReleaseEntry(*entry, lock);
 }
 
 void AssetLoader::ReleaseDropped(std::unique_lock<std::mutex>& lock)
 {
     dropPending = false;
-    for (auto& item : entries) {
-        Entry& entry = item.second;
-        if (entry.pinned || entry.held || entry.scope == scope) continue;
-        ReleaseEntry(entry, lock);
-    }
+    ReleaseWhere(lock, true);
 }
 
 void AssetLoader::BeginLevelChange(const std::string& incomingLevel)
@@ -463,11 +485,7 @@ void AssetLoader::BeginLevelChange(const std::string& incomingLevel)
 void AssetLoader::ReleaseUnheld()
 {
     std::unique_lock<std::mutex> lock(mutex);
-    for (auto& item : entries) {
-        Entry& entry = item.second;
-        if (entry.pinned || entry.held) continue;
-        ReleaseEntry(entry, lock);
-    }
+    ReleaseWhere(lock, false);
     ++scope;
     dropPending = false;
 }

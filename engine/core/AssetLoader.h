@@ -158,8 +158,9 @@ private:
         Queued,   // waiting for a worker
         Decoding, // a thread decodes it
         Decoded,  // decoded, waiting to be adopted
-        Adopting, // the pump moves it into its cache over several frames
-        Resident, // in its cache
+        Adopting,  // the pump moves it into its cache over several frames
+        Resident,  // in its cache
+        Releasing, // its cache frees it (loads of it wait)
     };
     struct Entry {
         std::string path;
@@ -183,6 +184,9 @@ private:
     // Decodes an entry the caller has marked Decoding (without the lock held).
     void DecodeEntry(Entry& entry, std::unique_lock<std::mutex>& lock);
     void ReleaseEntry(Entry& entry, std::unique_lock<std::mutex>& lock);
+    // Frees every entry neither pinned nor held (nor, with keepCurrent, asked for in
+    // the current level scope). Main thread.
+    void ReleaseWhere(std::unique_lock<std::mutex>& lock, bool keepCurrent);
     // Frees what lost its hold and is not the current level's (main thread).
     void ReleaseDropped(std::unique_lock<std::mutex>& lock);
     // Decodes (or waits for) and adopts one entry at once (main thread, lock held).
