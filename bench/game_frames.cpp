@@ -231,14 +231,18 @@ int main(int argc, char** argv)
         else (flipping ? stats.flip : stats.play).push_back(ms);
     };
 
-    // As the game's splash screen does, every image, font and sound is loaded before
-    // play; the frame that loads the level is not a play frame.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator("Assets"))
-        if (entry.is_regular_file()) Splash::PreloadAsset(entry.path().string());
+    // As the game's menu does while a book's cover is chosen, everything the book uses
+    // is loaded before it starts (here all of it before the level changes); the frame
+    // that loads the level is not a play frame.
+    const auto loadBook = [&](unsigned number) {
+        BookManager::PrefetchBook(number);
+        engine.assets.Finish();
+        LevelManager::LoadLevel(BookManager::BookLevel(number));
+    };
     std::vector<double> untimed;
     BookManager* book = nullptr;
     if (tour) {
-        LevelManager::LoadLevel("Assets/Levels/Book 01.lumora");
+        loadBook(1);
         EngineClock::Advance(kFrame);
         engine.Update();
         Host::SwapBuffers();
@@ -268,7 +272,7 @@ int main(int argc, char** argv)
     // Book 02, page 4: turned to without play (not timed), then timed for twenty seconds.
     if (busyPage) {
         into = &untimed;
-        LevelManager::LoadLevel("Assets/Levels/Book 02.lumora");
+        loadBook(2);
         frame(false);
         book = GameObject::Find("Game Logic")->GetComponent<BookManager>();
         for (int turns = 0; book->currentPage < 4 && turns < 8; ++turns) {
@@ -298,9 +302,9 @@ int main(int argc, char** argv)
 
     // Loads a book and turns page by page (untimed) until `page` is in play; the player
     // walks in on play pages (picture pages have no walk and give no control).
-    const auto openAt = [&](const std::string& level, unsigned page) {
+    const auto openAt = [&](unsigned number, unsigned page) {
         into = &untimed;
-        LevelManager::LoadLevel(level);
+        loadBook(number);
         frame(false);
         BookManager* opened = GameObject::Find("Game Logic")->GetComponent<BookManager>();
         for (int i = 0; i < 600 && (opened->turning || opened->currentPage < 1); ++i) frame(false);
@@ -327,7 +331,7 @@ int main(int argc, char** argv)
         // The C library's first random sequence, as the game program starts with: the
         // beast's choices and its rain are the same in every run.
         Random::Seed(1);
-        book = openAt("Assets/Levels/Book 01.lumora", kBossPage);
+        book = openAt(1, kBossPage);
         GameObject* player = GameObject::Find("Player");
         Player* hero = player->GetComponent<Player>();
         hero->godMode = true;
@@ -417,7 +421,7 @@ int main(int argc, char** argv)
     if (machineFight) {
         constexpr unsigned kMachinePage = 14;
         Random::Seed(1);
-        book = openAt("Assets/Levels/Book 02.lumora", kMachinePage);
+        book = openAt(2, kMachinePage);
         Player* hero = GameObject::Find("Player")->GetComponent<Player>();
         hero->godMode = true;
         Prefab::Instantiate("Assets/Prefabs/Player Turret.prefab");
@@ -452,9 +456,10 @@ int main(int argc, char** argv)
             }
             into = nullptr;
             for (Input::Key key : {Input::Left, Input::Right, Input::Z}) engine.input.currentKeys[key] = false;
-            std::printf("machine fight: %d wall lasers lit from the start; at most %zu beams at once; machine health %d "
-                        "of 3\n",
-                        litWalls, beamsAtOnce, machine->health);
+            std::printf(
+                "machine fight: %d wall lasers lit from the start; at most %zu beams at once; machine health %d "
+                "of 3\n",
+                litWalls, beamsAtOnce, machine->health);
         } else {
             std::fprintf(stderr, "the machine's page was not reached (page %u)\n", book->currentPage.load());
         }

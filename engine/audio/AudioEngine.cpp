@@ -3,6 +3,7 @@
 #include "audio/Audio.h"
 #include "audio/AudioSource.h"
 #include "core/Debug.h"
+#include "platform/Platform.h"
 #include "reflection/Document.h"
 
 #include <cerrno>
@@ -13,8 +14,22 @@
 SoundLib::OutputType AudioEngine::outputType = SoundLib::OutputType::Auto;
 std::vector<std::string> AudioEngine::driverList;
 
-AudioEngine::AudioEngine()
+namespace {
+
+// A sound file decoded off the cache's threads.
+struct DecodedSound : DecodedAsset {
+    SoundLib::Sound* sound = nullptr;
+    ~DecodedSound() override
+    {
+        if (sound) sound->release();
+    }
+};
+
+} // namespace
+
+AudioEngine::AudioEngine(AssetLoader& assetLoader) : loader(assetLoader)
 {
+    loader.SetCache(AssetKind::Sound, this);
     SoundLib::System_Create(&soundSystem);
     soundSystem->setOutput(outputType);
     soundSystem->setDriverList(driverList);
@@ -38,10 +53,12 @@ AudioEngine::AudioEngine()
     soundSystem->init(ChannelCount, 0, nullptr);
     soundSystem->getMasterChannelGroup(&masterGroup);
     defaultClip = LoadAudio(DefaultClipPath);
+    loader.Pin(DefaultClipPath);
 }
 
 AudioEngine::~AudioEngine()
 {
+    loader.SetCache(AssetKind::Sound, nullptr);
     for (auto& entry : clips) {
         Audio* clip = entry.second;
         if (clip->sound) clip->sound->release();
@@ -80,6 +97,21 @@ void AudioEngine::RefreshChannels()
 Audio* AudioEngine::LoadAudio(std::string path)
 {
     if (path.empty()) return nullptr;
+    AssetLoader::Claim claim = loader.ClaimAsset(AssetKind::Sound, path);
+    if (claim.state == AssetLoader::ClaimState::Failed) return nullptr;
+    if (claim.state == AssetLoader::ClaimState::Adopt) {
+        Adopt(AssetKind::Sound, path, *claim.decoded, nullptr);
+        claim.decoded.reset();
+        loader.Adopted(path);
+    }
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
+    auto cached = clips.find(path);
+    return cached != clips.end() ? cached->second : nullptr;
+}
+
+std::unique_ptr<DecodedAsset> AudioEngine::Decode(AssetKind kind, const std::string& path)
+{
+    if (kind != AssetKind::Sound) return nullptr;
     const std::string native = Serialisation::NativePath(path);
     {
         // Only a path that names nothing ends here; anything else (a folder, a file that
@@ -90,33 +122,56 @@ Audio* AudioEngine::LoadAudio(std::string path)
             return nullptr;
         }
     }
-    {
-        std::lock_guard<std::recursive_mutex> lock(tablesMutex);
-        auto cached = clips.find(path);
-        if (cached != clips.end()) return cached->second;
-    }
-
-    // Decoded without the lock (the frame goes on meanwhile); a thread that loaded the
-    // same file first wins and this copy is dropped.
-    SoundLib::Sound* sound = nullptr;
-    SoundLib::Result result = soundSystem->createSound(native.c_str(), SoundLib::ModeDefault, &sound);
-    if (result != SoundLib::Result::Ok || !sound) {
+    auto decoded = std::make_unique<DecodedSound>();
+    std::string error;
+    SoundLib::Result result =
+        soundSystem->createSound(native.c_str(), SoundLib::ModeDefault, &decoded->sound, StreamFromSeconds, &error);
+    if (result != SoundLib::Result::Ok || !decoded->sound) {
         // A file that is there but does not decode (a folder, a damaged or truncated
         // file, another format) is reported once, with the reason.
-        Debug::LogError("Audio File unreadable: " + path + " (" + soundSystem->getLastError() + ")", 0);
+        Debug::LogError("Audio File unreadable: " + path + " (" + error + ")", 0);
         return nullptr;
     }
+    return decoded;
+}
+
+bool AudioEngine::Adopt(AssetKind kind, const std::string& path, DecodedAsset& decoded,
+                        const std::chrono::steady_clock::time_point*)
+{
+    if (kind != AssetKind::Sound) return true;
+    DecodedSound& sound = static_cast<DecodedSound&>(decoded);
     std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     auto cached = clips.find(path);
     if (cached != clips.end()) {
-        sound->release();
-        return cached->second;
+        // Loaded again after it was freed: the same clip takes the sound.
+        Audio* clip = cached->second;
+        if (clip->sound) clip->sound->release();
+        clip->sound = sound.sound;
+    } else {
+        Audio* clip = new Audio();
+        clip->sound = sound.sound;
+        clip->path = path;
+        clips.emplace(path, clip);
     }
-    Audio* clip = new Audio();
-    clip->sound = sound;
-    clip->path = path;
-    clips.emplace(path, clip);
-    return clip;
+    sound.sound = nullptr;
+    return true;
+}
+
+void AudioEngine::Release(AssetKind kind, const std::string& path)
+{
+    if (kind != AssetKind::Sound) return;
+    std::lock_guard<std::recursive_mutex> lock(tablesMutex);
+    auto cached = clips.find(path);
+    if (cached == clips.end() || cached->second == defaultClip) return;
+    Audio* clip = cached->second;
+    // Stops what still plays it (a level change has stopped every channel already).
+    if (clip->sound) clip->sound->release();
+    clip->sound = nullptr;
+}
+
+void AudioEngine::Reacquire(Audio* clip)
+{
+    if (clip && !clip->sound && !clip->path.empty()) LoadAudio(clip->path);
 }
 
 int AudioEngine::AllocateChannel()
@@ -146,6 +201,7 @@ int AudioEngine::AllocateChannel()
 
 void AudioEngine::PlaySource(AudioSource* source)
 {
+    if (source) Reacquire(source->clip);
     std::lock_guard<std::recursive_mutex> lock(tablesMutex);
     if (!source || !source->clip || !source->clip->sound) return;
     SoundLib::Channel* channel = ChannelAt(source->channelID);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/sound/SoundLib.h"
+#include "core/AssetLoader.h"
 #include "core/Export.h"
 
 #include <cstdint>
@@ -24,19 +25,26 @@ class AudioSource;
 // silently. Clips still load, but nothing plays, there is no master group and no
 // default clip, and every channel call is ignored.
 //
+// Sound files are decoded by the engine's asset loader (SystemEngine::assets), mostly on
+// its worker threads, ahead of the loads that ask for them. Long sounds (music) are
+// kept as their file's bytes and streamed by the sound library as they play; short
+// ones are decoded whole. A level change frees the sounds the incoming level does not
+// use: their Audio objects stay in the cache (every pointer to them stays valid) and
+// are filled again by the next load of the path, or when a source plays one.
+//
 // Threads: game tasks play sounds (AudioSource::Play, PlayOneShot, ChangeClip, ...)
 // while the frame refreshes the channel table. Every function here, and every
 // AudioSource and AudioListener function, holds `tablesMutex` while it uses the
 // channel table, the clip cache, the source registry or the listener; code that reads
 // those members directly (ChannelAt included) holds it too.
-class LUMORA_API AudioEngine {
+class LUMORA_API AudioEngine : public AssetCache {
 public:
     static constexpr int ChannelCount = 256;
     // The fallback clip of sources whose own clip cannot be loaded.
     static constexpr const char* DefaultClipPath = "LumoraLib/test.ogg";
 
-    AudioEngine();
-    ~AudioEngine();
+    explicit AudioEngine(AssetLoader& loader);
+    ~AudioEngine() override;
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
@@ -50,6 +58,16 @@ public:
     // when the file is missing or cannot be decoded; null without a message for an
     // empty path.
     Audio* LoadAudio(std::string path);
+    // Sounds this long (in seconds) or longer are streamed from their file's bytes.
+    static constexpr float StreamFromSeconds = 10.0f;
+
+    // The asset loader's side (AssetCache): sound files decoded (or read for streaming)
+    // on any thread, adopted into the clip cache, their sounds freed.
+    std::unique_ptr<DecodedAsset> Decode(AssetKind kind, const std::string& path) override;
+    bool Adopt(AssetKind kind, const std::string& path, DecodedAsset& decoded,
+               const std::chrono::steady_clock::time_point* deadline) override;
+    void Release(AssetKind kind, const std::string& path) override;
+
     // Reserves a free slot, searching from the slot handed out last; when every slot
     // is reserved it returns 0 without reserving anything (slot 0 is then shared).
     int AllocateChannel();
@@ -106,5 +124,9 @@ public:
     std::list<AudioSource*> sources;
 
 private:
+    // A clip whose sound a level change freed gets it back (before it plays).
+    void Reacquire(Audio* clip);
+
+    AssetLoader& loader;
     int driverCount = 0;
 };

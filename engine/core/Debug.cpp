@@ -141,6 +141,8 @@ void Debug::Write(std::string text, std::string systemError)
         LumoraLibrary::LogState& log = LumoraLibrary::Log();
         std::lock_guard<std::mutex> lock(log.mutex);
         log.records.push_back(std::move(record));
+        ++log.written;
+        if (log.records.size() > MaxKeptRecords) log.records.pop_front();
         if (!log.file.empty()) Host::AppendToFile(log.file, line);
     } catch (...) {
         // Logging never throws on its own account.
@@ -165,12 +167,21 @@ std::vector<Debug> Debug::GetRecords()
 {
     LumoraLibrary::LogState& log = LumoraLibrary::Log();
     std::lock_guard<std::mutex> lock(log.mutex);
-    return log.records;
+    return std::vector<Debug>(log.records.begin(), log.records.end());
 }
 
 std::size_t Debug::GetRecordCount()
 {
     LumoraLibrary::LogState& log = LumoraLibrary::Log();
     std::lock_guard<std::mutex> lock(log.mutex);
-    return log.records.size();
+    return log.written;
+}
+
+std::vector<Debug> Debug::GetRecordsSince(std::size_t mark)
+{
+    LumoraLibrary::LogState& log = LumoraLibrary::Log();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    const std::size_t first = log.written - log.records.size();
+    const std::size_t skip = mark > first ? std::min(mark - first, log.records.size()) : 0;
+    return std::vector<Debug>(log.records.begin() + static_cast<std::ptrdiff_t>(skip), log.records.end());
 }

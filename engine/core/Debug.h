@@ -25,6 +25,10 @@ private:
 // and the record's reflected text, each ended by CR LF. Safe to call from tasks. A
 // message's control characters other than tab and line breaks (a NUL byte, an escape)
 // are written escaped, as Printable writes them, so nothing cuts or garbles a record.
+//
+// The in-memory log is a bounded tail: it keeps the last MaxKeptRecords records (the
+// oldest go first), so a long run's memory does not grow with its log; the file keeps
+// every record.
 class LUMORA_API Debug {
     LUMORA_OBJECT(Debug, "Debug")
 
@@ -61,9 +65,16 @@ public:
     static float EndTimer() { return 0.0f; }
     static std::string GetStats() { return std::string(); }
 
-    // A copy of the in-memory log.
+    // Records kept in memory (the file keeps them all).
+    static constexpr std::size_t MaxKeptRecords = 10000;
+    // A copy of the in-memory log: the records still kept, oldest first.
     static std::vector<Debug> GetRecords();
+    // Records written since the library was loaded (kept or not): a mark for
+    // GetRecordsSince.
     static std::size_t GetRecordCount();
+    // The kept records written at or after `mark` (a GetRecordCount value), oldest
+    // first; records already dropped from the tail are missing.
+    static std::vector<Debug> GetRecordsSince(std::size_t mark);
 
     const std::string& GetMessage() const { return message; }
     const std::string& GetSystemError() const { return systemError; }

@@ -5,14 +5,19 @@
 
 #include "core/Debug.h"
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
-#include <vector>
 
 namespace LumoraLibrary {
 
+// The in-memory log: the last Debug::MaxKeptRecords records, oldest first, and the
+// number of records written since the library was loaded (the first kept record is
+// record number written - records.size()).
 struct LogState {
     std::mutex mutex;
-    std::vector<Debug> records;
+    std::deque<Debug> records;
+    std::size_t written = 0;
     std::string file = Debug::LogPath;
 };
 

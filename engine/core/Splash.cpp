@@ -14,7 +14,7 @@
 #include "scene/LevelManager.h"
 #include "platform/Platform.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <stdexcept>
 
 LUMORA_OBJECT_IMPL(Splash)
@@ -65,19 +65,9 @@ void Splash::Start()
     text = caption ? caption->GetComponent<Text>() : nullptr;
     if (!text) throw std::runtime_error("Splash: the splash level has no \"Text\" object with a text renderer");
     text->visibility = false;
-    ScanFolder(AssetsFolder);
+    // What the first level needs loads while the images show.
+    SystemEngine::system->assets.PrefetchLevel(SystemEngine::system->config.DefaultLevel);
     SystemEngine::system->StartTask("Splash::Background", &Splash::Background, this);
-}
-
-void Splash::ScanFolder(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    for (fs::directory_iterator it(Host::PathFromUtf8(folder), error), end; !error && it != end; it.increment(error)) {
-        const std::string path = Host::Utf8FromPath(Host::PathFromUtf8(folder) / it->path().filename());
-        if (it->is_directory(error)) ScanFolder(path);
-        else pendingAssets.push_back(path);
-    }
 }
 
 bool Splash::Interrupted() const
@@ -130,7 +120,9 @@ void Splash::Apply()
         shownImage = index;
     }
     renderer->color.a = static_cast<unsigned char>(alpha.load());
-    text->visibility = captionShown;
+    // Once skipped, the caption shows at once (the task notices the skip only after the
+    // wait it is in).
+    text->visibility = captionShown || done;
 }
 
 bool Splash::AnyPressThisFrame()
@@ -144,20 +136,21 @@ bool Splash::AnyPressThisFrame()
     return false;
 }
 
+std::string Splash::Caption(unsigned dots, float progress)
+{
+    const int percent = static_cast<int>(std::clamp(progress, 0.0f, 1.0f) * 100.0f);
+    return "Loading " + std::string(dots, '.') + " " + std::to_string(percent) + "%";
+}
+
 void Splash::Update()
 {
     if (AnyPressThisFrame()) done = true;
     Apply();
+    AssetLoader& assets = SystemEngine::system->assets;
     if (done) {
         const unsigned dots = 1u + static_cast<unsigned>(dotTimer) % 3u;
-        text->text = "Loading " + std::string(dots, '.');
+        text->text = Caption(dots, assets.GetPrefetchProgress());
         dotTimer += 2.0f * Time::GetTime().GetDeltaTime();
-    }
-    if (!pendingAssets.empty()) {
-        const std::string path = pendingAssets.front();
-        pendingAssets.pop_front();
-        PreloadAsset(path);
-    } else if (done) {
-        LevelManager::LoadLevel(SystemEngine::system->config.DefaultLevel);
+        if (assets.IsPrefetchComplete()) LevelManager::LoadLevel(SystemEngine::system->config.DefaultLevel);
     }
 }

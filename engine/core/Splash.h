@@ -3,18 +3,18 @@
 #include "scene/Behaviour.h"
 
 #include <atomic>
-#include <deque>
 #include <string>
 
 class SpriteRenderer;
 class Text;
 
 // The behaviour of the splash level ("LumoraLib/Splash.lumora"): shows four full-screen
-// images one after another, each fading out, while every file under "Assets" is
-// preloaded into the engine's caches, one per frame. When the images are over (or
-// skipped: any key, mouse button or pad button pressed) the "Text" object shows an
-// animated "Loading" caption until the queue is empty; then the configuration's
-// DefaultLevel is loaded.
+// images one after another, each fading out, while what the configuration's
+// DefaultLevel needs (the assets its documents name) is prefetched by the engine's
+// asset loader, decoded on its worker threads and moved into the caches a little each
+// frame. When the images are over (or skipped: any key, mouse button or pad button
+// pressed) the "Text" object shows a "Loading" caption with the share loaded so far
+// until every file is in; then the DefaultLevel is loaded, at once when it is all in.
 //
 // The image sequence runs as the task "Splash::Background". It only decides what is
 // shown (which image, its opacity, whether the caption shows); the behaviour's Update
@@ -34,7 +34,6 @@ public:
     static constexpr const char* DefaultLevelPath = "LumoraLib/DefaultLevel.png";
     static constexpr const char* TalvennePath = "LumoraLib/Talvenne.png";
     static constexpr const char* BrenmarkLogoPath = "LumoraLib/BrenmarkLogo.png";
-    static constexpr const char* AssetsFolder = "Assets";
 
     // Loads one file into the cache its extension (after the last ".", lower case)
     // names: "png", "jpg", "jpeg" images, "ttf" fonts, "ogg", "wav" sounds. False for
@@ -44,8 +43,9 @@ public:
     // A key, a mouse button or a pad button went down this frame.
     static bool AnyPressThisFrame();
 
-    // The files still to preload, in the order they were found.
-    const std::deque<std::string>& GetPendingAssets() const { return pendingAssets; }
+    // The caption while the default level's assets load: "Loading " with one to three
+    // dots, then the share loaded in percent.
+    static std::string Caption(unsigned dots, float progress);
     bool IsDone() const { return done; }
 
 protected:
@@ -54,7 +54,6 @@ protected:
 
 private:
     void Background();
-    void ScanFolder(const std::string& folder);
     // The task's waits and fades stop once the sequence is cut short (done) or the
     // level is being left.
     bool Interrupted() const;
@@ -67,7 +66,6 @@ private:
     std::atomic<bool> done{false};
     SpriteRenderer* renderer = nullptr;
     Text* text = nullptr;
-    std::deque<std::string> pendingAssets;
 
     // Set by the task, read by Update.
     std::atomic<int> image{3}; // index into the four images (Brenmark first)

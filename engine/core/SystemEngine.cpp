@@ -37,7 +37,7 @@ std::uint32_t SystemEngine::Hash(const std::string& text)
     return hash;
 }
 
-SystemEngine::SystemEngine() { ReadEngineConfig(); }
+SystemEngine::SystemEngine() : graphics(assets), audio(assets) { ReadEngineConfig(); }
 
 SystemEngine::~SystemEngine()
 {
@@ -46,6 +46,8 @@ SystemEngine::~SystemEngine()
         currentLevel = nullptr;
     }
     UnloadAll();
+    // The loader's workers stop before the caches they decode for go.
+    assets.Stop();
     tasks.clear();
     destroyQueue.clear();
     objectsByName.clear();
@@ -80,13 +82,20 @@ void SystemEngine::Update()
         RunGameFrame();
         return;
     case Unloading:
+        // The incoming level's assets are kept (or start loading) while the old
+        // levels go; everything else is freed once they are gone.
+        assets.BeginLevelChange(currentLevel ? currentLevel->GetPath() : std::string());
         UnloadAll();
+        assets.ReleaseUnheld();
         gameState = Loading;
         LogPhaseTime("Level Unload Time: ");
         [[fallthrough]];
-    case Loading:
+    case Loading: {
+        const std::string loading = currentLevel ? currentLevel->GetPath() : std::string();
         LoadPendingLevel();
+        assets.EndLevelChange(loading);
         return;
+    }
     default:
         return;
     }
@@ -94,6 +103,7 @@ void SystemEngine::Update()
 
 void SystemEngine::RunGameFrame()
 {
+    assets.Pump(AssetUploadBudget);
     graphics.UpdateButtons(input);
     UpdateLogic();
     audio.UpdateLibrary();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioEngine.h"
+#include "core/AssetLoader.h"
 #include "core/Clock.h"
 #include "core/Debug.h"
 #include "core/GameConfig.h"
@@ -75,6 +76,8 @@ public:
     Level* lastLoadedLevel = nullptr;
     std::list<Level*> loadedLevels;
     GameConfig config;
+    // Decodes asset files for the graphics and audio caches (constructed before them).
+    AssetLoader assets;
     InputEngine input;
     PhysicEngine physics;
     GraphicEngine graphics;
@@ -90,6 +93,9 @@ public:
     std::recursive_mutex objectsMutex;
     std::list<Task> tasks;
     std::atomic<std::uint32_t> frameCount{0};
+
+    // Time a frame may spend moving decoded assets into the caches (seconds).
+    static constexpr float AssetUploadBudget = 0.003f;
 
     // 32-bit FNV-1a hash of a string (cache and name-index key).
     static std::uint32_t Hash(const std::string& text);

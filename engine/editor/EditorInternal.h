@@ -145,8 +145,12 @@ struct Interface {
     GameObject* nameFor = nullptr;
 
     // Console: a copy of the in-memory log, refreshed when it grows.
+    // The console's copy of the log: the records numbered from recordsShownFrom on
+    // (Clear moves it to the count), taken when the count was recordsCopied.
     std::vector<Debug> records;
     std::size_t recordsShownFrom = 0;
+    std::size_t recordsCopied = 0;
+    std::size_t recordsCopiedFrom = 0;
 
     std::string title;
 };

@@ -918,17 +918,22 @@ void Editor::Console()
         ImGui::End();
         return;
     }
+    // The log keeps a bounded tail; records are numbered from the library's start, and
+    // the copy shown holds the kept records from `recordsShownFrom` on.
     const std::size_t count = Debug::GetRecordCount();
-    if (count != ui->records.size()) ui->records = Debug::GetRecords();
-    if (ImGui::SmallButton("Clear")) ui->recordsShownFrom = ui->records.size();
+    if (ImGui::SmallButton("Clear")) ui->recordsShownFrom = count;
+    if (count != ui->recordsCopied || ui->recordsShownFrom != ui->recordsCopiedFrom) {
+        ui->records = Debug::GetRecordsSince(ui->recordsShownFrom);
+        ui->recordsCopied = count;
+        ui->recordsCopiedFrom = ui->recordsShownFrom;
+    }
     ImGui::Separator();
     ImGui::BeginChild("records", ImVec2(0.0f, 0.0f), false, ImGuiWindowFlags_HorizontalScrollbar);
     ImGuiListClipper clipper;
-    const std::size_t first = std::min(ui->recordsShownFrom, ui->records.size());
-    clipper.Begin(static_cast<int>(ui->records.size() - first));
+    clipper.Begin(static_cast<int>(ui->records.size()));
     while (clipper.Step()) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-            const Debug& record = ui->records[first + static_cast<std::size_t>(i)];
+            const Debug& record = ui->records[static_cast<std::size_t>(i)];
             const bool error = !record.GetSystemError().empty();
             if (error) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.45f, 1.0f));
             ImGui::Text("[%s] %s%s%s", record.GetTimestamp().c_str(), record.GetMessage().c_str(), error ? " : " : "",

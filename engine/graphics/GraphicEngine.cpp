@@ -1,5 +1,6 @@
 #include "graphics/GraphicEngine.h"
 
+#include "core/AssetLoader.h"
 #include "core/Debug.h"
 #include "core/SystemEngine.h"
 #include "graphics/Asset.h"
@@ -174,19 +175,39 @@ std::vector<unsigned char> ExpandToRGBA(const unsigned char* pixels, int width, 
     return rgba;
 }
 
-GLuint UploadTexture(const unsigned char* pixels, int width, int height, GLenum format)
+// Uploads rows [firstRow, firstRow + rows) of an image (tightly packed RGB or RGBA
+// rows, the top row first) into `texture`, making the texture first when it is 0, with
+// storage for the whole image. Returns the texture. The textures are sampled with
+// GL_NEAREST, which reads only the base level: no mipmaps are made (they would cost a
+// third more memory and never be read).
+GLuint UploadTexture(GLuint texture, const unsigned char* pixels, int width, int height, GLenum format, int firstRow,
+                     int rows)
 {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    const bool whole = texture == 0 && firstRow == 0 && rows == height;
+    if (texture == 0) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
     // Rows of three-channel images are not padded to four bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * (format == GL_RGB ? 3u : 4u);
+    if (whole) {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        if (firstRow == 0)
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                         nullptr);
+        if (rows > 0)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width, rows, format, GL_UNSIGNED_BYTE,
+                            pixels + rowBytes * static_cast<std::size_t>(firstRow));
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }
@@ -287,8 +308,9 @@ void PrefetchAhead(const std::vector<Visit>& order, std::size_t i)
     }
 }
 
-// The pixel height every font is rasterised at.
+// The pixel height every font is rasterised at, and the character codes rasterised.
 constexpr int kFontPixelHeight = 100;
+constexpr int kFontCodes = 128;
 
 // A FreeType library and face, released together.
 // Why FreeType refused a font file, in words.
@@ -425,8 +447,10 @@ unsigned int BuildAtlas(const std::vector<GlyphBitmap>& bitmaps, const std::vect
 
 // ----------------------------------------------------------------------------- life
 
-GraphicEngine::GraphicEngine()
+GraphicEngine::GraphicEngine(AssetLoader& assetLoader) : loader(assetLoader)
 {
+    loader.SetCache(AssetKind::Image, this);
+    loader.SetCache(AssetKind::Font, this);
     meshes.push_back(QuadMesh());
     meshes.push_back(CubeMesh());
     meshes.push_back(SpriteMesh());
@@ -452,6 +476,7 @@ GraphicEngine::GraphicEngine()
         Sprite* white = nullptr;
         if (backend || FileExists(DefaultTexturePath)) white = LoadSprite(DefaultTexturePath);
         textures.push_back(white ? white : MakeDefaultTexture());
+        loader.Pin(DefaultTexturePath);
 
         shaders.push_back(LoadShader(DefaultVertexPath, SpriteFragmentPath));
         shaders.push_back(LoadShader(DefaultVertexPath, FontFragmentPath));
@@ -461,12 +486,17 @@ GraphicEngine::GraphicEngine()
         defaultFont = LoadFont(DefaultFontPath);
         LoadFont(LetteringFontPath);
     } catch (...) {
-        Release();
+        ReleaseAll();
         throw;
     }
 }
 
-GraphicEngine::~GraphicEngine() { Release(); }
+GraphicEngine::~GraphicEngine()
+{
+    loader.SetCache(AssetKind::Image, nullptr);
+    loader.SetCache(AssetKind::Font, nullptr);
+    ReleaseAll();
+}
 
 Sprite* GraphicEngine::MakeDefaultTexture()
 {
@@ -476,13 +506,13 @@ Sprite* GraphicEngine::MakeDefaultTexture()
     white->size = Vector2(0.01f, 0.01f);
     if (backend) {
         const unsigned char pixel[4] = {255, 255, 255, 255};
-        white->textureID = UploadTexture(pixel, 1, 1, GL_RGBA);
+        white->textureID = UploadTexture(0, pixel, 1, 1, GL_RGBA, 0, 1);
     }
     builtInDefault = white;
     return white;
 }
 
-void GraphicEngine::Release()
+void GraphicEngine::ReleaseAll()
 {
     // The context may be gone already (a window closed before the engine): then the
     // OpenGL objects went with it and only the asset objects are freed.
@@ -506,6 +536,10 @@ void GraphicEngine::Release()
         if (drawable && sprite->textureID != 0) glDeleteTextures(1, &sprite->textureID);
         delete sprite;
     }
+    // No program of ours stays current: a deleted program that is current lives on
+    // until it is replaced, and a later engine on the same context would find its stale
+    // name as the current program.
+    if (drawable) glUseProgram(0);
     std::set<Shader*> programs;
     for (auto& entry : shaderCache) programs.insert(entry.second);
     for (Shader* shader : programs) {
@@ -576,28 +610,61 @@ void GraphicEngine::MakeBatchPrograms()
 
 // ----------------------------------------------------------------------------- loading
 
+// An image file decoded off the context's thread: its sprite object (from the
+// description document) and its pixels (none without a context), with how far the
+// upload has gone when it is spread over frames.
+struct GraphicEngine::DecodedImage : DecodedAsset {
+    Sprite* sprite = nullptr;
+    int width = 0, height = 0;
+    unsigned int format = GL_RGBA;
+    std::vector<unsigned char> pixels;
+    unsigned int texture = 0;
+    int rowsUploaded = 0;
+    ~DecodedImage() override
+    {
+        delete sprite;
+        // A texture part way through its upload (only ever on the context's thread).
+        if (texture != 0 && ContextIsCurrent()) glDeleteTextures(1, &texture);
+    }
+};
+
+// A font file rasterised off the context's thread: its glyph records and bitmaps.
+struct GraphicEngine::DecodedFont : DecodedAsset {
+    std::vector<Glyph> glyphs;
+    std::shared_ptr<std::vector<GlyphBitmap>> bitmaps;
+};
+
 Sprite* GraphicEngine::LoadSprite(const std::string& path)
 {
     Sprite* fallback = textures.empty() ? nullptr : textures[0];
     if (path.empty()) return fallback;
-    const unsigned int key = SystemEngine::Hash(path);
+    AssetLoader::Claim claim = loader.ClaimAsset(AssetKind::Image, path);
+    if (claim.state == AssetLoader::ClaimState::Failed) return fallback;
+    if (claim.state == AssetLoader::ClaimState::Adopt) {
+        Adopt(AssetKind::Image, path, *claim.decoded, nullptr);
+        claim.decoded.reset();
+        loader.Adopted(path);
+    }
     std::lock_guard<std::mutex> lock(cacheMutex);
-    auto cached = textureCache.find(key);
-    if (cached != textureCache.end()) return cached->second;
+    auto cached = textureCache.find(SystemEngine::Hash(path));
+    return cached != textureCache.end() ? cached->second : fallback;
+}
 
+bool GraphicEngine::FirstFailure(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(failuresMutex);
+    return failuresReported.insert(SystemEngine::Hash(path)).second;
+}
+
+std::unique_ptr<GraphicEngine::DecodedImage> GraphicEngine::DecodeImage(const std::string& path) const
+{
     std::FILE* file = Host::OpenFile(Serialisation::NativePath(path), "rb");
     if (!file) {
         Debug::LogError("Texture File not found: " + path, errno);
-        return fallback;
+        return nullptr;
     }
     int width = 0, height = 0, channels = 0;
-    // The decoded pixels, RGB or RGBA, for the upload.
-    struct Decoded {
-        int width = 0, height = 0;
-        GLenum format = GL_RGBA;
-        std::vector<unsigned char> pixels;
-    };
-    std::shared_ptr<Decoded> image;
+    auto image = std::make_unique<DecodedImage>();
     if (!backend) {
         // Nothing is drawn: the header gives the size, the pixels are not decoded.
         if (!stbi_info_from_file(file, &width, &height, &channels)) width = height = 0;
@@ -608,13 +675,12 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
         if (!pixels) {
             const char* reason = stbi_failure_reason();
             // A file that is there but does not decode is reported once, with the reason.
-            Debug::LogError("Texture could not be decoded: " + path + " (" + (reason ? reason : "unknown format") + ")",
-                            0);
-            return fallback;
+            if (FirstFailure(path))
+                Debug::LogError("Texture could not be decoded: " + path + " (" + (reason ? reason : "unknown format") +
+                                    ")",
+                                0);
+            return nullptr;
         }
-        image = std::make_shared<Decoded>();
-        image->width = width;
-        image->height = height;
         if (channels == 3 || channels == 4) {
             image->format = channels == 3 ? GL_RGB : GL_RGBA;
             image->pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
@@ -624,6 +690,8 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
         }
         stbi_image_free(pixels);
     }
+    image->width = width;
+    image->height = height;
 
     Sprite* sprite = DescribedAsset<Sprite>(path + ".data");
     if (sprite->rows == 0 || sprite->columns == 0 || sprite->pixelPerUnit <= 0) {
@@ -638,13 +706,67 @@ Sprite* GraphicEngine::LoadSprite(const std::string& path)
     sprite->size = Vector2(
         static_cast<float>(width) / static_cast<float>(sprite->columns) / static_cast<float>(sprite->pixelPerUnit),
         static_cast<float>(height) / static_cast<float>(sprite->rows) / static_cast<float>(sprite->pixelPerUnit));
-    if (image) {
-        OnContext([sprite, image] {
-            sprite->textureID = UploadTexture(image->pixels.data(), image->width, image->height, image->format);
-        });
+    image->sprite = sprite;
+    return image;
+}
+
+bool GraphicEngine::AdoptImage(const std::string& path, DecodedImage& image,
+                               const std::chrono::steady_clock::time_point* deadline)
+{
+    if (backend && !image.pixels.empty()) {
+        if (!OnContextThread()) {
+            // A task's load: the context's thread uploads it before it draws next.
+            auto pixels = std::make_shared<std::vector<unsigned char>>(std::move(image.pixels));
+            Sprite* sprite = InstallSprite(path, image.sprite, 0);
+            image.sprite = nullptr;
+            const int width = image.width, height = image.height;
+            const GLenum format = image.format;
+            OnContext([sprite, pixels, width, height, format] {
+                sprite->textureID = UploadTexture(0, pixels->data(), width, height, format, 0, height);
+            });
+            return true;
+        }
+        // What a pass gathered so far is drawn first (the upload binds a texture).
+        backend->Leave();
+        if (!deadline) {
+            image.texture = UploadTexture(image.texture, image.pixels.data(), image.width, image.height, image.format,
+                                          image.rowsUploaded, image.height - image.rowsUploaded);
+            image.rowsUploaded = image.height;
+        }
+        // Spread over frames: strips of about a quarter of a megabyte, until the
+        // deadline has passed (at least one strip a call).
+        const std::size_t rowBytes = static_cast<std::size_t>(image.width) * (image.format == GL_RGB ? 3u : 4u);
+        const int strip = std::max(1, static_cast<int>((256u * 1024u) / std::max<std::size_t>(rowBytes, 1)));
+        while (image.rowsUploaded < image.height) {
+            const int rows = std::min(strip, image.height - image.rowsUploaded);
+            image.texture = UploadTexture(image.texture, image.pixels.data(), image.width, image.height, image.format,
+                                          image.rowsUploaded, rows);
+            image.rowsUploaded += rows;
+            if (image.rowsUploaded < image.height && std::chrono::steady_clock::now() >= *deadline) return false;
+        }
     }
-    textureCache[key] = sprite;
-    return sprite;
+    InstallSprite(path, image.sprite, image.texture);
+    image.sprite = nullptr;
+    image.texture = 0;
+    // The decoded pixels go now: the texture is the only copy (nothing reads it back).
+    std::vector<unsigned char>().swap(image.pixels);
+    return true;
+}
+
+Sprite* GraphicEngine::InstallSprite(const std::string& path, Sprite* sprite, unsigned int texture)
+{
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    Sprite*& slot = textureCache[SystemEngine::Hash(path)];
+    if (slot && slot != sprite) {
+        // Loaded again after it was freed: the same object (every renderer that names
+        // the path points at it) takes the description and the texture.
+        *slot = *sprite;
+        delete sprite;
+    } else {
+        slot = sprite;
+    }
+    slot->textureID = texture;
+    return slot;
 }
 
 Shader* GraphicEngine::LoadShader(const std::string& vertexPath, const std::string& fragmentPath)
@@ -734,18 +856,32 @@ void GraphicEngine::StopSharingProgram(const Shader* user)
 
 Font* GraphicEngine::LoadFont(const std::string& path)
 {
-    const unsigned int key = SystemEngine::Hash(path);
+    if (path.empty()) {
+        Debug::LogWarning("Font could not be loaded: no path");
+        return nullptr;
+    }
+    AssetLoader::Claim claim = loader.ClaimAsset(AssetKind::Font, path);
+    if (claim.state == AssetLoader::ClaimState::Failed) return nullptr;
+    if (claim.state == AssetLoader::ClaimState::Adopt) {
+        Adopt(AssetKind::Font, path, *claim.decoded, nullptr);
+        claim.decoded.reset();
+        loader.Adopted(path);
+        // Fonts are small and kept for the engine's life.
+        loader.Pin(path);
+    }
     std::lock_guard<std::mutex> lock(cacheMutex);
-    auto cached = fontCache.find(key);
-    if (cached != fontCache.end()) return cached->second;
+    auto cached = fontCache.find(SystemEngine::Hash(path));
+    return cached != fontCache.end() ? cached->second : nullptr;
+}
 
+std::unique_ptr<GraphicEngine::DecodedFont> GraphicEngine::DecodeFont(const std::string& path) const
+{
     // A font that fails is reported once, with the reason (every text naming it asks).
-    auto fail = [&](const std::string& reason) -> Font* {
-        if (fontFailuresReported.insert(key).second)
-            Debug::LogWarning("Font could not be loaded: " + path + " (" + reason + ")");
+    auto fail = [&](const std::string& reason) -> std::unique_ptr<DecodedFont> {
+        if (FirstFailure(path)) Debug::LogWarning("Font could not be loaded: " + path + " (" + reason + ")");
+        return nullptr;
         return nullptr;
     };
-    if (path.empty()) return fail("no path");
     // FreeType reads the font from memory (it would open a file name in the code page on
     // Windows); the bytes outlive the face.
     std::string fontBytes;
@@ -764,51 +900,94 @@ Font* GraphicEngine::LoadFont(const std::string& path)
 
     // Glyph records and bitmaps first: a glyph FreeType cannot render fails the font
     // before any texture exists.
-    constexpr int kCodes = 128;
-    std::vector<Glyph> glyphs(kCodes);
-    auto shared = std::make_shared<std::vector<GlyphBitmap>>(kCodes);
-    std::vector<GlyphBitmap>& bitmaps = *shared;
-    for (int code = 0; code < kCodes; ++code) {
+    auto font = std::make_unique<DecodedFont>();
+    font->glyphs.resize(kFontCodes);
+    font->bitmaps = std::make_shared<std::vector<GlyphBitmap>>(kFontCodes);
+    std::vector<GlyphBitmap>& bitmaps = *font->bitmaps;
+    for (int code = 0; code < kFontCodes; ++code) {
         if (FT_Error error = FT_Load_Char(face.face, static_cast<FT_ULong>(code), FT_LOAD_RENDER))
             return fail("character " + std::to_string(code) + ": " + FontError(error));
         const FT_GlyphSlot slot = face.face->glyph;
         bitmaps[static_cast<std::size_t>(code)] = CopyBitmap(slot->bitmap);
-        Glyph& glyph = glyphs[static_cast<std::size_t>(code)];
+        Glyph& glyph = font->glyphs[static_cast<std::size_t>(code)];
         glyph.width = static_cast<int>(slot->bitmap.width);
         glyph.rows = static_cast<int>(slot->bitmap.rows);
         glyph.bearingLeft = slot->bitmap_left;
         glyph.bearingTop = slot->bitmap_top;
         glyph.advance = static_cast<unsigned int>(slot->advance.x);
     }
-
-    Font* font = new Font(path);
-    for (int code = 0; code < kCodes; ++code)
-        font->characters.emplace(static_cast<char>(code), glyphs[static_cast<std::size_t>(code)]);
-    if (backend)
-        OnContext([font, shared] {
-            const std::vector<GlyphBitmap>& bitmaps = *shared;
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            std::vector<unsigned int> textures(kCodes, 0);
-            for (int code = 0; code < kCodes; ++code) {
-                const GlyphBitmap& bitmap = bitmaps[static_cast<std::size_t>(code)];
-                GLuint texture = 0;
-                glGenTextures(1, &texture);
-                glBindTexture(GL_TEXTURE_2D, texture);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, bitmap.width, bitmap.rows, 0, GL_RED, GL_UNSIGNED_BYTE,
-                             bitmap.coverage.empty() ? nullptr : bitmap.coverage.data());
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-                if (!bitmap.coverage.empty()) glGenerateMipmap(GL_TEXTURE_2D);
-                font->characters[static_cast<char>(code)].textureID = texture;
-                textures[static_cast<std::size_t>(code)] = texture;
-            }
-            glBindTexture(GL_TEXTURE_2D, 0);
-            font->atlasTexture = BuildAtlas(bitmaps, textures, font->atlas);
-        });
-    fontCache[key] = font;
     return font;
+}
+
+void GraphicEngine::AdoptFont(const std::string& path, DecodedFont& decoded)
+{
+    const unsigned int key = SystemEngine::Hash(path);
+    Font* font = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        auto cached = fontCache.find(key);
+        if (cached != fontCache.end()) return;
+        font = new Font(path);
+        for (int code = 0; code < kFontCodes; ++code)
+            font->characters.emplace(static_cast<char>(code), decoded.glyphs[static_cast<std::size_t>(code)]);
+        fontCache[key] = font;
+    }
+    if (!backend) return;
+    std::shared_ptr<std::vector<GlyphBitmap>> shared = decoded.bitmaps;
+    OnContext([font, shared] {
+        const std::vector<GlyphBitmap>& bitmaps = *shared;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        std::vector<unsigned int> textures(kFontCodes, 0);
+        for (int code = 0; code < kFontCodes; ++code) {
+            const GlyphBitmap& bitmap = bitmaps[static_cast<std::size_t>(code)];
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, bitmap.width, bitmap.rows, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         bitmap.coverage.empty() ? nullptr : bitmap.coverage.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            // GL_LINEAR reads only the base level: no mipmaps.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            font->characters[static_cast<char>(code)].textureID = texture;
+            textures[static_cast<std::size_t>(code)] = texture;
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        font->atlasTexture = BuildAtlas(bitmaps, textures, font->atlas);
+    });
+}
+
+// ----------------------------------------------------------------------------- asset cache
+
+std::unique_ptr<DecodedAsset> GraphicEngine::Decode(AssetKind kind, const std::string& path)
+{
+    if (kind == AssetKind::Image) return DecodeImage(path);
+    if (kind == AssetKind::Font) return DecodeFont(path);
+    return nullptr;
+}
+
+bool GraphicEngine::Adopt(AssetKind kind, const std::string& path, DecodedAsset& decoded,
+                          const std::chrono::steady_clock::time_point* deadline)
+{
+    if (kind == AssetKind::Image) return AdoptImage(path, static_cast<DecodedImage&>(decoded), deadline);
+    if (kind == AssetKind::Font) AdoptFont(path, static_cast<DecodedFont&>(decoded));
+    return true;
+}
+
+void GraphicEngine::Release(AssetKind kind, const std::string& path)
+{
+    if (kind != AssetKind::Image) return;
+    // Uploads a task left for a texture are done first (they would fill it again).
+    RunPendingUploads();
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    auto cached = textureCache.find(SystemEngine::Hash(path));
+    if (cached == textureCache.end()) return;
+    Sprite* sprite = cached->second;
+    if (sprite == builtInDefault || (!textures.empty() && sprite == textures[0])) return;
+    if (backend && sprite->textureID != 0) glDeleteTextures(1, &sprite->textureID);
+    sprite->textureID = 0;
 }
 
 // ----------------------------------------------------------------------------- uploads

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/AssetLoader.h"
 #include "core/Export.h"
 #include "graphics/Mesh.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <map>
@@ -57,16 +59,22 @@ struct SpriteRecord;
 // pass; the asset object (its size, grid, glyph metrics) is complete at once, its
 // OpenGL name follows with the upload.
 //
+// Images and fonts are decoded by the engine's asset loader (SystemEngine::assets),
+// mostly on its worker threads, ahead of the loads that ask for them; the textures of
+// images a level change frees are deleted, their Sprite objects stay in the cache (so
+// every pointer to them stays valid) and are filled again by the next load of the
+// path.
+//
 // Without a current OpenGL context (a SystemEngine made without a window) the engine
 // creates no OpenGL objects: textures come back as Sprite objects with texture 0 (size
 // read from the image header), shaders as Shader objects with program 0, fonts with
 // their glyph metrics and texture 0, and Render runs the camera passes and
 // RendererUpdate calls (so animations advance as they would on screen) without drawing
 // anything.
-class LUMORA_API GraphicEngine {
+class LUMORA_API GraphicEngine : public AssetCache {
 public:
-    GraphicEngine();
-    ~GraphicEngine();
+    explicit GraphicEngine(AssetLoader& loader);
+    ~GraphicEngine() override;
     GraphicEngine(const GraphicEngine&) = delete;
     GraphicEngine& operator=(const GraphicEngine&) = delete;
 
@@ -98,6 +106,13 @@ public:
     // null (and is not cached).
     Font* LoadFont(const std::string& path);
 
+    // The asset loader's side (AssetCache): images and fonts decoded on any thread,
+    // adopted into the caches, image textures freed.
+    std::unique_ptr<DecodedAsset> Decode(AssetKind kind, const std::string& path) override;
+    bool Adopt(AssetKind kind, const std::string& path, DecodedAsset& decoded,
+               const std::chrono::steady_clock::time_point* deadline) override;
+    void Release(AssetKind kind, const std::string& path) override;
+
     // True when the engine draws with OpenGL (a context was current at construction).
     bool HasContext() const { return backend != nullptr; }
     // True on the thread that owns the OpenGL context (on any thread without one).
@@ -121,9 +136,11 @@ public:
     std::map<unsigned int, Shader*> shaderCache;
     std::map<unsigned int, Sprite*> textureCache;
     std::map<unsigned int, Font*> fontCache;
-    // Fonts that failed to load and were reported (each is reported once; a later load
-    // tries the file again).
-    std::set<unsigned int> fontFailuresReported;
+    // Files (fonts, images) whose failure to decode was reported: each is reported once,
+    // though a later load tries the file again.
+    bool FirstFailure(const std::string& path) const;
+    mutable std::mutex failuresMutex;
+    mutable std::set<unsigned int> failuresReported;
     Font* defaultFont = nullptr;
     // Renderer draws of the current frame.
     int drawCount = 0;
@@ -141,7 +158,19 @@ public:
     static constexpr const char* LetteringFontPath = "LumoraLib/VTC Letterer Pro Regular.ttf";
 
 private:
-    void Release();
+    struct DecodedImage;
+    struct DecodedFont;
+    std::unique_ptr<DecodedImage> DecodeImage(const std::string& path) const;
+    std::unique_ptr<DecodedFont> DecodeFont(const std::string& path) const;
+    // Uploads the image (within the deadline, when there is one; false until done) and
+    // enters its sprite in the cache.
+    bool AdoptImage(const std::string& path, DecodedImage& image,
+                    const std::chrono::steady_clock::time_point* deadline);
+    void AdoptFont(const std::string& path, DecodedFont& font);
+    // Enters a decoded sprite in the texture cache with its texture; a sprite already
+    // there for the path (freed earlier) takes the new one's values and stays the one.
+    Sprite* InstallSprite(const std::string& path, Sprite* sprite, unsigned int texture);
+    void ReleaseAll();
     void DrawCamera(Camera& camera);
     // A sprite renderer's draw gathered into the current batch; false when it has to
     // be drawn on its own.
@@ -159,6 +188,7 @@ private:
     // OpenGL work for the context's thread (runs at once when called on it).
     void OnContext(std::function<void()> work);
 
+    AssetLoader& loader;
     std::unique_ptr<GraphicsInternal::Backend> backend;
     std::thread::id contextThread;
     // Guards the three caches (held for a whole load, so one file is loaded once).

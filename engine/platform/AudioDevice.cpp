@@ -289,4 +289,98 @@ bool ConvertToDeviceFormat(const float* samples, std::size_t frames, int channel
                    frames * static_cast<std::size_t>(channels) * sizeof(float), out, error);
 }
 
+int FloatSampleFormat() { return AUDIO_F32SYS; }
+
+bool ReadWavSamples(const unsigned char* bytes, std::size_t size, std::vector<unsigned char>& samples, int& format,
+                    int& channels, int& sampleRate, std::string& error)
+{
+    if (size > static_cast<std::size_t>(INT_MAX)) {
+        error = "file too large";
+        return false;
+    }
+    SDL_RWops* source = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    if (!source) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_AudioSpec spec;
+    SDL_zero(spec);
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    SDL_AudioSpec* loaded;
+    {
+        std::lock_guard<std::mutex> lock(HintMutex());
+        SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_OVERRIDE);
+        loaded = SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length);
+        SDL_ResetHint(SDL_HINT_WAVE_TRUNCATION);
+    }
+    if (!loaded) {
+        error = std::string("not a readable WAV file: ") + SDL_GetError();
+        return false;
+    }
+    if (!IsSupportedLayout(spec.channels, spec.freq)) {
+        SDL_FreeWAV(buffer);
+        error = "unsupported layout: " + std::to_string(spec.channels) + " channels at " + std::to_string(spec.freq) +
+                " Hz";
+        return false;
+    }
+    samples.assign(buffer, buffer + length);
+    SDL_FreeWAV(buffer);
+    format = spec.format;
+    channels = spec.channels;
+    sampleRate = spec.freq;
+    return true;
+}
+
+AudioConverter::~AudioConverter()
+{
+    if (stream) SDL_FreeAudioStream(static_cast<SDL_AudioStream*>(stream));
+}
+
+bool AudioConverter::Open(int format, int channels, int sampleRate, std::string& error)
+{
+    if (stream) SDL_FreeAudioStream(static_cast<SDL_AudioStream*>(stream));
+    stream = nullptr;
+    if (!IsSupportedLayout(channels, sampleRate)) {
+        error =
+            "unsupported layout: " + std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz";
+        return false;
+    }
+    const SDL_AudioFormat sdlFormat = static_cast<SDL_AudioFormat>(format);
+    stream = SDL_NewAudioStream(sdlFormat, static_cast<Uint8>(channels), sampleRate, AUDIO_F32SYS, AudioChannels,
+                                AudioSampleRate);
+    if (!stream) {
+        error = std::string("cannot convert the samples: ") + SDL_GetError();
+        return false;
+    }
+    frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(sdlFormat) / 8) * static_cast<std::size_t>(channels);
+    sourceFormat = format;
+    return true;
+}
+
+bool AudioConverter::PutSilence(std::size_t frames)
+{
+    const std::vector<unsigned char> silence(frameBytes * frames, sourceFormat == AUDIO_U8 ? 0x80 : 0x00);
+    return Put(silence.data(), silence.size());
+}
+
+bool AudioConverter::Put(const void* samples, std::size_t bytes)
+{
+    return stream && bytes <= static_cast<std::size_t>(INT_MAX) &&
+           SDL_AudioStreamPut(static_cast<SDL_AudioStream*>(stream), samples, static_cast<int>(bytes)) == 0;
+}
+
+int AudioConverter::Get(float* out, int frames)
+{
+    if (!stream || frames <= 0) return 0;
+    const int got = SDL_AudioStreamGet(static_cast<SDL_AudioStream*>(stream), out,
+                                       frames * static_cast<int>(sizeof(float)) * AudioChannels);
+    return got > 0 ? got / static_cast<int>(sizeof(float) * AudioChannels) : 0;
+}
+
+void AudioConverter::Clear()
+{
+    if (stream) SDL_AudioStreamClear(static_cast<SDL_AudioStream*>(stream));
+}
+
 } // namespace Host

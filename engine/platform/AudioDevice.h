@@ -70,4 +70,46 @@ LUMORA_API bool DecodeWav(const unsigned char* bytes, std::size_t size, std::vec
 LUMORA_API bool ConvertToDeviceFormat(const float* samples, std::size_t frames, int channels, int sampleRate,
                                       std::vector<float>& out, std::string& error);
 
+// The sample format code of 32-bit float samples (the device format's), for
+// AudioConverter::Open.
+LUMORA_API int FloatSampleFormat();
+
+// Reads a WAV file image into its samples as the file stores them (ADPCM, A-law and
+// mu-law decoded to 16-bit PCM), without converting them: `format` is the sample
+// format code for AudioConverter::Open. A truncated or corrupt file fails with a
+// reason.
+LUMORA_API bool ReadWavSamples(const unsigned char* bytes, std::size_t size, std::vector<unsigned char>& samples,
+                               int& format, int& channels, int& sampleRate, std::string& error);
+
+// Converts a stream of samples to the device format piece by piece (SDL's audio
+// stream, as DecodeWav and ConvertToDeviceFormat use for other rates): the samples put
+// in come out converted, the resampling filter's state carried from piece to piece, so
+// the pieces give what one conversion of the whole gives.
+class LUMORA_API AudioConverter {
+public:
+    AudioConverter() = default;
+    ~AudioConverter();
+    AudioConverter(const AudioConverter&) = delete;
+    AudioConverter& operator=(const AudioConverter&) = delete;
+
+    // Samples of a format code (FloatSampleFormat, or ReadWavSamples's), 1 to 8
+    // channels at 1 kHz to 768 kHz. False, with the reason, when it cannot convert.
+    bool Open(int format, int channels, int sampleRate, std::string& error);
+    bool Put(const void* samples, std::size_t bytes);
+    // Puts in `frames` frames of silence (to bring out what the filter holds back at
+    // the end of a sound).
+    bool PutSilence(std::size_t frames);
+    // Writes up to `frames` converted frames to `out`; the number written.
+    int Get(float* out, int frames);
+    // Forgets what was put in and not taken out (a fresh start, as after Open).
+    void Clear();
+    // Bytes of one source frame.
+    std::size_t SourceFrameBytes() const { return frameBytes; }
+
+private:
+    void* stream = nullptr;
+    std::size_t frameBytes = 0;
+    int sourceFormat = 0;
+};
+
 } // namespace Host

@@ -18,6 +18,8 @@
 #include "scene/LevelManager.h"
 #include "scene/Transform.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -36,10 +38,43 @@ void BookManager::InitReflection(Reflection::Type& type)
     type.AddMember<std::vector<Page>>("Page List", LUMORA_OFFSET(BookManager, pages));
 }
 
+std::string BookManager::BookLevel(unsigned int book)
+{
+    return "Assets/Levels/Book 0" + std::to_string(book) + ".lumora";
+}
+
+void BookManager::PrefetchBook(unsigned int book)
+{
+    SystemEngine* engine = SystemEngine::system;
+    if (!engine || engine->assets.GetPrefetchedLevel() == BookLevel(book)) return;
+    const std::string own = "Assets/Book 0" + std::to_string(book) + "/";
+    std::vector<std::string> extra = {HudLevel, "Assets/Player", "Assets/Pickups", "Assets/Common", FlipSound};
+    // From the book's own folder: every sound (its code plays them by name) and the
+    // sheets at its top (the looks its boss's code swaps in); its pages and props are
+    // what its level names.
+    for (const std::string& asset : AssetLoader::AssetsInFolder(own)) {
+        const AssetKind kind = AssetLoader::KindOf(asset);
+        if (kind == AssetKind::Sound || (kind == AssetKind::Image && asset.find('/', own.size()) == std::string::npos))
+            extra.push_back(asset);
+    }
+    // The prefabs the game instantiates by name, less what belongs to another book.
+    std::error_code error;
+    std::vector<std::string> prefabs;
+    for (std::filesystem::directory_iterator it(PrefabFolder, error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == ".prefab")
+            prefabs.push_back(std::string(PrefabFolder) + "/" + it->path().filename().generic_string());
+    std::sort(prefabs.begin(), prefabs.end());
+    for (const std::string& prefab : prefabs)
+        for (const std::string& asset : AssetLoader::NamedAssets(prefab))
+            if (asset.rfind("Assets/Book ", 0) != 0 || asset.rfind(own, 0) == 0) extra.push_back(asset);
+    engine->assets.PrefetchLevel(BookLevel(book), extra);
+}
+
 void BookManager::LoadBook(unsigned int book)
 {
     currentBook = book;
-    Game::LoadLevel("Assets/Levels/Book 0" + std::to_string(book) + ".lumora");
+    PrefetchBook(book);
+    Game::LoadLevel(BookLevel(book));
 }
 
 void BookManager::SetPagePhysics(GameObject* root, bool enabled)

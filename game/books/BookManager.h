@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <vector>
 
 class CameraController;
@@ -34,8 +35,18 @@ public:
     void Update() override;
     void OnDestroy() override { destroyed = true; }
 
-    // Sets the book being played and loads "Assets/Levels/Book 0<book>.lumora".
+    // Sets the book being played and loads "Assets/Levels/Book 0<book>.lumora" (its
+    // assets prefetched first, as PrefetchBook does).
     static void LoadBook(unsigned int book);
+    // Starts loading a book's assets in the background (while its cover is chosen), so
+    // that its first frames of play load nothing: what its level and the HUD name, the
+    // sounds of its own folder "Assets/Book 0<book>" and the sheets at that folder's top
+    // (what its code plays and swaps in by name), the shared folders of the player, the
+    // pickups and the common props, and what the prefabs its code instantiates name (the
+    // other book's own files left out).
+    static void PrefetchBook(unsigned int book);
+    // The level file of a book.
+    static std::string BookLevel(unsigned int book);
     // Starts a turn unless one is running or the list has been passed.
     void TurnPage();
     // Brings the player back at the current page after a death.
@@ -59,6 +70,7 @@ public:
 
     static constexpr const char* HudLevel = "Assets/Levels/UICanvas.lumora";
     static constexpr const char* FlipSound = "Assets/Audios/SFX - Page Flip.ogg";
+    static constexpr const char* PrefabFolder = "Assets/Prefabs";
 
 private:
     void NextPage();

@@ -182,6 +182,9 @@ void MainMenu_New::Update()
         }
         Game::SetWorldPosition(selectBoxLevel, Vector3(static_cast<float>(levelIndex) * 4.95f + 16.82f, -0.6f, 0.0f));
     }
+    // The book whose cover is chosen loads while the player looks at it.
+    if (levelScreen && (levelIndex == 0 || levelIndex == 1))
+        BookManager::PrefetchBook(static_cast<unsigned int>(levelIndex) + 1);
 
     if (!mouseOverMain && onMainScreen && !quitPromptOpen) {
         if (Input::IsKeyDown(Input::Up)) {

@@ -159,3 +159,27 @@ TEST_F(DebugTest, MissingLogFolderLosesOnlyTheFileLine)
     EXPECT_EQ(Debug::GetRecordCount(), before + 1);
     EXPECT_EQ(Debug::GetRecords().back().GetMessage(), "kept in memory");
 }
+
+// A long run's log does not grow in memory without end: the last MaxKeptRecords records
+// stay (the oldest go first), the count goes on, and a mark taken before still finds the
+// records written after it; the file keeps every record.
+TEST_F(DebugTest, TheInMemoryLogKeepsABoundedTail)
+{
+    const std::size_t mark = Debug::GetRecordCount();
+    const std::size_t total = Debug::MaxKeptRecords + 25;
+    for (std::size_t i = 0; i < total; ++i) Debug::Log(("record " + std::to_string(i)).c_str());
+    EXPECT_EQ(Debug::GetRecordCount(), mark + total);
+    const std::vector<Debug> kept = Debug::GetRecords();
+    ASSERT_EQ(kept.size(), Debug::MaxKeptRecords);
+    EXPECT_EQ(kept.front().GetMessage(), "record 25");
+    EXPECT_EQ(kept.back().GetMessage(), "record " + std::to_string(total - 1));
+    // Records since a mark: those dropped are missing, the rest are in order.
+    const std::vector<Debug> since = Debug::GetRecordsSince(mark);
+    ASSERT_EQ(since.size(), Debug::MaxKeptRecords);
+    EXPECT_EQ(since.front().GetMessage(), "record 25");
+    const std::vector<Debug> lastThree = Debug::GetRecordsSince(mark + total - 3);
+    ASSERT_EQ(lastThree.size(), 3u);
+    EXPECT_EQ(lastThree[0].GetMessage(), "record " + std::to_string(total - 3));
+    EXPECT_TRUE(Debug::GetRecordsSince(mark + total).empty());
+    EXPECT_EQ(TestSupport::CountOccurrences(Log(), "\"Log\" : \"record "), total);
+}

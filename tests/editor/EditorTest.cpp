@@ -157,8 +157,7 @@ protected:
     std::string Logged() const
     {
         std::string text;
-        std::vector<Debug> records = Debug::GetRecords();
-        for (std::size_t i = logMark; i < records.size(); ++i) text += records[i].GetMessage() + "\n";
+        for (const Debug& record : Debug::GetRecordsSince(logMark)) text += record.GetMessage() + "\n";
         return text;
     }
 

@@ -1,6 +1,6 @@
-// The game's start: the real splash level shows its four images, preloads the Assets
-// folder one file per frame, can be skipped with any key, mouse button or pad button,
-// and then loads the configured default level. The pictures at fixed frames are compared with the
+// The game's start: the real splash level shows its four images while what the
+// configured default level names loads, can be skipped with any key, mouse button or
+// pad button, and then loads the default level. The pictures at fixed frames are compared with the
 // references in this folder (regenerated with tests/update_golden.sh splash).
 
 #include "support/SceneFixture.h"
@@ -119,43 +119,55 @@ TEST(Splash, ShowsTheFourImagesThenLoadsTheDefaultLevel)
 }
 
 // A press ends the images (a click, another mouse button or a key); the default level
-// follows the last file of the queue, which empties at one file a frame. Files found:
-// the default level, the images, and with images one "jpeg", one "PNG" in capitals
-// (queued, not preloaded) and a text file. A press in the first second (frame 5) is
-// seen at once, though the images' task only notices it when its first wait is over;
-// a click in the first fade (frame 70) ends the images in the next frame and the
-// caption counts its dots while the queue is read.
-TEST(Splash, APressSkipsAndTheQueueEmptiesOneFilePerFrame)
+// follows as soon as the assets it names are in. Those are decoded by the loader's
+// workers from the splash's first frame, and moved into the caches four a frame in
+// order (the virtual clock's rule), from frame 2 (the first logic frame): with n named
+// files, all are in after frame 1 + ceil(n / 4). The level is asked for in the first
+// frame with the press seen and everything in, loaded in the next (a frame that loads
+// draws nothing) and drawn in the one after. Files it does not name are not loaded,
+// whatever their kind. A press in the first second (frame 5) is seen at once, though
+// the images' task only notices it when its first wait is over; a click in the first
+// fade (frame 70) ends the images in the next frame. With many files the caption shows
+// the share loaded while they come in.
+TEST(Splash, APressShowsTheDefaultLevelAsSoonAsWhatItNamesIsIn)
 {
     struct Case {
-        int images;
+        int named; // images the default level names
         int click;
         const char* down; // the script's press and release at the click's frame
         const char* up;
-    } cases[] = {{0, 5, "button left down", "button left up"},
-                 {40, 5, "key 32 down", "key 32 up"},
-                 {0, 5, "button right down", "button right up"},
-                 {0, 5, "key 65 down", "key 65 up"},
-                 {120, 70, "button left down", "button left up"}};
+        int captionShot; // a frame whose picture is compared with splash_loading.png (0: none)
+    } cases[] = {{0, 5, "button left down", "button left up", 0},   {10, 5, "key 32 down", "key 32 up", 0},
+                 {0, 5, "button right down", "button right up", 0}, {30, 5, "key 65 down", "key 65 up", 0},
+                 {10, 70, "button left down", "button left up", 0}, {120, 5, "button left down", "button left up", 18}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.images) + " " + c.down);
-        fs::path data = SplashData("splash_click_" + std::to_string(c.images));
+        SCOPED_TRACE(std::to_string(c.named) + " " + c.down + " at " + std::to_string(c.click));
+        fs::path data = SplashData("splash_click_" + std::to_string(c.named) + "_" + std::to_string(c.click));
         Image tile(8, 8, 3);
         tile.Fill(0, 0, 8, 8, {200, 50, 50});
-        for (int i = 0; i < c.images; ++i)
-            ASSERT_TRUE(WritePNG(data / "Assets/Sprites" / ("Tile" + std::to_string(i) + ".png"), tile));
-        int files = 1 + c.images;
-        if (c.images > 0) {
-            ASSERT_TRUE(WritePNG(data / "Assets/Sprites/Photo.jpeg", tile));
-            ASSERT_TRUE(WritePNG(data / "Assets/Sprites/Upper.PNG", tile));
-            WriteText(data / "Assets/readme.txt", "not an asset");
-            files += 3;
+        // The named images sit far from the camera: loaded, never seen.
+        ObjectDesc camera("Main Camera", {0.0f, 0.0f, -10.0f});
+        camera.camera = CameraDesc{};
+        camera.camera->background = 0x20C040FFu;
+        std::vector<ObjectDesc> objects = {camera};
+        for (int i = 0; i < c.named; ++i) {
+            const std::string path = "Assets/Sprites/Tile" + std::to_string(i) + (i == 1 ? ".jpeg" : ".png");
+            ASSERT_TRUE(WritePNG(data / path, tile));
+            ObjectDesc object("Tile" + std::to_string(i), {1000.0f, 0.0f, 0.0f});
+            SpriteDesc sprite;
+            sprite.path = path;
+            object.sprites.push_back(sprite);
+            objects.push_back(object);
         }
-        // Preloading runs from frame 2 (the first logic frame): the queue is empty
-        // after frame files + 1. The level is asked for in the first frame with the
-        // press seen and the queue empty, loaded in the next (a frame that loads
-        // draws nothing) and drawn in the one after.
-        const int asked = std::max(c.click, files + 2);
+        WriteText(data / "Assets/Levels/Default.lumora", LevelDocument("Default", objects));
+        // Files the default level does not name.
+        ASSERT_TRUE(WritePNG(data / "Assets/Other/Unused.png", tile));
+        ASSERT_TRUE(WritePNG(data / "Assets/Other/Photo.jpeg", tile));
+        ASSERT_TRUE(WritePNG(data / "Assets/Other/Upper.PNG", tile));
+        WriteText(data / "Assets/readme.txt", "not an asset");
+
+        const int complete = 1 + (c.named + 3) / 4;
+        const int asked = std::max(c.click, complete);
         const int drawn = asked + 2;
         TestSupport::WriteFile(data / "input.txt", std::to_string(c.click - 1) + " mouse 160 90\n" +
                                                        std::to_string(c.click) + " " + c.down + "\n" +
@@ -163,7 +175,7 @@ TEST(Splash, APressSkipsAndTheQueueEmptiesOneFilePerFrame)
         std::vector<std::string> arguments = {"--frames", std::to_string(drawn + 2), "--input",
                                               (data / "input.txt").string()};
         std::vector<int> shots = {asked, drawn};
-        if (c.click == 70) shots.push_back(90);
+        if (c.captionShot) shots.push_back(c.captionShot);
         for (const std::string& a : ShotArguments(data, shots)) arguments.push_back(a);
         auto result = RunSplash(data, arguments);
         ASSERT_EQ(result.status, 0) << result.output;
@@ -172,16 +184,27 @@ TEST(Splash, APressSkipsAndTheQueueEmptiesOneFilePerFrame)
         EXPECT_TRUE(ShowsDefaultLevel(data / ("frame" + std::to_string(drawn) + ".png")));
         const std::string log = TestSupport::ReadFile(data / "LumoraLib/LumoraEngine.log");
         EXPECT_EQ(TestSupport::CountOccurrences(log, "Level Load Time: 0.000000 Sec"), 2u) << log;
-        // A preloaded image gets its description document written beside it.
-        for (int i = 0; i < c.images; ++i)
-            EXPECT_TRUE(fs::exists(data / "Assets/Sprites" / ("Tile" + std::to_string(i) + ".png.data"))) << i;
-        if (c.images > 0) {
-            EXPECT_TRUE(fs::exists(data / "Assets/Sprites/Photo.jpeg.data"));
-            EXPECT_FALSE(fs::exists(data / "Assets/Sprites/Upper.PNG.data")) << "extensions are compared exactly";
+        EXPECT_EQ(TestSupport::CountOccurrences(log, "not found"), 0u) << log;
+        // A loaded image gets its description document written beside it.
+        for (int i = 0; i < c.named; ++i) {
+            const std::string path = "Assets/Sprites/Tile" + std::to_string(i) + (i == 1 ? ".jpeg" : ".png");
+            EXPECT_TRUE(fs::exists(data / (path + ".data"))) << path;
         }
-        // The game logo with the caption, while the queue is still being read.
-        if (c.click == 70) CompareWithReference(data / "frame90.png", "splash_loading.png");
+        for (const char* unused : {"Assets/Other/Unused.png", "Assets/Other/Photo.jpeg", "Assets/Other/Upper.PNG"})
+            EXPECT_FALSE(fs::exists(data / (std::string(unused) + ".data"))) << unused;
+        // The game logo with the caption, while the files come in.
+        if (c.captionShot)
+            CompareWithReference(data / ("frame" + std::to_string(c.captionShot) + ".png"), "splash_loading.png");
     }
+}
+
+// The caption: "Loading" with the dots that mark time, then the share loaded.
+TEST(Splash, CaptionShowsTheShareLoaded)
+{
+    EXPECT_EQ(Splash::Caption(1, 0.0f), "Loading . 0%");
+    EXPECT_EQ(Splash::Caption(3, 0.426f), "Loading ... 42%");
+    EXPECT_EQ(Splash::Caption(2, 1.0f), "Loading .. 100%");
+    EXPECT_EQ(Splash::Caption(2, 1.7f), "Loading .. 100%");
 }
 
 // What counts as a press that skips the images: a key, any mouse button or any pad

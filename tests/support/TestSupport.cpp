@@ -102,8 +102,7 @@ std::string ShellQuoted(const std::string& word)
 std::vector<std::string> LogSince(std::size_t mark)
 {
     std::vector<std::string> messages;
-    const std::vector<Debug> records = Debug::GetRecords();
-    for (std::size_t i = mark; i < records.size(); ++i) messages.push_back(records[i].GetMessage());
+    for (const Debug& record : Debug::GetRecordsSince(mark)) messages.push_back(record.GetMessage());
     return messages;
 }
 
@@ -241,7 +240,10 @@ std::wstring QuotedArgument(const std::wstring& argument)
     return quoted;
 }
 
-std::wstring Wide(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())).wstring(); }
+std::wstring Wide(const std::string& text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end())).wstring();
+}
 
 RunResult Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments)
 {
@@ -260,8 +262,8 @@ RunResult Spawn(const std::filesystem::path& program, const std::vector<std::str
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                        &process);
+    const BOOL started =
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
@@ -309,7 +311,8 @@ RunResult RunProgram(const std::filesystem::path& program, const std::vector<std
                      const std::vector<std::pair<std::string, std::string>>& environment)
 {
     std::vector<std::unique_ptr<ScopedEnvironment>> variables;
-    for (const auto& [name, value] : environment) variables.push_back(std::make_unique<ScopedEnvironment>(name, value.c_str()));
+    for (const auto& [name, value] : environment)
+        variables.push_back(std::make_unique<ScopedEnvironment>(name, value.c_str()));
     return Spawn(program, arguments);
 }
 

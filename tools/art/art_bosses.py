@@ -1686,9 +1686,9 @@ def build(m, only=None):
     g1 = "Book 01 boss"
     if want("Boss01"):
         sheet, states = boss01_sheet()
-        emit(f1 + "Boss01.png", sheet, WORLD_PPU, 8, 8, states, group=g1,
-             note="ink monster, faces left; 512 x 384 pixel frames; feet on pixel row %d: 1.5 units below the "
-                  "sprite centre; body centred on X (the mound spans X -1.5..+1.5 at rest); head top (the brow) "
+        emit(f1 + "Boss01.png", sheet, WORLD_PPU, 8, 8, states, group=g1, scale=0.75,
+             note="ink monster, faces left; painted in 512 x 384 pixel frames (feet on pixel row %d: 1.5 units below "
+                  "the sprite centre), re-cut to 384 x 288 at 75 pixels per unit; body centred on X (the mound spans X -1.5..+1.5 at rest); head top (the brow) "
                   "about +1.2 units, the crest's curl +1.45; a body box of 3.0 x 3.0 centred at (0, 0) fits every "
                   "standing frame; the fist reaches 2.35 units in front of the centre at the end of Punch"
                   % int(B1_G))
@@ -1701,16 +1701,17 @@ def build(m, only=None):
              note="the monster's spit, an ink glob flying toward +X (mirror it to fly left); the glob's centre "
                   "0.06 units right of the sprite centre, its droplets trail to the left")
     if want("Speedlines"):
-        emit(f1 + "Speedlines.png", speedlines(), UI_PPU, 1, 4, [("Rush", 0, 3, 0, 0.3)], group=g1,
-             note="full-screen overlay shown once for 1.2 s (17.78 x 10 units at the HUD scale, pixel for pixel at 1280 x 720): ink "
-                  "focus lines around the edges, the middle clear; place at the canvas centre")
+        emit(f1 + "Speedlines.png", speedlines(), UI_PPU, 1, 4, [("Rush", 0, 3, 0, 0.3)], group=g1, scale=0.75,
+             note="full-screen overlay shown once for 1.2 s (17.78 x 10 units at the HUD scale; painted pixel for pixel "
+                  "at 1280 x 720, re-cut to 960 x 540 at 54 pixels per unit): ink focus lines around the edges, the "
+                  "middle clear; place at the canvas centre")
     if want("Canopy"):
         emit(f1 + "Canopy.png", canopy(), WORLD_PPU, 4, 1, [("Default", 0, 0, 0, 1.0), ("Shaking", 1, 3, 1, 0.08)],
-             group=g1, note="the arena's overhanging canopy; hangs from the image top (boughs in the top 0.7 units, "
+             group=g1, scale=0.8, note="the arena's overhanging canopy; hangs from the image top (boughs in the top 0.7 units, "
                             "leaves and vines down to the bottom edge); Shaking drops leaves")
     if want("InkBlob02"):
         emit(f1 + "InkBlob02.png", inkblob02(), WORLD_PPU, 2, 8, [("Idle", 0, 3, 1, 0.14),
-                                                                 ("Disappear", 4, 9, 0, 0.1)], group=g1,
+                                                                 ("Disappear", 4, 9, 0, 0.1)], group=g1, scale=0.8,
              note="ink barrier at the arena's exit; its foot on the image bottom (1.5 units below the centre), "
                   "about 1.1 wide and 2.9 tall; Disappear melts it away and ends on an empty frame")
     for i in range(1, 6):
@@ -1732,7 +1733,8 @@ def build(m, only=None):
                             "frame's band")
     f2 = "Assets/Book 02/Boss/"
     g2 = "Book 02 boss"
-    body_note = ("320 x 320 pixel frames centred on the machine; its armour spans X -1.12..+1.12 (side gears to "
+    body_note = ("painted in 320 x 320 pixel frames, re-cut to 256 x 256 at 80 pixels per unit, centred on the "
+                 "machine; its armour spans X -1.12..+1.12 (side gears to "
                  "+-1.48) and Y -1.30 (bottom of the foot plate) .. +0.98 (top of the armour, the head to stomp); "
                  "the crest fins reach +1.52 when open; a collider of 2.3 x 2.3 centred at (0, -0.16) fits every "
                  "standing frame")
@@ -1744,7 +1746,7 @@ def build(m, only=None):
                                                                                 "with a spiral)")):
         if want("Boss02") or want(path.split("/")[-1][:-4]):
             sheet, states = b2_sheet(mode)
-            emit(path, sheet, WORLD_PPU, 4, 8, states, group=g2, note=what + "; same grid, frame size and states "
+            emit(path, sheet, WORLD_PPU, 4, 8, states, group=g2, scale=0.8, note=what + "; same grid, frame size and states "
                  "as every other Boss02 look (the code swaps them); " + body_note)
     if want("Panel"):
         emit(f2 + "Panel.png", panel(), WORLD_PPU, 1, 4, [("Idle", 0, 0, 0, 1.0)], group=g2,

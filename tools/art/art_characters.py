@@ -1874,9 +1874,9 @@ def build(m):
                   "Flip turns it to face right on its last frame" %
                   ("ink blob" if book == 1 else "ink blob with a brass wind-up key and goggle", BLOB_GROUND, feet))
     sheet, states = beast_sheet()
-    emit("Assets/Book 02/Enemies/Enemy02.png", sheet, WORLD_PPU, 8, 8, states, group="Enemies",
-         note="charging beast; 240 x 160 pixel frames, hooves on pixel row %d: %.2f units below the sprite centre; "
-              "body centred on X; faces left; Flip ends facing right"
+    emit("Assets/Book 02/Enemies/Enemy02.png", sheet, WORLD_PPU, 8, 8, states, group="Enemies", scale=0.8,
+         note="charging beast; painted in 240 x 160 pixel frames (hooves on pixel row %d: %.2f units below the "
+              "sprite centre), re-cut to 192 x 128; body centred on X; faces left; Flip ends facing right"
               % (BEAST_GROUND, (BEAST_GROUND - BEAST_H / 2) / WORLD_PPU))
     emit("Assets/Common/Shield.png", shield_sheet(), WORLD_PPU, 1, SHIELD_FRAMES, [("Idle", 0, 0, 0, 1.0)],
          group="Enemies", note="glass bubble in a brass collar around an enemy, centred; frame 0 whole, each later "

@@ -1412,8 +1412,9 @@ def build(m):
         emit(folder + "Shadow.png", shadow(book), ppu, group=group, note="warning shadow under a falling hazard")
         emit(folder + "Generator.png", generator(book), ppu, 8, 8,
              [("Idle", 0, 0, 1, 0.05), ("Open", 1, OPEN_LAST, 0, 0.05), ("Close", OPEN_LAST + 1, CLOSE_LAST, 0, 0.05),
-              ("Recharge", CLOSE_LAST + 1, RECHARGE_LAST, 1, 0.05)], group=group,
-             note="hatch centred 0.02 units above the frame centre; plinth on the bottom edge")
+              ("Recharge", CLOSE_LAST + 1, RECHARGE_LAST, 1, 0.05)], group=group, scale=0.8,
+             note="hatch centred 0.02 units above the frame centre; plinth on the bottom edge; painted in 200 x 200 "
+                  "pixel frames, re-cut to 160 x 160")
         emit(folder + "Generator Panel.png", generator_panel(book), ppu, group=group,
              note="four arrow sockets at X -0.9, -0.3, 0.3, 0.9 from the centre")
         emit(folder + "Timer Bar.png", timer_bar(), ppu, group=group, note="amber bar stored square: shown 1 x 0.2 at the scale (x, 0.2) the code gives it")

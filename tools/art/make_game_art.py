@@ -24,6 +24,15 @@ Pixels per unit:
        shows 72 pixels per unit, so interface images drawn at 72 map pixel for pixel
        (a full 1280 x 720 screen is 17.78 x 10 units).
 
+Art sized to use: a texture is never larger than it is drawn at the game's largest
+supported resolution, 1920 x 1080. The book camera frames a page (13.5 units high) at
+about 16 units, so the book world is drawn at no more than about 81 pixels per unit
+there: the largest sheets of the book world (the bosses, the generators, the charging
+beast, the canopy, the ink barrier) are drawn at 100 and re-cut (emit's `scale`) to 80 or
+75 pixels per unit, frame by frame, their world sizes kept. The speed lines, a
+full-screen overlay, are re-cut to 54 (three quarters of the interface's 72): soft ink
+strokes over a wash, they look the same at 1280 x 720.
+
 Animated sheets use 1, 2, 4 or 8 columns and rows: the engine walks frames by adding
 1 / columns and 1 / rows in single precision, which is exact only for powers of two.
 """
@@ -1159,7 +1168,29 @@ ENTRIES = []
 _T0 = [None]
 
 
-def emit(path, image, ppu, rows=1, columns=1, states=(), quant="rgba", group="", note=""):
+def recut(image, rows, columns, scale):
+    """The sheet with every frame reduced by `scale` on its own (a frame's edge never takes
+    colour from its neighbour), through premultiplied alpha as Pad.result reduces."""
+    fw, fh = image.width // columns, image.height // rows
+    nw, nh = fw * scale, fh * scale
+    assert nw == int(nw) and nh == int(nh), (fw, fh, scale)
+    nw, nh = int(nw), int(nh)
+    out = Image.new("RGBA", (nw * columns, nh * rows), (0, 0, 0, 0))
+    for r in range(rows):
+        for c in range(columns):
+            frame = image.crop((c * fw, r * fh, (c + 1) * fw, (r + 1) * fh)).convert("RGBa")
+            out.paste(frame.resize((nw, nh), Image.LANCZOS).convert("RGBA"), (c * nw, r * nh))
+    return out
+
+
+def emit(path, image, ppu, rows=1, columns=1, states=(), quant="rgba", group="", note="", scale=None):
+    """Registers an image. `scale` re-cuts a sheet drawn at `ppu` to fewer pixels per unit
+    (every frame reduced by that factor, the world size kept): for art that is never drawn
+    as large as it was painted, even at the largest supported resolution (1920 x 1080)."""
+    if scale is not None:
+        assert ppu * scale == int(ppu * scale), (path, ppu, scale)
+        image = recut(image, rows, columns, scale)
+        ppu = int(ppu * scale)
     if os.environ.get("ART_TIMING"):
         import time
         now = time.time()

@@ -48,7 +48,7 @@ std::uint32_t ReadLE32(const unsigned char* p)
 // decodes to an absurd length (about 6 hours at 48 kHz).
 constexpr std::uint64_t MaxSourceFrames = 1ull << 30;
 // Largest memory the Vorbis decoder may use for one stream's tables and scratch.
-constexpr std::size_t MaxArena = 64u << 20;
+constexpr std::size_t MaxArena = MaxVorbisArena;
 
 // The second packet of a Vorbis stream, the comment header, gathered from the pages
 // from the second on (a packet goes on while its segments are 255 bytes long). Empty
@@ -117,7 +117,7 @@ Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<fl
     // leak its allocations nor ask for unbounded memory. The arena grows until the
     // stream's tables fit.
     std::vector<char> arena;
-    std::size_t arenaSize = 256 * 1024;
+    std::size_t arenaSize = FirstVorbisArena;
     int code = 0;
     stb_vorbis* vorbis = nullptr;
     for (;;) {
@@ -197,6 +197,49 @@ Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<fl
 }
 
 } // namespace
+
+Result ProbeVorbis(const unsigned char* bytes, std::size_t size, int& channels, int& sampleRate, std::uint64_t& frames,
+                   std::size_t& arenaBytes, std::string& error)
+{
+    if (!CheckOggPages(bytes, size, error)) return Result::FileBad;
+    if (!CheckVorbisComments(bytes, size, error)) return Result::FileBad;
+    if (size > static_cast<std::size_t>(INT_MAX)) {
+        error = "file too large";
+        return Result::FileBad;
+    }
+    std::vector<char> arena;
+    std::size_t arenaSize = FirstVorbisArena;
+    int code = 0;
+    stb_vorbis* vorbis = nullptr;
+    for (;;) {
+        arena.assign(arenaSize, 0);
+        stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
+        vorbis = stb_vorbis_open_memory(bytes, static_cast<int>(size), &code, &alloc);
+        if (vorbis || code != VORBIS_outofmem || arenaSize >= MaxArena) break;
+        arenaSize *= 2;
+    }
+    if (!vorbis) {
+        error = "not an Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
+        return Result::FileBad;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
+    channels = info.channels;
+    sampleRate = static_cast<int>(info.sample_rate);
+    frames = stb_vorbis_stream_length_in_samples(vorbis);
+    stb_vorbis_close(vorbis);
+    // The memory the whole decoding opens and decodes the stream in.
+    arenaBytes = arenaSize;
+    if (channels < 1 || channels > 8 || sampleRate < 1000 || sampleRate > 768000) {
+        error = "unsupported Ogg Vorbis layout: " + std::to_string(channels) + " channels at " +
+                std::to_string(sampleRate) + " Hz";
+        return Result::FileBad;
+    }
+    if (frames > MaxSourceFrames) {
+        error = "stream too long";
+        return Result::FileBad;
+    }
+    return Result::Ok;
+}
 
 bool CheckOggPages(const unsigned char* bytes, std::size_t size, std::string& error)
 {
@@ -296,7 +339,7 @@ Result DecodeMemory(const unsigned char* bytes, std::size_t size, std::vector<fl
     return result;
 }
 
-Result DecodeFile(const std::string& path, std::vector<float>& samples, std::string& error)
+Result ReadFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
 {
     std::error_code code;
     if (!std::filesystem::is_regular_file(Host::PathFromUtf8(path), code)) {
@@ -311,12 +354,20 @@ Result DecodeFile(const std::string& path, std::vector<float>& samples, std::str
     in.seekg(0, std::ios::end);
     std::streamoff length = in.tellg();
     in.seekg(0, std::ios::beg);
-    std::vector<unsigned char> bytes(length > 0 ? static_cast<std::size_t>(length) : 0);
+    bytes.assign(length > 0 ? static_cast<std::size_t>(length) : 0, 0);
     if (length < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         error = "cannot read " + path;
         return Result::FileNotFound;
     }
-    Result result = DecodeMemory(bytes.data(), bytes.size(), samples, error);
+    return Result::Ok;
+}
+
+Result DecodeFile(const std::string& path, std::vector<float>& samples, std::string& error)
+{
+    std::vector<unsigned char> bytes;
+    Result result = ReadFile(path, bytes, error);
+    if (result != Result::Ok) return result;
+    result = DecodeMemory(bytes.data(), bytes.size(), samples, error);
     if (result != Result::Ok) error = path + ": " + error;
     return result;
 }

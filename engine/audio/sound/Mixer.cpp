@@ -197,15 +197,27 @@ void Mixer::RenderVoice(Voice& voice, std::uint32_t slot, float* out, std::uint6
         if (boundary < stop) stop = boundary;
         const std::uint64_t left = s.frames - voice.position;
         if (left < stop - t) stop = t + left;
+        const float* source = nullptr;
+        if (s.stream) {
+            // What the feeder has decoded, up to the ring's end; none yet: the rest of
+            // this buffer is silent and the sound keeps its place.
+            std::uint64_t contiguous = 0;
+            source = s.stream->ReadPointer(contiguous);
+            const std::uint64_t ready = std::min(s.stream->Available(), contiguous);
+            if (ready == 0) break;
+            if (ready < stop - t) stop = t + ready;
+        } else {
+            source = s.samples + voice.position * 2;
+        }
         const std::uint64_t count = stop - t;
 
         const float base = s.mute ? 0.0f : s.volume * masterGain;
         if (voice.audible && base != 0.0f && (gain != 0.0f || slope != 0.0f)) {
             float* target = out + (t - start) * 2;
-            const float* source = s.samples + voice.position * 2;
             if (slope == 0.0f) MixConstant(target, source, static_cast<std::size_t>(count) * 2, gain * base);
             else MixRamp(target, source, static_cast<std::size_t>(count), gain * base, slope * base);
         }
+        if (s.stream) s.stream->Consume(count);
         voice.position += count;
         t = stop;
         if (voice.position >= s.frames) {
@@ -278,6 +290,7 @@ void Mixer::Sync(std::uint32_t slot)
     if (report.ended.load(std::memory_order_acquire) == generation) {
         voice.active = false;
         voice.sound = nullptr;
+        Retire(voice);
         return;
     }
     if (report.delayPaused.load(std::memory_order_acquire) == generation) {
@@ -290,6 +303,28 @@ void Mixer::Sync(std::uint32_t slot)
 void Mixer::WaitForRelease(std::uint64_t epoch) const
 {
     while (mixing.load() && completedEpoch.load() < epoch) std::this_thread::yield();
+}
+
+void Mixer::Retire(SharedVoice& voice)
+{
+    if (!voice.stream) return;
+    voice.stream->retired.store(true);
+    voice.settings.stream = nullptr;
+    voice.dirty = true;
+    const std::uint64_t epoch = releaseEpoch.fetch_add(1) + 1;
+    retired.emplace_back(epoch, std::move(voice.stream));
+    voice.stream.reset();
+}
+
+void Mixer::CollectRetired()
+{
+    // A pass that began before a stream was withdrawn may still read it until it ends;
+    // a later pass copies the table again first.
+    const bool idle = !mixing.load();
+    const std::uint64_t completed = completedEpoch.load();
+    retired.erase(std::remove_if(retired.begin(), retired.end(),
+                                 [&](const auto& entry) { return idle || entry.first <= completed; }),
+                  retired.end());
 }
 
 } // namespace SoundLib::Detail

@@ -16,6 +16,7 @@
 // is never mistaken for the current one.
 
 #include "audio/sound/SoundLib.h"
+#include "audio/sound/StreamInternal.h"
 
 #include <atomic>
 #include <cstdint>
@@ -48,6 +49,7 @@ struct Envelope {
 
 struct VoiceSettings {
     const float* samples = nullptr; // interleaved stereo
+    Stream* stream = nullptr;       // a streamed sound's ring (instead of samples)
     std::uint64_t frames = 0;
     bool loop = false;
     int loopCount = -1;
@@ -68,6 +70,7 @@ struct SharedVoice {
     Sound* sound = nullptr;
     std::uint64_t serial = 0; // start order, for choosing a channel to take over
     VoiceSettings settings;
+    std::shared_ptr<Stream> stream; // a streamed sound's ring, while the slot plays it
 };
 
 // Reports from the mixing side, one per slot.
@@ -115,6 +118,14 @@ struct Mixer {
     // Control side, lock not held: waits until no mixing pass that began before
     // releaseEpoch reached `epoch` is still running.
     void WaitForRelease(std::uint64_t epoch) const;
+    // Control side, lock held: a slot stops playing its stream; the stream is freed by
+    // CollectRetired once no mixing pass can still read it.
+    void Retire(SharedVoice& voice);
+    void CollectRetired();
+
+    // ---- control side, guarded by `lock`: streams no longer played, with the
+    // releaseEpoch they were withdrawn at.
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<Stream>>> retired;
 
 private:
     struct Voice {

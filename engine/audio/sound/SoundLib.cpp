@@ -2,11 +2,17 @@
 
 #include "audio/sound/DecoderInternal.h"
 #include "audio/sound/MixerInternal.h"
+#include "audio/sound/StreamInternal.h"
 #include "platform/AudioDevice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace SoundLib {
@@ -25,7 +31,65 @@ struct System::State {
     std::string lastError;
     std::uint32_t cursor = 0;
     std::uint64_t playSerial = 0;
+
+    // The streams of playing channels, kept filled by the feeding thread (device
+    // output) or by mix (offline). Guarded by feedMutex, not the mixer's lock.
+    std::mutex feedMutex;
+    std::condition_variable feedWake;
+    std::vector<std::shared_ptr<Detail::Stream>> feeding;
+    std::thread feeder;
+    bool feederStop = false;
+
+    void StartFeeding(std::shared_ptr<Detail::Stream> stream);
+    void FeedAll();
+    void FeederLoop();
+    void StopFeeder();
 };
+
+void System::State::StartFeeding(std::shared_ptr<Detail::Stream> stream)
+{
+    std::lock_guard<std::mutex> guard(feedMutex);
+    feeding.push_back(std::move(stream));
+    if (output == OutputType::Auto && !feeder.joinable() && !feederStop) feeder = std::thread([this] { FeederLoop(); });
+    feedWake.notify_all();
+}
+
+void System::State::FeedAll()
+{
+    std::vector<std::shared_ptr<Detail::Stream>> streams;
+    {
+        std::lock_guard<std::mutex> guard(feedMutex);
+        feeding.erase(
+            std::remove_if(feeding.begin(), feeding.end(), [](const auto& stream) { return stream->retired.load(); }),
+            feeding.end());
+        streams = feeding;
+    }
+    for (const auto& stream : streams) stream->Fill();
+}
+
+void System::State::FeederLoop()
+{
+    // A ring holds about two thirds of a second: topped up every 10 ms it never runs
+    // dry while the machine keeps up.
+    std::unique_lock<std::mutex> guard(feedMutex);
+    while (!feederStop) {
+        guard.unlock();
+        FeedAll();
+        guard.lock();
+        feedWake.wait_for(guard, std::chrono::milliseconds(10));
+    }
+}
+
+void System::State::StopFeeder()
+{
+    {
+        std::lock_guard<std::mutex> guard(feedMutex);
+        feederStop = true;
+    }
+    feedWake.notify_all();
+    if (feeder.joinable()) feeder.join();
+    feeding.clear();
+}
 
 namespace {
 
@@ -40,11 +104,12 @@ SharedVoice* LiveVoice(Mixer& mixer, std::uint32_t index, std::uint32_t generati
     return voice.active && voice.generation == generation ? &voice : nullptr;
 }
 
-void StopVoice(SharedVoice& voice)
+void StopVoice(Mixer& mixer, SharedVoice& voice)
 {
     voice.active = false;
     voice.sound = nullptr;
     voice.dirty = true;
+    mixer.Retire(voice);
 }
 
 bool ValidMode(Mode mode) { return mode == ModeDefault || mode == LoopOff || mode == LoopNormal; }
@@ -141,12 +206,12 @@ Result ChannelControl::stop()
     Guard guard(mixer.lock);
     if (index == GroupIndex) {
         for (SharedVoice& voice : mixer.shared)
-            if (voice.active) StopVoice(voice);
+            if (voice.active) StopVoice(mixer, voice);
         return Result::Ok;
     }
     SharedVoice* voice = LiveVoice(mixer, index, generation);
     if (!voice) return Result::InvalidHandle;
-    StopVoice(*voice);
+    StopVoice(mixer, *voice);
     return Result::Ok;
 }
 
@@ -388,7 +453,7 @@ Result Sound::release()
     {
         Guard guard(mixer.lock);
         for (SharedVoice& voice : mixer.shared)
-            if (voice.sound == this) StopVoice(voice);
+            if (voice.sound == this) StopVoice(mixer, voice);
         state.sounds.erase(std::remove(state.sounds.begin(), state.sounds.end(), this), state.sounds.end());
         epoch = mixer.releaseEpoch.fetch_add(1) + 1;
     }
@@ -492,12 +557,30 @@ Result System::getMasterChannelGroup(ChannelGroup* group)
 
 Result System::createSound(const char* path, Mode mode, Sound** sound)
 {
+    return createSound(path, mode, sound, 0.0f, nullptr);
+}
+
+Result System::createSound(const char* path, Mode mode, Sound** sound, float streamFromSeconds, std::string* reason)
+{
     if (!sound) return Result::InvalidParam;
     *sound = nullptr;
     if (!path || !ValidMode(mode)) return Result::InvalidParam;
     std::vector<float> samples;
+    std::shared_ptr<Detail::StreamSource> stream;
     std::string error;
-    Result result = Detail::DecodeFile(path, samples, error);
+    Result result = Result::Ok;
+    if (streamFromSeconds > 0.0f) {
+        // Read once: kept as it is when it is long enough to stream, else decoded.
+        std::vector<unsigned char> bytes;
+        result = Detail::ReadFile(path, bytes, error);
+        if (result == Result::Ok && !Detail::OpenStreamSource(bytes, streamFromSeconds, stream)) {
+            result = Detail::DecodeMemory(bytes.data(), bytes.size(), samples, error);
+            if (result != Result::Ok) error = std::string(path) + ": " + error;
+        }
+    } else {
+        result = Detail::DecodeFile(path, samples, error);
+    }
+    if (reason) *reason = error;
     Guard guard(state->mixer.lock);
     if (result != Result::Ok) {
         state->lastError = error;
@@ -505,8 +588,13 @@ Result System::createSound(const char* path, Mode mode, Sound** sound)
     }
     Sound* created = new Sound();
     created->system = this;
-    created->frames = samples.size() / 2;
-    created->samples = std::move(samples);
+    if (stream) {
+        created->frames = stream->frames;
+        created->streamSource = std::move(stream);
+    } else {
+        created->frames = samples.size() / 2;
+        created->samples = std::move(samples);
+    }
     created->mode = mode;
     state->sounds.push_back(created);
     *sound = created;
@@ -520,8 +608,30 @@ Result System::playSound(Sound* sound, ChannelGroup group, bool paused, Channel*
     if (!group.isNull() && (group.system != this || group.index != ChannelControl::GroupIndex))
         return Result::InvalidParam;
     Mixer& mixer = state->mixer;
+    // A streamed sound gets its channel's ring, its first frames decoded at once (so
+    // that it starts without a gap); the feeder keeps it filled from then on.
+    std::shared_ptr<Detail::Stream> stream;
+    if (sound->streamSource) {
+        std::string error;
+        std::unique_ptr<Detail::StreamDecoder> decoder = Detail::StreamDecoder::Open(sound->streamSource, error);
+        if (!decoder) {
+            Guard guard(mixer.lock);
+            state->lastError = error;
+            return Result::FileBad;
+        }
+        stream = std::make_shared<Detail::Stream>(std::move(decoder));
+        int prefilled = 0;
+        while (prefilled < Detail::Stream::Prefill) {
+            const int got = stream->decoder->Read(stream->ring.data() + static_cast<std::size_t>(prefilled) * 2,
+                                                  Detail::Stream::Prefill - prefilled);
+            if (got == 0) break;
+            prefilled += got;
+        }
+        stream->written.store(static_cast<std::uint64_t>(prefilled));
+    }
     Guard guard(mixer.lock);
     if (!state->initialised) return Result::Uninitialized;
+    mixer.CollectRetired();
 
     // A free slot, searching on from the last one handed out; when every slot plays,
     // the quietest channel (the oldest of equally quiet ones) gives up its slot.
@@ -553,6 +663,7 @@ Result System::playSound(Sound* sound, ChannelGroup group, bool paused, Channel*
     state->cursor = (slot + 1) % count;
 
     SharedVoice& voice = mixer.shared[slot];
+    mixer.Retire(voice);
     voice.generation = voice.generation + 1 == 0 ? 1 : voice.generation + 1;
     voice.active = true;
     voice.dirty = true;
@@ -564,6 +675,12 @@ Result System::playSound(Sound* sound, ChannelGroup group, bool paused, Channel*
     voice.settings.loop = sound->mode == LoopNormal;
     voice.settings.loopCount = sound->loopCount;
     voice.settings.paused = paused;
+    if (stream) {
+        voice.settings.samples = nullptr;
+        voice.settings.stream = stream.get();
+        voice.stream = stream;
+        state->StartFeeding(std::move(stream));
+    }
 
     channel->system = this;
     channel->index = slot;
@@ -577,6 +694,7 @@ Result System::update()
     Guard guard(mixer.lock);
     if (!state->initialised) return Result::Uninitialized;
     for (std::uint32_t slot = 0; slot < mixer.shared.size(); ++slot) mixer.Sync(slot);
+    mixer.CollectRetired();
     return Result::Ok;
 }
 
@@ -605,8 +723,11 @@ Result System::mix(float* out, int frames)
     // Slices of one device buffer, so that changes and audibility are re-read as
     // often as with a device.
     constexpr int Slice = 1024;
-    for (int done = 0; done < frames; done += Slice)
+    for (int done = 0; done < frames; done += Slice) {
+        // Offline, the streams are fed here, before each slice is mixed.
+        state->FeedAll();
         state->mixer.Render(out + static_cast<std::size_t>(done) * 2, std::min(Slice, frames - done));
+    }
     return Result::Ok;
 }
 
@@ -631,6 +752,7 @@ std::string System::getLastError() const
 
 Result System::release()
 {
+    state->StopFeeder();
     // Closing the device waits for a running callback; after it no mixing happens.
     state->device.Close();
     for (Sound* sound : state->sounds) delete sound;

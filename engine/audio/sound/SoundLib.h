@@ -18,8 +18,10 @@
 //   ...once per frame: system->update();
 //
 // Sounds (Ogg Vorbis or WAV) are decoded once, when created, into the mixing format:
-// 48 kHz, stereo, 32-bit float. The mixer runs on the audio device's thread and
-// never allocates, reads files or decodes there.
+// 48 kHz, stereo, 32-bit float; or, when created as streams (long sounds: music),
+// kept as their file's data and decoded into a small ring per playing channel by the
+// library's feeding thread (by System::mix itself with offline output). The mixer
+// runs on the audio device's thread and never allocates, reads files or decodes there.
 //
 // Channels and channel groups are small value handles. A null handle, the handle of
 // a channel whose sound has ended or was stopped, and the handle of a channel whose
@@ -85,7 +87,8 @@ class System;
 class Sound;
 namespace Detail {
 struct Mixer;
-}
+struct StreamSource;
+} // namespace Detail
 
 // What channels and the master group have in common. A default-constructed handle
 // is null.
@@ -166,6 +169,8 @@ private:
 
     System* system = nullptr;
     std::vector<float> samples; // interleaved stereo at 48 kHz
+    // A streamed sound: what each channel that plays it decodes (samples stay empty).
+    std::shared_ptr<const Detail::StreamSource> streamSource;
     std::uint64_t frames = 0;
     Mode mode = ModeDefault;
     int loopCount = -1;
@@ -195,6 +200,11 @@ public:
     // file cannot be read; FileBad, with the reason in getLastError, when it is
     // corrupt, truncated or of another format. *sound is null on failure.
     Result createSound(const char* path, Mode mode, Sound** sound);
+    // The same, with the reason of a failure in `error` (the caller's own, unlike
+    // getLastError, which another thread's failure may change), and sounds at least
+    // `streamFromSeconds` long kept as the file's bytes and decoded as they play
+    // (getLength is known at once; a stream's damage found while it plays ends it).
+    Result createSound(const char* path, Mode mode, Sound** sound, float streamFromSeconds, std::string* error);
     // Starts the sound on a fresh channel of the group (a null group means the master
     // group) at volume 1; with `paused` it waits for setPaused(false). The channel's
     // handle is written back (null on failure).
