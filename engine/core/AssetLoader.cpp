@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Debug.h"
+#include "platform/Platform.h"
 #include "reflection/Document.h"
 
 #include <algorithm>
@@ -120,12 +121,12 @@ std::vector<std::string> AssetLoader::AssetsInFolder(const std::string& folder)
     namespace fs = std::filesystem;
     std::vector<std::string> found;
     std::error_code error;
-    const fs::path root(Serialisation::NativePath(folder));
+    const fs::path root = Host::PathFromUtf8(Serialisation::NativePath(folder));
     for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
         std::string path = folder;
         if (!path.empty() && path.back() != '/') path += '/';
-        path += it->path().lexically_relative(root).generic_string();
+        path += Host::Utf8FromPath(it->path().lexically_relative(root), true);
         if (KindOf(path) != AssetKind::None) found.push_back(path);
     }
     std::sort(found.begin(), found.end());

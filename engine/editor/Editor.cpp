@@ -387,9 +387,9 @@ void Editor::SaveLevelAs()
     // The picker opens where the level's file is, with its name to change.
     std::string assetPath;
     if (!levelPath.empty() && ResolveAssetPath(levelPath, assetPath)) {
-        const fs::path file(assetPath);
-        ui->picker.folder = file.parent_path().generic_string();
-        std::snprintf(ui->picker.name, sizeof ui->picker.name, "%s", file.stem().string().c_str());
+        const fs::path file = Host::PathFromUtf8(assetPath);
+        ui->picker.folder = Host::Utf8FromPath(file.parent_path(), true);
+        std::snprintf(ui->picker.name, sizeof ui->picker.name, "%s", Host::Utf8FromPath(file.stem()).c_str());
     }
 }
 

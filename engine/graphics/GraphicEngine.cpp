@@ -320,6 +320,7 @@ std::string FontError(FT_Error error)
     case FT_Err_Cannot_Open_Resource:
         return "the file cannot be opened";
     case FT_Err_Unknown_File_Format:
+    case FT_Err_Invalid_Stream_Operation: // read from memory: shorter than any font's header
         return "not a font file";
     case FT_Err_Invalid_File_Format:
         return "a damaged font file";
@@ -887,7 +888,7 @@ std::unique_ptr<GraphicEngine::DecodedFont> GraphicEngine::DecodeFont(const std:
     std::string fontBytes;
     {
         std::ifstream fontFile(Host::PathFromUtf8(Serialisation::NativePath(path)), std::ios::binary);
-        if (!fontFile) return fail("cannot be opened");
+        if (!fontFile) return fail("the file cannot be opened");
         fontBytes = ReadWhole(fontFile);
     }
     if (fontBytes.empty()) return fail("empty file");

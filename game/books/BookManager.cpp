@@ -12,6 +12,7 @@
 #include "menus/PauseMenu.h"
 #include "physics/Collider.h"
 #include "physics/Rigidbody.h"
+#include "platform/Platform.h"
 #include "player/Player.h"
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
@@ -62,7 +63,7 @@ void BookManager::PrefetchBook(unsigned int book)
     std::vector<std::string> prefabs;
     for (std::filesystem::directory_iterator it(PrefabFolder, error), end; !error && it != end; it.increment(error))
         if (it->path().extension() == ".prefab")
-            prefabs.push_back(std::string(PrefabFolder) + "/" + it->path().filename().generic_string());
+            prefabs.push_back(std::string(PrefabFolder) + "/" + Host::Utf8FromPath(it->path().filename(), true));
     std::sort(prefabs.begin(), prefabs.end());
     for (const std::string& prefab : prefabs)
         for (const std::string& asset : AssetLoader::NamedAssets(prefab))

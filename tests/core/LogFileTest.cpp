@@ -48,6 +48,8 @@ TEST(LogFile, DataFolderWhenWritableElseThePlayersFolder)
         const fs::path written = c.toPlayers ? players : data / "LumoraLib/LumoraEngine.log";
         EXPECT_EQ(fs::path(chosen).is_absolute() ? fs::path(chosen) : data / chosen, written);
         EXPECT_NE(TestSupport::ReadFile(written).find(c.name), std::string::npos) << written;
-        if (c.toPlayers) EXPECT_FALSE(fs::exists(data / "LumoraLib/LumoraEngine.log"));
+        if (c.toPlayers) {
+            EXPECT_FALSE(fs::exists(data / "LumoraLib/LumoraEngine.log"));
+        }
     }
 }

@@ -74,8 +74,9 @@ protected:
 TEST_F(SettingsRun, SettingsChosenByKeysAreKeptForTheNextRun)
 {
     // Down, Down, Enter: Settings. Enter twice on minus (volume 5 -> 3); Down, Enter:
-    // full screen. Escape back to the title, Escape selects Quit, Enter opens the prompt,
-    // Right chooses No and Left Yes again, Enter ends the run long before its last frame.
+    // full screen. Escape back to the title, Escape selects Quit, Enter opens the prompt
+    // (on No), Left chooses Yes, Right No and Left Yes again, Enter ends the run long
+    // before its last frame.
     const auto first = Run(Presses({{20, Down},
                                     {30, Down},
                                     {40, Return},
@@ -86,6 +87,7 @@ TEST_F(SettingsRun, SettingsChosenByKeysAreKeptForTheNextRun)
                                     {230, Escape},
                                     {320, Escape},
                                     {340, Return},
+                                    {355, Left},
                                     {360, Right},
                                     {370, Left},
                                     {380, Return}}),

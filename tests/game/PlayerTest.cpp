@@ -148,7 +148,9 @@ TEST_F(PlayerTest, AJumpRisesAsLongAsSpaceIsHeldAndLandsAgain)
         for (int i = 0; i < 150; ++i) {
             if (i == c.frames) Release(Input::Space);
             Step();
-            if (i == 0) EXPECT_FALSE(player->grounded);
+            if (i == 0) {
+                EXPECT_FALSE(player->grounded);
+            }
             const float y = Game::WorldPosition(player->GetGameObject()).y;
             if (y > highest) {
                 highest = y;
@@ -159,7 +161,9 @@ TEST_F(PlayerTest, AJumpRisesAsLongAsSpaceIsHeldAndLandsAgain)
         EXPECT_LE(highest - y0, c.high);
         EXPECT_GE(highest - y0, previous - 0.01f) << "a longer hold jumped lower";
         previous = highest - y0;
-        if (c.frames >= 40) EXPECT_NEAR(top, 43, 3) << "the whole jump's top";
+        if (c.frames >= 40) {
+            EXPECT_NEAR(top, 43, 3) << "the whole jump's top";
+        }
         EXPECT_TRUE(player->grounded);
     }
 }

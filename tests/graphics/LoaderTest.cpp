@@ -234,9 +234,10 @@ TEST_F(LoaderTest, APrefetchHoldsItsLevelsAssetsUntilThatLevelComes)
 }
 
 // Damaged and missing files decoded by the workers are logged as a load logs them (the
-// path and the reason), count as done for the prefetch, and the level that names them
-// loads and draws: the damaged image as the default texture, its good neighbour as
-// itself. Its load tries them again, as every load of a file that failed does.
+// path and the reason; a damaged file once, never as missing), count as done for the
+// prefetch, and the level that names them loads and draws: the damaged image as the
+// default texture, its good neighbour as itself. Its load tries them again, as every
+// load of a file that failed does.
 TEST_F(LoaderTest, DecodingFailuresOnTheWorkersAreLoggedAndTheGameGoesOn)
 {
     WriteText("Assets/Bad/Broken.png", "\x89PNG but not really");
@@ -256,15 +257,15 @@ TEST_F(LoaderTest, DecodingFailuresOnTheWorkersAreLoggedAndTheGameGoesOn)
     ASSERT_TRUE(Assets().IsPrefetchComplete());
     EXPECT_EQ(Assets().DecodedOnWorkers(), 4u);
     EXPECT_EQ(CountLogged(logMark, "Texture could not be decoded: Assets/Bad/Broken.png ("), 1u);
-    EXPECT_EQ(CountLogged(logMark, "Texture File not found: Assets/Bad/Broken.png"), 1u);
+    EXPECT_EQ(CountLogged(logMark, "Texture File not found: Assets/Bad/Broken.png"), 0u);
     EXPECT_EQ(CountLogged(logMark, "Texture File not found: Assets/Bad/Missing.png"), 1u);
-    EXPECT_EQ(CountLogged(logMark, "Audio File not found: Assets/Bad/Broken.ogg"), 1u);
-    EXPECT_EQ(CountLogged(logMark, "Audio File unreadable: Assets/Bad/Broken.ogg: "), 1u);
+    EXPECT_EQ(CountLogged(logMark, "Audio File not found: Assets/Bad/Broken.ogg"), 0u);
+    EXPECT_EQ(CountLogged(logMark, "Audio File unreadable: Assets/Bad/Broken.ogg ("), 1u);
     EXPECT_FALSE(std::filesystem::exists("Assets/Bad/Broken.png.data"));
 
     ChangeTo("Assets/Levels/Bad.lumora", level);
     EXPECT_EQ(Get<SpriteRenderer>("Broken")->GetSprite(), Graphics().textures[0]);
-    EXPECT_EQ(CountLogged(logMark, "Texture could not be decoded: Assets/Bad/Broken.png ("), 2u);
+    EXPECT_EQ(CountLogged(logMark, "Texture could not be decoded: Assets/Bad/Broken.png ("), 1u);
     EXPECT_EQ(CountLogged(logMark, "Texture File not found: Assets/Bad/Missing.png"), 2u);
     for (int i = 0; i < 3; ++i) Frame();
     const Image frame = ReadBackBuffer();
