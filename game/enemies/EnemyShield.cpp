@@ -2,6 +2,7 @@
 
 #include "audio/AudioSource.h"
 #include "common/GameCommon.h"
+#include "core/Debug.h"
 #include "enemies/Enemy.h"
 #include "graphics/SpriteRenderer.h"
 #include "physics/Collider.h"
@@ -51,6 +52,7 @@ void EnemyShield::OnGhostCollisionEnter(Collider& other)
 {
     GameObject* shot = other.GetGameObject();
     if (!shot || shot->GetName() != "Projectile" || broken) return;
+    Debug::Log(shot->GetName().c_str());
     GameObject* self = GetGameObject();
     GameObject* parent = self->GetParent();
     const bool onBoss = parent && parent->GetName() == "Boss02";

@@ -3,6 +3,7 @@
 #include "reflection/Serialiser.h"
 #include "audio/AudioSource.h"
 #include "common/GameCommon.h"
+#include "core/Debug.h"
 #include "enemies/Enemy.h"
 #include "graphics/SpriteRenderer.h"
 #include "physics/Collider.h"
@@ -44,6 +45,7 @@ void Breakables::OnGhostCollisionEnter(Collider& other)
         if ((enemy = dynamic_cast<Enemy*>(component))) break;
     if (!enemy || !enemy->charging || rammedThisFrame) return;
     rammedThisFrame = true;
+    Debug::Log("InkCow Charged Into HayBale");
     if (audioSource) audioSource->Play();
     breakCount += 1;
     if (breakCount >= maxBreakCount) GetGameObject()->SetActive(false);

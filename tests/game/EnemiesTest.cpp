@@ -482,7 +482,7 @@ TEST_F(ShieldTest, EachShotCracksTheShieldFurtherUntilItExplodes)
         shield->OnGhostCollisionEnter(Box("Projectile"));
         EXPECT_EQ(Frame(shield), expected);
     }
-    EXPECT_EQ(Debug::GetRecordCount(), records) << "a shot was logged";
+    EXPECT_EQ(Debug::GetRecordCount(), records + 2) << "each shot that counts is logged once, by its name";
     EXPECT_EQ(Explosions(), 0u);
     shield->OnGhostCollisionEnter(Box("Projectile"));
     Step(1);

@@ -284,8 +284,8 @@ TEST_F(PropsTest, BreakableCountsOneChargePerRamAndBreaksAtItsMaximum)
     wall->OnGhostCollisionEnter(*enemyBoxes[1]);
     EXPECT_EQ(wall->breakCount, 2);
     EXPECT_FALSE(Find("BreakableWall")->GetIsActive());
-    // The rams leave no debugging line in the player's log.
-    EXPECT_EQ(Debug::GetRecordCount(), records) << "a ram was logged";
+    // Each ram that counts is logged once.
+    EXPECT_EQ(Debug::GetRecordCount(), records + 2) << "the rams that counted were not logged once each";
 }
 
 class GateSwitchTest : public GameTest {
