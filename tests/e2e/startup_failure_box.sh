@@ -21,29 +21,42 @@ case "$library" in *.so.*) cp -L "$library" "$work/Game/$(basename "$library" | 
 started="$work/Game/$(basename "$program")"
 
 # The player's folders: a scratch home, its data folder for the log.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" LOCALAPPDATA="Z:$work/home/data"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data"
 unset XDG_CONFIG_HOME
+log="$work/home/data/talvenne/LumoraEngine.log"
+if [ -n "$runner" ]; then
+  # Wine gives its programs the prefix's own %LOCALAPPDATA%, whatever the environment says.
+  local_data="$("$runner" cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')"
+  log="$(winepath -u "$local_data" 2>/dev/null)/talvenne/LumoraEngine.log"
+  rm -f "$log"
+fi
 ${runner:+"$runner"} "$started" >"$work/output" 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 1 150); do
-  window="$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Error\":" { print $1; exit }')"
-  [ -n "$window" ] && break
+# The box is found by its caption and dismissed with Enter. A window may go before the key
+# reaches it (wine makes its dialog in steps): it is looked for again until the program ends.
+seen=""
+deadline=$((SECONDS + 40))
+while [ $SECONDS -lt $deadline ]; do
   kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
+  window="$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Error\":" { print $1; exit }')"
+  if [ -n "$window" ]; then
+    seen=1
+    sleep 0.5
+    xdotool key --window "$window" Return 2>/dev/null || true
+    for _ in $(seq 1 20); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  else
+    sleep 0.2
+  fi
 done
-if [ -z "$window" ]; then
+if [ -z "$seen" ]; then
   kill "$pid" 2>/dev/null || true
   status=0
   wait "$pid" || status=$?
   fail "no message box captioned Error appeared (the program ended with $status: $(cat "$work/output"))"
 fi
-sleep 0.5
-xdotool key --window "$window" Return
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
 if kill -0 "$pid" 2>/dev/null; then
   kill "$pid"
   fail "the program did not end once its message box was dismissed"
@@ -55,7 +68,7 @@ wait "$pid" || status=$?
 output="$(cat "$work/output")"
 grep -q 'cannot start' <<<"$output" || fail "the console does not say the game cannot start: $output"
 grep -q -F "Game" <<<"$output" || fail "the console does not name the folder searched: $output"
-log="$(cat "$work/home/data/talvenne/LumoraEngine.log" 2>/dev/null)" || fail "no log in the player's data folder"
+log="$(cat "$log" 2>/dev/null)" || fail "no log in the player's data folder ($log)"
 grep -q 'cannot start: Serialisation File Not Found: LumoraLib/GameConfig.config' <<<"$log" ||
   fail "the log does not record the failure: $log"
 grep -q -F "Game" <<<"$log" || fail "the log does not name the folder searched: $log"

@@ -44,9 +44,13 @@ test -x "$work/consumer/build/$program"
 export PKG_CONFIG_PATH="$pkgconfig"
 [ -n "$toolchain" ] && export PKG_CONFIG_LIBDIR="$pkgconfig:$windows_prefix/lib/pkgconfig"
 pkg-config --exists LumoraEngine
+# The libraries' prefix of the Windows build holds GLM, whose headers warn under C++20: they
+# are system headers there as they are on Debian (the warnings looked for are the engine's).
+system_headers=()
+[ -n "$toolchain" ] && system_headers=(-isystem "$windows_prefix/include")
 # shellcheck disable=SC2046
-"$compiler" -std=c++20 -Wall -Wextra -Werror -o "$work/consumer/consumer_pc" "$work/consumer/main.cpp" \
-  $(pkg-config --cflags --libs LumoraEngine)
+"$compiler" -std=c++20 -Wall -Wextra -Werror "${system_headers[@]}" -o "$work/consumer/consumer_pc" \
+  "$work/consumer/main.cpp" $(pkg-config --cflags --libs LumoraEngine)
 test -f "$work/consumer/consumer_pc" || test -f "$work/consumer/consumer_pc.exe"
 # Installed headers never pull in the platform's own headers, and the engine's private
 # headers (*Internal.h: they declare only symbols the library does not export) are
