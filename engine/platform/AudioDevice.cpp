@@ -149,6 +149,38 @@ private:
 struct QuietAlsa {};
 #endif
 
+// Reads a whole WAV file from memory (a file whose chunks are cut short is refused
+// instead of read in part). The caller frees `buffer` with SDL_FreeWAV; an empty data
+// chunk gives no buffer.
+bool LoadWav(const unsigned char* bytes, std::size_t size, SDL_AudioSpec& spec, Uint8*& buffer, Uint32& length,
+             std::string& error)
+{
+    if (size > static_cast<std::size_t>(INT_MAX)) {
+        error = "file too large";
+        return false;
+    }
+    SDL_RWops* source = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    if (!source) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_zero(spec);
+    buffer = nullptr;
+    length = 0;
+    SDL_AudioSpec* loaded;
+    {
+        std::lock_guard<std::mutex> lock(HintMutex());
+        SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_OVERRIDE);
+        loaded = SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length);
+        SDL_ResetHint(SDL_HINT_WAVE_TRUNCATION);
+    }
+    if (!loaded) {
+        error = std::string("not a readable WAV file: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 AudioDevice::~AudioDevice() { Close(); }
@@ -236,31 +268,10 @@ void AudioDevice::Pause(bool paused)
 
 bool DecodeWav(const unsigned char* bytes, std::size_t size, std::vector<float>& out, std::string& error)
 {
-    if (size > static_cast<std::size_t>(INT_MAX)) {
-        error = "file too large";
-        return false;
-    }
-    SDL_RWops* source = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    if (!source) {
-        error = SDL_GetError();
-        return false;
-    }
     SDL_AudioSpec format;
-    SDL_zero(format);
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    SDL_AudioSpec* loaded;
-    {
-        // A file whose chunks are cut short is refused instead of decoded in part.
-        std::lock_guard<std::mutex> lock(HintMutex());
-        SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_OVERRIDE);
-        loaded = SDL_LoadWAV_RW(source, 1, &format, &buffer, &length);
-        SDL_ResetHint(SDL_HINT_WAVE_TRUNCATION);
-    }
-    if (!loaded) {
-        error = std::string("not a readable WAV file: ") + SDL_GetError();
-        return false;
-    }
+    if (!LoadWav(bytes, size, format, buffer, length, error)) return false;
     bool ok;
     if (format.format == AUDIO_F32SYS && format.channels == AudioChannels && format.freq == AudioSampleRate) {
         // An empty data chunk gives no buffer at all: nothing is copied.
@@ -294,30 +305,10 @@ int FloatSampleFormat() { return AUDIO_F32SYS; }
 bool ReadWavSamples(const unsigned char* bytes, std::size_t size, std::vector<unsigned char>& samples, int& format,
                     int& channels, int& sampleRate, std::string& error)
 {
-    if (size > static_cast<std::size_t>(INT_MAX)) {
-        error = "file too large";
-        return false;
-    }
-    SDL_RWops* source = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    if (!source) {
-        error = SDL_GetError();
-        return false;
-    }
     SDL_AudioSpec spec;
-    SDL_zero(spec);
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    SDL_AudioSpec* loaded;
-    {
-        std::lock_guard<std::mutex> lock(HintMutex());
-        SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_OVERRIDE);
-        loaded = SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length);
-        SDL_ResetHint(SDL_HINT_WAVE_TRUNCATION);
-    }
-    if (!loaded) {
-        error = std::string("not a readable WAV file: ") + SDL_GetError();
-        return false;
-    }
+    if (!LoadWav(bytes, size, spec, buffer, length, error)) return false;
     if (!IsSupportedLayout(spec.channels, spec.freq)) {
         SDL_FreeWAV(buffer);
         error = "unsupported layout: " + std::to_string(spec.channels) + " channels at " + std::to_string(spec.freq) +

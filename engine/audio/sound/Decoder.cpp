@@ -105,18 +105,18 @@ bool CheckVorbisComments(const unsigned char* bytes, std::size_t size, std::stri
     return true;
 }
 
-Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<float>& samples, std::string& error)
+// Checks an Ogg Vorbis file and opens it for decoding (null, with the reason, when it
+// cannot be). The decoder works inside one arena of ours: a damaged setup header can
+// neither leak its allocations nor ask for unbounded memory. The arena grows until the
+// stream's tables fit.
+stb_vorbis* OpenVorbis(const unsigned char* bytes, std::size_t size, std::vector<char>& arena, std::string& error)
 {
-    if (!CheckOggPages(bytes, size, error)) return Result::FileBad;
-    if (!CheckVorbisComments(bytes, size, error)) return Result::FileBad;
+    if (!CheckOggPages(bytes, size, error)) return nullptr;
+    if (!CheckVorbisComments(bytes, size, error)) return nullptr;
     if (size > static_cast<std::size_t>(INT_MAX)) {
         error = "file too large";
-        return Result::FileBad;
+        return nullptr;
     }
-    // The decoder works inside one arena of ours: a damaged setup header can neither
-    // leak its allocations nor ask for unbounded memory. The arena grows until the
-    // stream's tables fit.
-    std::vector<char> arena;
     std::size_t arenaSize = FirstVorbisArena;
     int code = 0;
     stb_vorbis* vorbis = nullptr;
@@ -127,10 +127,15 @@ Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<fl
         if (vorbis || code != VORBIS_outofmem || arenaSize >= MaxArena) break;
         arenaSize *= 2;
     }
-    if (!vorbis) {
-        error = "not an Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
-        return Result::FileBad;
-    }
+    if (!vorbis) error = "not an Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
+    return vorbis;
+}
+
+Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<float>& samples, std::string& error)
+{
+    std::vector<char> arena;
+    stb_vorbis* vorbis = OpenVorbis(bytes, size, arena, error);
+    if (!vorbis) return Result::FileBad;
     stb_vorbis_info info = stb_vorbis_get_info(vorbis);
     const int channels = info.channels;
     const int rate = static_cast<int>(info.sample_rate);
@@ -201,34 +206,16 @@ Result DecodeVorbis(const unsigned char* bytes, std::size_t size, std::vector<fl
 Result ProbeVorbis(const unsigned char* bytes, std::size_t size, int& channels, int& sampleRate, std::uint64_t& frames,
                    std::size_t& arenaBytes, std::string& error)
 {
-    if (!CheckOggPages(bytes, size, error)) return Result::FileBad;
-    if (!CheckVorbisComments(bytes, size, error)) return Result::FileBad;
-    if (size > static_cast<std::size_t>(INT_MAX)) {
-        error = "file too large";
-        return Result::FileBad;
-    }
     std::vector<char> arena;
-    std::size_t arenaSize = FirstVorbisArena;
-    int code = 0;
-    stb_vorbis* vorbis = nullptr;
-    for (;;) {
-        arena.assign(arenaSize, 0);
-        stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
-        vorbis = stb_vorbis_open_memory(bytes, static_cast<int>(size), &code, &alloc);
-        if (vorbis || code != VORBIS_outofmem || arenaSize >= MaxArena) break;
-        arenaSize *= 2;
-    }
-    if (!vorbis) {
-        error = "not an Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
-        return Result::FileBad;
-    }
+    stb_vorbis* vorbis = OpenVorbis(bytes, size, arena, error);
+    if (!vorbis) return Result::FileBad;
     const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
     channels = info.channels;
     sampleRate = static_cast<int>(info.sample_rate);
     frames = stb_vorbis_stream_length_in_samples(vorbis);
     stb_vorbis_close(vorbis);
     // The memory the whole decoding opens and decodes the stream in.
-    arenaBytes = arenaSize;
+    arenaBytes = arena.size();
     if (channels < 1 || channels > 8 || sampleRate < 1000 || sampleRate > 768000) {
         error = "unsupported Ogg Vorbis layout: " + std::to_string(channels) + " channels at " +
                 std::to_string(sampleRate) + " Hz";
