@@ -23,11 +23,58 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 LUMORA_OBJECT_IMPL(Editor)
 
 namespace {
+
+// Empties the references that components outside `object`'s tree hold to it, to its
+// descendants or to their components (the pointer fields their classes register), so
+// that nothing refers to them once they are gone. Returns how many were emptied.
+std::size_t ClearReferencesTo(GameObject* object)
+{
+    std::unordered_set<const void*> gone;
+    std::function<void(GameObject*)> mark = [&](GameObject* current) {
+        gone.insert(current);
+        for (Component* component : current->GetAllComponents()) {
+            if (!component) continue;
+            gone.insert(component);
+            gone.insert(dynamic_cast<const void*>(component));
+        }
+        for (GameObject* child : current->GetChildrens())
+            if (child && child != current) mark(child);
+    };
+    mark(object);
+    std::size_t cleared = 0;
+    std::function<void(GameObject*)> visit = [&](GameObject* current) {
+        if (gone.count(current)) return;
+        for (Component* component : current->GetAllComponents()) {
+            if (!component) continue;
+            std::vector<Reflection::Member> members;
+            try {
+                members = Reflection::Type::GetType(component->GetTypeName()).GetMemberTables();
+            } catch (const std::exception&) {
+                continue;
+            }
+            auto* base = static_cast<unsigned char*>(dynamic_cast<void*>(component));
+            for (const Reflection::Member& member : members) {
+                if (!member.type || !member.type->GetValue() || !member.type->GetValue()->IsPointer()) continue;
+                void*& field = *reinterpret_cast<void**>(base + member.offset);
+                if (field && gone.count(field)) {
+                    field = nullptr;
+                    ++cleared;
+                }
+            }
+        }
+        for (GameObject* child : current->GetChildrens())
+            if (child && child != current) visit(child);
+    };
+    for (Level* level : EditorInternal::LiveLevels()) visit(level->GetRoot());
+    return cleared;
+}
 
 namespace fs = std::filesystem;
 
@@ -865,6 +912,11 @@ void Editor::Delete(GameObject*& object)
     if (playing) {
         GameObject::Destroy(object);
     } else {
+        // What refers to the object from outside its tree is left empty: the level is
+        // written right after (and saved later) without pointers to freed objects.
+        if (const std::size_t cleared = ClearReferencesTo(object))
+            Debug::LogWarning(std::to_string(cleared) + " reference(s) to \"" + Debug::Printable(object->GetName()) +
+                              "\" or what it holds left empty");
         GameObject::DestroyNow(object);
         SaveEditorState("Delete GameObject");
     }
