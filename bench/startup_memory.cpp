@@ -255,7 +255,11 @@ void MeasureStart(const Build& build, const fs::path& data, const fs::path& scra
 void MeasureBook(const Build& build, const fs::path& data, const fs::path& scratch, int book, unsigned lastFrame,
                  Figures& figures)
 {
-    const fs::path script = fs::path(LUMORA_SOURCE_DIR) / "tests/game" / (book == 1 ? "book01.input" : "book02.input");
+    // An older build replays the recordings of its own commit when its folder holds them
+    // (bench/build_baseline.sh copies them): the recordings change with the game.
+    const std::string name = book == 1 ? "book01.input" : "book02.input";
+    fs::path script = build.folder / name;
+    if (!fs::exists(script)) script = fs::path(LUMORA_SOURCE_DIR) / "tests/game" / name;
     const fs::path input = scratch / ("book" + std::to_string(book) + "_then_quit.input");
     WriteText(input, ScriptToThenQuit(script, lastFrame));
     const Probe probe = Run(build, data, scratch,
