@@ -314,6 +314,11 @@ void PumpEvents(const std::function<void(const Event&)>& handler)
         if (handler) handler(event);
     };
 
+    // A run replaying an input script takes its keys and pointer from the script alone:
+    // what the window system reports of the real devices (a pointer that a window
+    // appearing under it seems to move, a key pressed on the desktop) would make the
+    // replay depend on the machine. Window events (quit, focus) still arrive.
+    const bool replaying = !script.empty();
     if (state.initialised) {
         bool quitDelivered = false;
         SDL_Event native;
@@ -321,6 +326,9 @@ void PumpEvents(const std::function<void(const Event&)>& handler)
             if (rawObserver) rawObserver(&native);
             Event event;
             if (!Internal::TranslateEvent(native, event)) continue;
+            if (replaying && event.kind != Event::Quit && event.kind != Event::FocusLost &&
+                event.kind != Event::FocusGained)
+                continue;
             // Closing the last window also queues SDL_QUIT: one quit per pump is enough.
             if (event.kind == Event::Quit) {
                 if (quitDelivered) continue;

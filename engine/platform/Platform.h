@@ -83,7 +83,8 @@ struct Event {
 // Mouse buttons other than left, right and middle are dropped. A window close and
 // SDL's own quit request give one Quit per pump. A frame's scripted events are
 // delivered once, by the first pump after SetCurrentFrame; a scripted button event
-// carries the current mouse position.
+// carries the current mouse position. While a script is set, the real keyboard and
+// pointer are left out (a replay takes its input from the script alone).
 LUMORA_API void PumpEvents(const std::function<void(const Event&)>& handler);
 // Queues a quit event (delivered by the next pump). May be called from any thread.
 LUMORA_API void PostQuit();

@@ -288,9 +288,11 @@ TEST_F(PlatformEvents, ScriptedEventsArriveOnTheirFrameAfterWindowEvents)
     EXPECT_TRUE(Pump().empty());
 
     Host::SetCurrentFrame(2);
+    // A real key pressed meanwhile is left out of the replay; a window event is not.
     PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true);
+    Host::PostQuit();
     ExpectEvents(Pump(), {
-                             Make(Event::Key, 0x1B, true),
+                             Make(Event::Quit),
                              Make(Event::Key, 0x20, true),
                              Make(Event::MouseMove, 0, false, 5, 6),
                          });
