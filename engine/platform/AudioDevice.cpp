@@ -152,7 +152,7 @@ struct QuietAlsa {};
 // Reads a whole WAV file from memory (a file whose chunks are cut short is refused
 // instead of read in part). The caller frees `buffer` with SDL_FreeWAV; an empty data
 // chunk gives no buffer.
-bool LoadWav(const unsigned char* bytes, std::size_t size, SDL_AudioSpec& spec, Uint8*& buffer, Uint32& length,
+bool LoadWav(const unsigned char* bytes, std::size_t size, SDL_AudioSpec& layout, Uint8*& buffer, Uint32& length,
              std::string& error)
 {
     if (size > static_cast<std::size_t>(INT_MAX)) {
@@ -164,14 +164,14 @@ bool LoadWav(const unsigned char* bytes, std::size_t size, SDL_AudioSpec& spec, 
         error = SDL_GetError();
         return false;
     }
-    SDL_zero(spec);
+    SDL_zero(layout);
     buffer = nullptr;
     length = 0;
     SDL_AudioSpec* loaded;
     {
         std::lock_guard<std::mutex> lock(HintMutex());
         SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_OVERRIDE);
-        loaded = SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length);
+        loaded = SDL_LoadWAV_RW(source, 1, &layout, &buffer, &length);
         SDL_ResetHint(SDL_HINT_WAVE_TRUNCATION);
     }
     if (!loaded) {
@@ -305,21 +305,21 @@ int FloatSampleFormat() { return AUDIO_F32SYS; }
 bool ReadWavSamples(const unsigned char* bytes, std::size_t size, std::vector<unsigned char>& samples, int& format,
                     int& channels, int& sampleRate, std::string& error)
 {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec layout;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!LoadWav(bytes, size, spec, buffer, length, error)) return false;
-    if (!IsSupportedLayout(spec.channels, spec.freq)) {
+    if (!LoadWav(bytes, size, layout, buffer, length, error)) return false;
+    if (!IsSupportedLayout(layout.channels, layout.freq)) {
         SDL_FreeWAV(buffer);
-        error = "unsupported layout: " + std::to_string(spec.channels) + " channels at " + std::to_string(spec.freq) +
+        error = "unsupported layout: " + std::to_string(layout.channels) + " channels at " + std::to_string(layout.freq) +
                 " Hz";
         return false;
     }
     samples.assign(buffer, buffer + length);
     SDL_FreeWAV(buffer);
-    format = spec.format;
-    channels = spec.channels;
-    sampleRate = spec.freq;
+    format = layout.format;
+    channels = layout.channels;
+    sampleRate = layout.freq;
     return true;
 }
 
