@@ -8,7 +8,7 @@
 // of the sprite and font programs: many sprites (or characters) in one draw, four
 // corners each (vertex 4k + c is corner c of sprite k: top left, bottom left, bottom
 // right, top right). No vertex attribute is read: each sprite's values are five texels
-// of "sprites", worked out on the CPU as far as single operations go: the first three
+// of "sprites" (a floating-point texture of 408 sprites, 2040 texels, per row), worked out on the CPU as far as single operations go: the first three
 // rows of "model" (the fourth row of a transform is 0, 0, 0, 1), the quad's texture
 // coordinates with "texturePos" added and mirrored (left, top, right, bottom), the x
 // and y of "vertexScale" (its z is 0) and "setColor" as red * 256 + green, blue * 256
@@ -36,7 +36,13 @@ flat out vec4 tint;
 
 #ifdef LUMORA_BATCHED
 
-uniform samplerBuffer sprites;
+uniform highp sampler2D sprites;
+
+// Texel `at` of the records (a sprite's five texels never cross a row).
+vec4 Record(int at)
+{
+    return texelFetch(sprites, ivec2(at % 2040, at / 2040), 0);
+}
 
 const vec2 corners[4] = vec2[4](vec2(-0.5, 0.5), vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(0.5, 0.5));
 
@@ -44,10 +50,9 @@ void main()
 {
     int corner = gl_VertexID & 3;
     int at = (gl_VertexID >> 2) * 5;
-    vec4 edges = texelFetch(sprites, at + 3);
-    vec4 extra = texelFetch(sprites, at + 4);
-    mat4 model = transpose(mat4(texelFetch(sprites, at), texelFetch(sprites, at + 1), texelFetch(sprites, at + 2),
-                                vec4(0.0, 0.0, 0.0, 1.0)));
+    vec4 edges = Record(at + 3);
+    vec4 extra = Record(at + 4);
+    mat4 model = transpose(mat4(Record(at), Record(at + 1), Record(at + 2), vec4(0.0, 0.0, 0.0, 1.0)));
     vec3 position = vec3(corners[corner], 0.0) * vec3(extra.x, extra.y, 0.0);
     gl_Position = projection * (view * (model * vec4(position, 1.0)));
     uv = vec2(corner >= 2 ? edges.z : edges.x, (corner == 1 || corner == 2) ? edges.w : edges.y);

@@ -11,9 +11,6 @@
 #include <set>
 #include <sstream>
 
-#if defined(__linux__) && defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -86,13 +83,9 @@ std::uint64_t FileWeight(const std::string& path)
 AssetLoader::AssetLoader() : mainThread(std::this_thread::get_id())
 {
     for (int i = 0; i < WorkerCount; ++i) workers.emplace_back([this] { WorkerLoop(); });
-#if defined(__linux__) && defined(__GLIBC__)
     // Decoded images and sounds are large blocks that live for a moment (decode, then
-    // upload): they are mapped and unmapped, so that freeing them gives the memory back
-    // to the system. Without a fixed threshold glibc raises it after the first such
-    // block is freed and keeps the freed memory in its heap, where it stays resident.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
+    // upload): freeing them must give the memory back to the system.
+    Host::KeepLargeBlocksMapped();
 }
 
 AssetLoader::~AssetLoader() { Stop(); }

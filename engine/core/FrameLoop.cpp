@@ -10,6 +10,7 @@
 #include "core/SystemEngine.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace FrameLoop {
@@ -49,6 +50,19 @@ void PaceFrame(SystemEngine& system, std::chrono::steady_clock::time_point frame
     if (EngineClock::IsDeterministic()) {
         system.time.deltaTime = frameTime;
         EngineClock::Advance(frameTime);
+        return;
+    }
+    if (Host::SystemPacesFrames()) {
+        // The next frame starts when the system calls for it: this frame lasts from
+        // its start to the next one's, about what the last one lasted (a long pause,
+        // a hidden tab, counts as one frame of at most a tenth of a second).
+        static std::chrono::steady_clock::time_point previousStart;
+        const float since =
+            previousStart.time_since_epoch().count() == 0
+                ? frameTime
+                : std::chrono::duration<float>(frameStart - previousStart).count();
+        previousStart = frameStart;
+        system.time.deltaTime = since > 0.0f ? std::min(since, 0.1f) : frameTime;
         return;
     }
     const auto elapsedNs =

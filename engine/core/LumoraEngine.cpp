@@ -49,6 +49,28 @@ void ValidateGameConfig(const GameConfig& config)
 
 void LoadFirstLevel(const std::string& path) { LevelManager::LoadLevel(path); }
 
+// The name in messages to the player ("Talvenne", not "Talvenne.exe").
+std::string playerName;
+
+// Logs a failure that ends the run and tells the player (before the first frame of
+// the game, in a message box as well); returns the program's exit status.
+int ReportFailure(std::exception_ptr failure, bool editor)
+{
+    std::string message = "Unhandled Lumora Exception";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& exception) {
+        const char* text = exception.what();
+        message = text && *text ? text : "Unknown exception";
+        Debug::LogException(exception);
+    } catch (...) {
+        Debug::LogError("Unhandled Lumora Exception", 0);
+    }
+    if (!editor && !framesStarted) Host::ShowStartupFailure(playerName + " cannot start\n" + message, options.frames > 0);
+    else std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+}
+
 void HandleWindowEvent(const Host::Event& event, bool& quit)
 {
     SystemEngine* system = SystemEngine::system;
@@ -113,40 +135,46 @@ int RunGame()
         startupConfig = nullptr;
         if (LumoraEngine::startUpHook) LumoraEngine::startUpHook();
         LoadFirstLevel(options.level.empty() ? std::string("LumoraLib/Splash.lumora") : options.level);
-
-        // The frame loop.
-        framesStarted = true;
-        const float frameTime = config.FPS;
-        bool quit = false;
-        for (unsigned frame = 1;; ++frame) {
-            auto frameStart = std::chrono::steady_clock::now();
-            SystemEngine* system = SystemEngine::system;
-
-            Host::SetCurrentFrame(frame);
-            Host::PumpEvents([&quit](const Host::Event& event) { HandleWindowEvent(event, quit); });
-
-            FrameLoop::ReadFrameInput(*system);
-
-            system->Update();
-            if (quit) break;
-
-            FrameLoop::TakeScreenshots(options, frame);
-            system->input.EndFrame();
-            Host::SwapBuffers();
-
-            FrameLoop::PaceFrame(*system, frameStart, frameTime);
-            if (options.frames > 0 && frame >= static_cast<unsigned>(options.frames)) break;
-        }
     } catch (...) {
         startupConfig = nullptr;
         shutDown();
         throw;
     }
 
-    // Shutdown.
-    Debug::Log("Closing Window...");
-    shutDown();
-    return 0;
+    // The frame loop, then the shutdown (also after a frame that failed).
+    framesStarted = true;
+    const float frameTime = config.FPS;
+    auto frame = [frameTime, number = 0u]() mutable {
+        ++number;
+        const auto frameStart = std::chrono::steady_clock::now();
+        SystemEngine* system = SystemEngine::system;
+
+        bool quit = false;
+        Host::SetCurrentFrame(number);
+        Host::PumpEvents([&quit](const Host::Event& event) { HandleWindowEvent(event, quit); });
+
+        FrameLoop::ReadFrameInput(*system);
+
+        system->Update();
+        if (quit) return false;
+
+        FrameLoop::TakeScreenshots(options, number);
+        system->input.EndFrame();
+        Host::SwapBuffers();
+
+        FrameLoop::PaceFrame(*system, frameStart, frameTime);
+        return !(options.frames > 0 && number >= static_cast<unsigned>(options.frames));
+    };
+    auto finish = [shutDown](std::exception_ptr failure) {
+        if (failure) {
+            shutDown();
+            return ReportFailure(failure, false);
+        }
+        Debug::Log("Closing Window...");
+        shutDown();
+        return 0;
+    };
+    return Host::RunFrames(frame, finish, options.deterministic);
 }
 
 } // namespace
@@ -165,6 +193,7 @@ int LumoraEngine::Start(int argc, char** systemArgv)
     // The name in messages to the player ("Talvenne", not "Talvenne.exe").
     std::string name = program;
     if (name.size() > 4 && (name.ends_with(".exe") || name.ends_with(".EXE"))) name.resize(name.size() - 4);
+    playerName = name;
     std::string error;
     if (!ParseStartOptions(argc, argv, options, error)) {
         // A run that never started leaves nothing in the log.
@@ -201,21 +230,13 @@ int LumoraEngine::Start(int argc, char** systemArgv)
 
     try {
         return options.editor ? CreateEditorWindow(options) : RunGame();
-    } catch (const std::exception& exception) {
-        const char* text = exception.what();
-        std::string message = text && *text ? text : "Unknown exception";
-        Debug::LogException(exception);
-        // Before the first frame the player is told why the game does not start.
-        if (!options.editor && !framesStarted)
-            Host::ShowStartupFailure(name + " cannot start\n" + message, options.frames > 0);
-        else std::fprintf(stderr, "%s\n", message.c_str());
-        throw;
     } catch (...) {
-        Debug::LogError("Unhandled Lumora Exception", 0);
-        std::fprintf(stderr, "Unhandled Lumora Exception\n");
+        ReportFailure(std::current_exception(), options.editor);
         throw;
     }
 }
+
+int LumoraEngine::ReportRunFailure(std::exception_ptr failure) { return ReportFailure(failure, options.editor); }
 
 void LumoraEngine::ToggleFullScreen(bool fullScreen)
 {

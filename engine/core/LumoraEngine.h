@@ -2,6 +2,8 @@
 
 #include "core/Export.h"
 
+#include <exception>
+
 class Editor;
 struct StartOptions;
 
@@ -26,6 +28,8 @@ public:
 private:
     // The level editor's start-up, loop and shutdown (--editor).
     static int CreateEditorWindow(const StartOptions& options);
+    // Logs a failure that ended the frames and tells the user; returns the exit status.
+    static int ReportRunFailure(std::exception_ptr failure);
 };
 
 // Blocks the calling thread for the given number of seconds.

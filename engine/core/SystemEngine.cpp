@@ -1,4 +1,5 @@
 #include "core/SystemEngine.h"
+#include "core/TaskThreadsInternal.h"
 
 #include "reflection/Document.h"
 #include "scene/GameObject.h"
@@ -49,6 +50,7 @@ SystemEngine::~SystemEngine()
     // The loader's workers stop before the caches they decode for go.
     assets.Stop();
     tasks.clear();
+    TaskThreads::Shutdown();
     destroyQueue.clear();
     objectsByName.clear();
 }
@@ -171,7 +173,7 @@ void SystemEngine::RegisterTask(const std::string& name, std::function<void()> b
         TaskScheduler::TaskLaunching();
         std::future<void> future;
         try {
-            future = std::async(std::launch::async, [body = std::move(body)]() {
+            future = TaskThreads::Launch([body = std::move(body)]() {
                 TaskScheduler::MarkTaskThread();
                 struct Finished {
                     ~Finished() { TaskScheduler::TaskFinished(); }

@@ -24,7 +24,7 @@
 #include "scene/Level.h"
 #include "scene/Transform.h"
 
-#include <GL/glew.h>
+#include "GLInternal.h"
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>

@@ -13,7 +13,7 @@
 #include "scene/Level.h"
 #include "scene/Transform.h"
 
-#include <GL/glew.h>
+#include "GLInternal.h"
 
 #include <chrono>
 #include <functional>

@@ -107,13 +107,15 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
     Host::ImGuiBackend::CoverArea(left, top, width, height);
     editor->EditorStart();
 
+    // The frame loop, then the shutdown (also after a frame that failed).
     const float frameTime = config.FPS;
-    for (unsigned frame = 1;; ++frame) {
+    auto frame = [&options, editor, frameTime, number = 0u]() mutable {
+        ++number;
         const auto frameStart = std::chrono::steady_clock::now();
         SystemEngine* system = SystemEngine::system;
 
-        Host::SetCurrentFrame(frame);
-        editor->SetFrame(frame);
+        Host::SetCurrentFrame(number);
+        editor->SetFrame(number);
         Host::PumpEvents([&](const Host::Event& event) {
             switch (event.kind) {
             case Host::Event::Quit:
@@ -136,23 +138,36 @@ int LumoraEngine::CreateEditorWindow(const StartOptions& options)
             std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
 
         editor->EditorUpdate();
-        if (editor->ShouldQuit()) break;
+        if (editor->ShouldQuit()) return false;
 
-        FrameLoop::TakeScreenshots(options, frame);
+        FrameLoop::TakeScreenshots(options, number);
         system->input.EndFrame();
         Host::SwapBuffers();
 
         FrameLoop::PaceFrame(*system, frameStart, frameTime);
-        if (options.frames > 0 && frame >= static_cast<unsigned>(options.frames)) break;
-    }
-
-    Debug::Log("Closing Window...");
-    editor->EditorDestroy();
-    delete SystemEngine::system;
-    SystemEngine::system = nullptr;
-    LumoraEngine::editor = nullptr;
-    LumoraEngine::hwnd = nullptr;
-    Host::DestroyGameWindow();
-    Host::Shutdown();
-    return 0;
+        return !(options.frames > 0 && number >= static_cast<unsigned>(options.frames));
+    };
+    // The editor is owned here from now on: in the browser this function returns
+    // before the frames end.
+    Editor* running = editor;
+    editor = nullptr;
+    auto finish = [running](std::exception_ptr failure) {
+        int status = 0;
+        if (failure) status = LumoraEngine::ReportRunFailure(failure);
+        else Debug::Log("Closing Window...");
+        try {
+            running->EditorDestroy();
+        } catch (...) {
+            if (!failure) status = LumoraEngine::ReportRunFailure(std::current_exception());
+        }
+        delete SystemEngine::system;
+        SystemEngine::system = nullptr;
+        if (LumoraEngine::editor == running) LumoraEngine::editor = nullptr;
+        LumoraEngine::hwnd = nullptr;
+        Host::DestroyGameWindow();
+        Host::Shutdown();
+        delete running;
+        return status;
+    };
+    return Host::RunFrames(frame, finish, options.deterministic);
 }

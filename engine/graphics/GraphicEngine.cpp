@@ -17,7 +17,7 @@
 #include "scene/Level.h"
 #include "scene/Transform.h"
 
-#include <GL/glew.h>
+#include "GLInternal.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <glm/gtc/matrix_transform.hpp>
@@ -117,8 +117,9 @@ GLuint BuildProgram(const std::string& vertexSource, const std::string& fragment
 GLuint CompileStage(GLenum stage, const std::string& source, const std::string& failure)
 {
     GLuint shader = glCreateShader(stage);
-    const char* text = source.c_str();
-    const GLint length = static_cast<GLint>(source.size());
+    const std::string adapted = Host::AdaptShaderSource(source, stage == GL_FRAGMENT_SHADER);
+    const char* text = adapted.c_str();
+    const GLint length = static_cast<GLint>(adapted.size());
     glShaderSource(shader, 1, &text, &length);
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
@@ -198,12 +199,11 @@ GLuint UploadTexture(GLuint texture, const unsigned char* pixels, int width, int
     // Rows of three-channel images are not padded to four bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * (format == GL_RGB ? 3u : 4u);
+    const GLint sized = format == GL_RGB ? GL_RGB8 : GL_RGBA8;
     if (whole) {
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, sized, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
     } else {
-        if (firstRow == 0)
-            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
-                         nullptr);
+        if (firstRow == 0) glTexImage2D(GL_TEXTURE_2D, 0, sized, width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
         if (rows > 0)
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width, rows, format, GL_UNSIGNED_BYTE,
                             pixels + rowBytes * static_cast<std::size_t>(firstRow));
@@ -431,7 +431,7 @@ unsigned int BuildAtlas(const std::vector<GlyphBitmap>& bitmaps, const std::vect
     glGenTextures(1, &atlas);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, kAtlasWidth, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasWidth, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -944,7 +944,7 @@ void GraphicEngine::AdoptFont(const std::string& path, DecodedFont& decoded)
             GLuint texture = 0;
             glGenTextures(1, &texture);
             glBindTexture(GL_TEXTURE_2D, texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, bitmap.width, bitmap.rows, 0, GL_RED, GL_UNSIGNED_BYTE,
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, bitmap.width, bitmap.rows, 0, GL_RED, GL_UNSIGNED_BYTE,
                          bitmap.coverage.empty() ? nullptr : bitmap.coverage.data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -6,7 +6,7 @@
 #include "graphics/Camera.h"
 #include "graphics/Mesh.h"
 
-#include <GL/glew.h>
+#include "GLInternal.h"
 #include <glm/glm.hpp>
 
 #include <cstring>
@@ -20,6 +20,12 @@ namespace {
 constexpr std::size_t kMaxSprites = 16384;
 // Texture unit of the batch's sprite records (the sprite's texture is on unit 0).
 constexpr GLint kRecordUnit = 1;
+// The records are a 2D RGBA32F texture (the one kind of floating-point table every GL
+// of the engine's, WebGL 2 included, can read in a vertex stage), five texels per
+// sprite, 408 sprites per row.
+constexpr std::size_t kSpritesPerRow = 408;
+constexpr GLsizei kRecordRowTexels = static_cast<GLsizei>(kSpritesPerRow * 5);
+static_assert(sizeof(SpriteRecord) == 5 * 4 * sizeof(float), "a record is five RGBA32F texels");
 
 } // namespace
 
@@ -28,16 +34,16 @@ Backend::Backend()
     glGenVertexArrays(1, &mainArray);
     glGenVertexArrays(1, &batchArray);
     glGenBuffers(1, &indexBuffer);
-    glGenBuffers(1, &recordBuffer);
     glGenTextures(1, &recordTexture);
 
     // Each sprite is the quad's own two triangles over four corners numbered 4k to
     // 4k + 3 (top left, bottom left, bottom right, top right): top left, bottom left,
     // bottom right, then top left, bottom right, top right. The vertex stage finds the
     // sprite and the corner in the vertex number; no vertex attribute is read.
-    GLint texels = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
-    maxSprites = std::min<std::size_t>(kMaxSprites, static_cast<std::size_t>(std::max(texels, 0)) / 5);
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    const std::size_t rows = size >= kRecordRowTexels ? static_cast<std::size_t>(size) : 0;
+    maxSprites = std::min<std::size_t>(kMaxSprites, rows * kSpritesPerRow);
     std::vector<std::uint16_t> indices;
     indices.reserve(maxSprites * 6);
     for (std::size_t sprite = 0; sprite < maxSprites; ++sprite) {
@@ -50,12 +56,13 @@ Backend::Backend()
                  indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(mainArray);
 
-    glBindBuffer(GL_TEXTURE_BUFFER, recordBuffer);
-    glBufferData(GL_TEXTURE_BUFFER, sizeof(SpriteRecord), nullptr, GL_STREAM_DRAW);
-    glBindTexture(GL_TEXTURE_BUFFER, recordTexture);
-    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, recordBuffer);
-    glBindTexture(GL_TEXTURE_BUFFER, 0);
-    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    // Read with texelFetch only: no filtering, no mipmaps (without these a texture with
+    // one level is incomplete and reads as zero).
+    glBindTexture(GL_TEXTURE_2D, recordTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     pending.reserve(1024);
 }
 
@@ -66,7 +73,6 @@ Backend::~Backend()
     for (const Twin& twin : twins)
         if (twin.twin != 0) glDeleteProgram(twin.twin);
     glDeleteTextures(1, &recordTexture);
-    glDeleteBuffers(1, &recordBuffer);
     glDeleteBuffers(1, &indexBuffer);
     glDeleteVertexArrays(1, &batchArray);
     glDeleteVertexArrays(1, &mainArray);
@@ -144,18 +150,20 @@ int Backend::Flush()
     if (pending.empty()) return 0;
     if (!batchBound) {
         glBindVertexArray(batchArray);
-        glActiveTexture(GL_TEXTURE0 + kRecordUnit);
-        glBindTexture(GL_TEXTURE_BUFFER, recordTexture);
-        glActiveTexture(GL_TEXTURE0);
-        glBindBuffer(GL_TEXTURE_BUFFER, recordBuffer);
         boundProgram = 0;
         batchBound = true;
     }
-    // All the quads gathered go up at once, into fresh storage (so that no draw waits
-    // for an earlier one); then one draw per run of quads of one program and texture,
-    // in order.
-    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(pending.size() * sizeof(SpriteRecord)), pending.data(),
-                 GL_STREAM_DRAW);
+    // All the quads gathered go up at once, whole rows, into fresh storage (so that no
+    // draw waits for an earlier one); then one draw per run of quads of one program and
+    // texture, in order.
+    const std::size_t count = pending.size();
+    const std::size_t rows = (count + kSpritesPerRow - 1) / kSpritesPerRow;
+    pending.resize(rows * kSpritesPerRow);
+    glActiveTexture(GL_TEXTURE0 + kRecordUnit);
+    glBindTexture(GL_TEXTURE_2D, recordTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kRecordRowTexels, static_cast<GLsizei>(rows), 0, GL_RGBA, GL_FLOAT,
+                 pending.data());
+    glActiveTexture(GL_TEXTURE0);
     for (const Run& run : runs) {
         if (run.program != boundProgram) UseBatchProgram(run.program);
         glBindTexture(GL_TEXTURE_2D, run.texture);
@@ -189,7 +197,6 @@ void Backend::Leave()
     Flush();
     if (!batchBound) return;
     glBindTexture(GL_TEXTURE_2D, 0);
-    glBindBuffer(GL_TEXTURE_BUFFER, 0);
     glBindVertexArray(mainArray);
     batchBound = false;
 }

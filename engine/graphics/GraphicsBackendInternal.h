@@ -97,7 +97,6 @@ private:
 
     unsigned int batchArray = 0; // vertex array of batched draws
     unsigned int indexBuffer = 0;
-    unsigned int recordBuffer = 0;
     unsigned int recordTexture = 0;
     std::size_t maxSprites = 0;
 

@@ -1,6 +1,6 @@
 #include "graphics/Mesh.h"
 
-#include <GL/glew.h>
+#include "GLInternal.h"
 
 namespace {
 constexpr float kDiagonal = 0.70710677f;

@@ -10,7 +10,7 @@
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
 
-#include <GL/glew.h>
+#include "GLInternal.h"
 #include <glm/glm.hpp>
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "reflection/Serialiser.h"
 #include "scene/GameObject.h"
 
-#include <GL/glew.h>
+#include "GLInternal.h"
 
 #include <stdexcept>
 

@@ -8,7 +8,7 @@
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
 
-#include <GL/glew.h>
+#include "GLInternal.h"
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 

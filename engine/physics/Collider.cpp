@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include <GL/glew.h>
+#include "GLInternal.h"
 #include <glm/gtc/matrix_transform.hpp>
 
 LUMORA_OBJECT_IMPL(Collider)

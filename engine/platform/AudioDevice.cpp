@@ -1,14 +1,11 @@
 #include "platform/AudioDevice.h"
+#include "platform/SystemInternal.h"
 
 #include <SDL.h>
 
 #include <climits>
 #include <cstring>
 #include <mutex>
-
-#ifdef __linux__
-#include <dlfcn.h>
-#endif
 
 namespace Host {
 
@@ -114,41 +111,6 @@ bool Convert(SDL_AudioFormat format, int channels, int sampleRate, const unsigne
     return true;
 }
 
-// While it lives, the ALSA library (which SDL's ALSA driver loads) keeps its error
-// messages to itself: on a machine without a sound card every failed open would print
-// several raw "ALSA lib ..." lines to the console. The reasons still reach the caller
-// through SDL's error text.
-#ifdef __linux__
-class QuietAlsa {
-public:
-    QuietAlsa()
-    {
-        library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-        if (!library) return;
-        setHandler = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
-        if (setHandler) setHandler(&Silent);
-    }
-    ~QuietAlsa()
-    {
-        if (setHandler) setHandler(nullptr); // ALSA's own handler again
-        if (library) dlclose(library);
-    }
-    QuietAlsa(const QuietAlsa&) = delete;
-    QuietAlsa& operator=(const QuietAlsa&) = delete;
-
-private:
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-    static void Silent(const char*, int, const char*, int, const char*, ...) {}
-
-    void* library = nullptr;
-    SetHandler setHandler = nullptr;
-};
-#else
-// Other systems have no ALSA to quieten.
-struct QuietAlsa {};
-#endif
-
 // Reads a whole WAV file from memory (a file whose chunks are cut short is refused
 // instead of read in part). The caller frees `buffer` with SDL_FreeWAV; an empty data
 // chunk gives no buffer.
@@ -200,7 +162,7 @@ bool AudioDevice::Open(AudioCallback callbackFunction, void* userData, const std
     callback = callbackFunction;
     user = userData;
     const std::vector<std::string> order = drivers.empty() ? std::vector<std::string>{"", "dummy"} : drivers;
-    QuietAlsa quiet;
+    System::QuietSoundLibrary quiet;
 
     for (const std::string& name : order) {
         const std::string label = name.empty() ? std::string("default") : name;

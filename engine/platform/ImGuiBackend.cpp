@@ -1,4 +1,5 @@
 #include "platform/ImGuiBackend.h"
+#include "platform/SystemInternal.h"
 
 #include "platform/PlatformInternal.h"
 
@@ -321,7 +322,7 @@ bool Initialise()
     if (started) return true;
     if (state.window == nullptr || state.context == nullptr || ImGui::GetCurrentContext() == nullptr) return false;
     if (!ImGui_ImplSDL2_InitForOpenGL(state.window, state.context)) return false;
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    if (!ImGui_ImplOpenGL3_Init(System::ImGuiShaderVersion())) {
         ImGui_ImplSDL2_Shutdown();
         return false;
     }

@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -188,8 +190,21 @@ int KeyCodeFromNumber(const std::string& token)
 bool ParseFloat(const std::string& token, float& value)
 {
     const char* end = token.data() + token.size();
+#if defined(__cpp_lib_to_chars)
     auto [last, status] = std::from_chars(token.data(), end, value);
     return status == std::errc() && last == end && std::isfinite(value);
+#else
+    // The C library's reading, held to what from_chars takes: no leading space or '+',
+    // no hexadecimal, infinity or NaN, the whole token.
+    if (token.empty() || !(std::isdigit(static_cast<unsigned char>(token[0])) || token[0] == '-' || token[0] == '.'))
+        return false;
+    for (char c : token)
+        if (c == 'x' || c == 'X' || c == 'n' || c == 'N' || c == 'i' || c == 'I') return false;
+    char* stop = nullptr;
+    errno = 0;
+    value = std::strtof(token.c_str(), &stop);
+    return stop == end && errno != ERANGE && std::isfinite(value);
+#endif
 }
 
 bool ParseDownUp(const std::string& token, bool& pressed)

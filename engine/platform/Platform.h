@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -58,6 +59,11 @@ LUMORA_API void* GetGLContext();
 // not positive keeps the current one).
 LUMORA_API void SetFullScreen(bool fullScreen, int windowWidth, int windowHeight);
 LUMORA_API void GetClientSize(int& width, int& height);
+// A shader's text for the context CreateGameWindow makes: the engine's shaders are
+// written in GLSL 3.30 core and kept as they are on the desktop; in the browser
+// (OpenGL ES 3.0) their version line becomes "#version 300 es" and default precisions
+// are declared after it (highp, so that the pictures match the desktop's).
+LUMORA_API std::string AdaptShaderSource(const std::string& source, bool fragment);
 LUMORA_API void SwapBuffers();
 // Reads the back buffer of the current frame (before the swap) and writes it as an
 // RGB PNG file, top row first. False with a reason when there is no window or the
@@ -191,7 +197,7 @@ LUMORA_API std::string ProgramFolder();
 LUMORA_API std::string ProgramName();
 // Where an installed program finds its data, relative to the program's folder:
 // "../share/<program name>" on Linux (the program in <prefix>/bin or <prefix>/games);
-// empty on Windows, where the data always sits beside the program.
+// empty on Windows and in the browser, where the data always sits beside the program.
 LUMORA_API std::string InstalledDataFolder();
 // Windows: a windowed program started from a console writes its standard output and
 // error there (unless they are redirected). Elsewhere nothing to do.
@@ -207,9 +213,33 @@ LUMORA_API void LocalTime(std::time_t seconds, std::tm& local);
 //             %APPDATA%\<program> on Windows;
 //   data (logs, saves): $XDG_DATA_HOME/<program> (default ~/.local/share/<program>) on
 //             Linux, %LOCALAPPDATA%\<program> on Windows.
+// In the browser both are /persistent/<program>, kept in the browser's storage
+// (IndexedDB) across reloads.
 // A relative XDG variable is ignored, as the XDG rules say. Empty when the environment
 // names no home at all.
 LUMORA_API std::string UserConfigFolder(const std::string& program);
 LUMORA_API std::string UserDataFolder(const std::string& program);
+// Tells the system that files under the player's folders were written (settings, a
+// saved level, the log): in the browser they are then copied to its storage, so that
+// they survive a reload; elsewhere files are already kept and nothing happens. Safe to
+// call from any thread, as often as files are written.
+LUMORA_API void FilesWritten();
+// Asks the memory allocator to give large freed blocks back to the system at once
+// (decoded images and sounds live for a moment and would otherwise stay resident).
+LUMORA_API void KeepLargeBlocksMapped();
+
+// ----------------------------------------------------------------------------- frames
+// Runs the program's frames: `frame` once per frame until it returns false or throws,
+// then `finish` with what it threw (null after a normal end), whose result is the
+// program's exit status. On the desktop this loops here and returns that status. In
+// the browser the page owns the loop: the browser calls `frame` once per animation
+// frame (with `several`, as many frames as fit in about 12 ms, for runs on a virtual
+// clock that need not keep real time), RunFrames does not return, and the program ends
+// with the status `finish` returns.
+LUMORA_API int RunFrames(const std::function<bool()>& frame, const std::function<int(std::exception_ptr)>& finish,
+                         bool several);
+// True where the system paces the frames itself (the browser's animation frames): the
+// frame loop then does not wait for the rest of a frame's time.
+LUMORA_API bool SystemPacesFrames();
 
 } // namespace Host

@@ -2,26 +2,15 @@
 // its OpenGL context, full screen, buffer swaps and screenshots.
 
 #include "platform/PlatformInternal.h"
+#include "platform/SystemInternal.h"
 
-#include <GL/glew.h>
+#include "GLInternal.h"
 #include <stb_image_write.h>
 
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMORA_LEAK_CHECKED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMORA_LEAK_CHECKED_BUILD 1
-#endif
-#endif
-#ifdef LUMORA_LEAK_CHECKED_BUILD
-#include <dlfcn.h>
-#include <link.h>
-#endif
 
 namespace Host {
 
@@ -31,24 +20,6 @@ State& GetState()
 {
     static State state;
     return state;
-}
-
-ContextInfo GetContextInfo()
-{
-    ContextInfo info;
-    if (SDL_GL_GetCurrentContext() == nullptr) return info;
-    glGetIntegerv(GL_MAJOR_VERSION, &info.major);
-    glGetIntegerv(GL_MINOR_VERSION, &info.minor);
-    if (info.major == 0) {
-        // Contexts older than 3.0 only answer with the version string ("2.1 Mesa ...").
-        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        if (version != nullptr) std::sscanf(version, "%d.%d", &info.major, &info.minor);
-    }
-    GLint profile = 0;
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-    info.core = (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
-    while (glGetError() != GL_NO_ERROR) {}
-    return info;
 }
 
 } // namespace Internal
@@ -65,62 +36,6 @@ std::string SDLError(const char* what)
     if (reason != nullptr && *reason != '\0') text += std::string(": ") + reason;
     return text;
 }
-
-// The entry points the renderer needs; when GLEW complains that it found no GLX
-// display (an EGL context) these still decide whether the context is usable.
-bool EntryPointsLoaded()
-{
-    return glGenVertexArrays != nullptr && glBindVertexArray != nullptr && glGenBuffers != nullptr &&
-           glBufferData != nullptr && glCreateShader != nullptr && glCreateProgram != nullptr &&
-           glUniformMatrix4fv != nullptr && glVertexAttribPointer != nullptr && glVertexAttribDivisor != nullptr &&
-           glDrawArraysInstanced != nullptr && glDrawElementsInstanced != nullptr && glGenerateMipmap != nullptr &&
-           glBindFramebuffer != nullptr;
-}
-
-// GLEW is initialised once per process, with the first context.
-bool LoadEntryPoints(std::string& error)
-{
-    static bool loaded = false;
-    if (loaded) return true;
-    glewExperimental = GL_TRUE;
-    GLenum result = glewInit();
-    // glewInit asks for the core-profile-less extension string and leaves an error.
-    while (glGetError() != GL_NO_ERROR) {}
-    bool usable = result == GLEW_OK;
-#ifdef GLEW_ERROR_NO_GLX_DISPLAY
-    if (result == GLEW_ERROR_NO_GLX_DISPLAY) usable = EntryPointsLoaded();
-#endif
-    if (!usable) {
-        error = "OpenGL entry points could not be loaded: ";
-        error += reinterpret_cast<const char*>(glewGetErrorString(result));
-        return false;
-    }
-    if (!EntryPointsLoaded()) {
-        error = "OpenGL entry points could not be loaded";
-        return false;
-    }
-    loaded = true;
-    return true;
-}
-
-#ifdef LUMORA_LEAK_CHECKED_BUILD
-// Mesa unloads its driver when SDL closes the display; the driver's static data then
-// disappears before the leak check runs, and the blocks it still references look
-// leaked. In sanitizer builds the driver stays loaded until the process ends.
-void KeepGLDriverLoaded()
-{
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-            if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos)
-                static_cast<std::vector<std::string>*>(data)->push_back(name);
-            return 0;
-        },
-        &drivers);
-    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-#endif
 
 void DestroyWindowAndContext(State& state)
 {
@@ -200,9 +115,7 @@ bool CreateGameWindow(const WindowConfig& config, std::string& error)
     }
 
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    System::SetContextAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -225,7 +138,7 @@ bool CreateGameWindow(const WindowConfig& config, std::string& error)
 
     state.context = SDL_GL_CreateContext(state.window);
     if (state.context == nullptr) {
-        error = SDLError("OpenGL 3.3 core context could not be created");
+        error = SDLError((std::string(System::ContextName()) + " context could not be created").c_str());
         DestroyWindowAndContext(state);
         return false;
     }
@@ -234,20 +147,16 @@ bool CreateGameWindow(const WindowConfig& config, std::string& error)
         DestroyWindowAndContext(state);
         return false;
     }
-    if (!LoadEntryPoints(error)) {
+    if (!System::LoadEntryPoints(error)) {
         DestroyWindowAndContext(state);
         return false;
     }
-    Internal::ContextInfo info = Internal::GetContextInfo();
-    if (info.major < 3 || (info.major == 3 && info.minor < 3)) {
-        error =
-            "OpenGL 3.3 is required, the driver gives " + std::to_string(info.major) + "." + std::to_string(info.minor);
+    error = System::CheckContext();
+    if (!error.empty()) {
         DestroyWindowAndContext(state);
         return false;
     }
-#ifdef LUMORA_LEAK_CHECKED_BUILD
-    KeepGLDriverLoaded();
-#endif
+    System::ContextCreated();
     // The frame loop paces itself; waiting for the vertical blank as well would
     // stretch every frame beyond the configured frame time.
     SDL_GL_SetSwapInterval(0);
@@ -326,10 +235,20 @@ bool SaveBackBufferPNG(const std::string& path, std::string& error)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
 
+    // Read as RGBA (the one format every GL, WebGL included, reads from the window),
+    // written as RGB.
+    while (glGetError() != GL_NO_ERROR) {}
+    const std::size_t rgbaRowBytes = static_cast<std::size_t>(width) * 4;
+    std::vector<unsigned char> rgba(rgbaRowBytes * static_cast<std::size_t>(height));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    GLenum readError = glGetError();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     std::vector<unsigned char> pixels(rowBytes * static_cast<std::size_t>(height));
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    GLenum readError = glGetError();
+    for (std::size_t i = 0, count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height); i < count; ++i) {
+        pixels[3 * i] = rgba[4 * i];
+        pixels[3 * i + 1] = rgba[4 * i + 1];
+        pixels[3 * i + 2] = rgba[4 * i + 2];
+    }
 
     glReadBuffer(static_cast<GLenum>(readBuffer));
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);

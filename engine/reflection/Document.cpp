@@ -60,6 +60,7 @@ void WriteDocumentText(const std::string& path, const std::string& text)
     std::error_code error;
     std::filesystem::remove(target, error);
     std::filesystem::rename(temporary, target, error);
+    if (!error) Host::FilesWritten();
 }
 
 } // namespace Serialisation

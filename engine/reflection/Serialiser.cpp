@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -76,7 +77,8 @@ std::string TakeDocumentBuffer(std::size_t capacity)
         if (spare.buffer.capacity() >= capacity) buffer.swap(spare.buffer);
     }
     buffer.clear();
-    buffer.reserve(capacity);
+    // Some standard libraries take a smaller reserve as a request to shrink.
+    if (buffer.capacity() < capacity) buffer.reserve(capacity);
     return buffer;
 }
 
@@ -122,15 +124,19 @@ void Serialiser::WritePrimitive(float value) { WritePrimitive(static_cast<double
 void Serialiser::WritePrimitive(double value)
 {
     char buffer[512];
+#if defined(__cpp_lib_to_chars)
     if (std::isfinite(value)) {
         // Fixed notation with six decimals, as printf's "%f" (the longest double takes
-        // 316 characters).
+        // 316 characters). Standard libraries without the floating-point conversions
+        // of <charconv> take printf's, which writes the same correctly rounded text
+        // (the engine never changes the C library's locale).
         std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
         if (result.ec == std::errc()) {
             text.append(buffer, result.ptr);
             return;
         }
     }
+#endif
     int length = std::snprintf(buffer, sizeof buffer, "%f", value);
     if (length > 0) text.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof buffer - 1));
 }
@@ -300,6 +306,12 @@ namespace {
 // library as before.
 template <class F> bool FastDecimal(const char* begin, const char* end, F& value)
 {
+#if !defined(__cpp_lib_to_chars)
+    // Without the floating-point from_chars the C library reads every number; its
+    // reading is correctly rounded too, so the values are the same.
+    (void)begin, (void)end, (void)value;
+    return false;
+#else
     const char* digits = begin < end && *begin == '-' ? begin + 1 : begin;
     if (digits >= end || !((*digits >= '0' && *digits <= '9') || *digits == '.')) return false;
     F parsed{};
@@ -307,6 +319,7 @@ template <class F> bool FastDecimal(const char* begin, const char* end, F& value
     if (result.ec != std::errc() || result.ptr >= end || *result.ptr != '<') return false;
     value = parsed;
     return true;
+#endif
 }
 
 } // namespace

@@ -180,6 +180,7 @@ bool PlayerSettings::Save(const std::string& path) const
         Debug::Log(("Settings: " + path + " cannot be written; the settings are not kept").c_str());
         return false;
     }
+    Host::FilesWritten();
     return true;
 }
 

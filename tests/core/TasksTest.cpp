@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 
 #include "core/LumoraEngine.h"
+#include "core/TaskThreadsInternal.h"
 
 #include <atomic>
 #include <thread>
@@ -14,6 +15,33 @@ TEST_F(EngineTest, TasksStartAtOnceAndAreSweptWhenFinished)
     EXPECT_TRUE(ran);
     SystemEngine::system->SweepTasks(true);
     EXPECT_EQ(SystemEngine::system->TaskCount(), 0u);
+}
+
+// Waves of tasks started in one frame, each wave all alive at once, run on threads that
+// are handed on from task to task: the engine never needs more threads than it has
+// tasks alive (where threads are started from a fixed pool, as in the browser, a new
+// thread per task would wait for the frame to end, and the frame waits for the task).
+TEST_F(EngineTest, TaskThreadsAreHandedOnFromWaveToWave)
+{
+    SystemEngine::gameState = Running;
+    constexpr int Waves = 8, PerWave = 6;
+    std::atomic<int> ran{0};
+    for (int wave = 0; wave < Waves; ++wave) {
+        std::atomic<int> running{0};
+        for (int i = 0; i < PerWave; ++i)
+            SystemEngine::system->StartTask("Test::Wave", [&running, &ran] {
+                ++running;
+                // Every task of the wave waits for the others: they hold a thread each.
+                for (int spin = 0; spin < 20000 && running < PerWave; ++spin)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                ++ran;
+            });
+        SystemEngine::system->SweepTasks(true);
+        EXPECT_EQ(running, PerWave) << "wave " << wave;
+    }
+    EXPECT_EQ(ran, Waves * PerWave);
+    EXPECT_GE(TaskThreads::ThreadCount(), static_cast<std::size_t>(PerWave));
+    EXPECT_LE(TaskThreads::ThreadCount(), static_cast<std::size_t>(2 * PerWave));
 }
 
 TEST_F(EngineTest, StoppedRefusesNewTasks)

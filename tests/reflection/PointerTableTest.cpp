@@ -8,6 +8,9 @@
 
 namespace {
 
+// Keys shifted this far lie near the top of the address space (of 32 or 64 bits).
+constexpr int FarShift = sizeof(std::uintptr_t) * 8 - 6;
+
 // Checks every key of `expected` and a few absent ones against `table`.
 void ExpectSameContents(Reflection::PointerTable<int>& table, const std::unordered_map<const void*, int>& expected,
                         const std::vector<const void*>& keys)
@@ -42,7 +45,7 @@ TEST(PointerTableTest, AgreesWithAReferenceMapUnderRandomInsertsAndErases)
     // Keys shaped like object addresses: aligned, close together, and a few far apart.
     std::vector<const void*> keys;
     for (std::uintptr_t i = 1; i <= 300; ++i) keys.push_back(reinterpret_cast<const void*>(i * 16));
-    for (std::uintptr_t i = 1; i <= 20; ++i) keys.push_back(reinterpret_cast<const void*>(i << 40));
+    for (std::uintptr_t i = 1; i <= 20; ++i) keys.push_back(reinterpret_cast<const void*>(i << FarShift));
 
     std::mt19937 random(12345);
     for (int round = 0; round < 20; ++round) {
@@ -66,8 +69,9 @@ TEST(PointerTableTest, AgreesWithAReferenceMapUnderRandomInsertsAndErases)
         // Copies are independent; a moved-from table is empty and usable.
         Reflection::PointerTable<int> copy = table;
         ExpectSameContents(copy, expected, keys);
-        copy.Insert(reinterpret_cast<const void*>(std::uintptr_t(1) << 50), 1);
-        EXPECT_EQ(table.Find(reinterpret_cast<const void*>(std::uintptr_t(1) << 50)), nullptr);
+        const void* absent = reinterpret_cast<const void*>((std::uintptr_t(1) << FarShift) + 8); // in no key list
+        copy.Insert(absent, 1);
+        EXPECT_EQ(table.Find(absent), nullptr);
         Reflection::PointerTable<int> moved = std::move(table);
         ExpectSameContents(moved, expected, keys);
         EXPECT_TRUE(table.empty());
