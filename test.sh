@@ -8,6 +8,9 @@
 #             loads, tasks started by physics callbacks, the game's page turns) in a
 #             ThreadSanitizer build
 #   windows   the Windows build (MinGW-w64), its zip, and its tests under wine
+#   web       the browser build (emscripten), its page, the engine's tests under node and
+#             the game's page in headless Chromium (scripted runs of both books compared
+#             with pictures of their own and with the desktop's)
 # Exits non-zero on any failure, and when a build finds no tests to run.
 #
 #   ./test.sh [-j N] [STAGE...]
@@ -27,10 +30,11 @@ stages=(
   "asan|Sanitizer build (ASan + UBSan)|asan_stage"
   "tsan|ThreadSanitizer build (threaded tests)|tsan_stage"
   "windows|Windows build (MinGW-w64, run under wine)|tools/windows/build.sh --package --test"
+  "web|Web build (emscripten, headless Chromium)|tools/web/build.sh --package --test"
 )
 
 usage() {
-  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 jobs="$(nproc)"

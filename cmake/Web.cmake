@@ -34,7 +34,7 @@ add_library(OpenGL::GL INTERFACE IMPORTED GLOBAL)
 # to 16 task threads alive at once; the page's helpers ($autoResumeAudioContext and
 # $dynCall for SDL's sound, and $stringToNewUTF8; listed in cmake/web/ since CMake would
 # mangle a '$' in a link option); the in-memory file system with IndexedDB for the player's
-# folders (tools/web/pre.js mounts /persistent).
+# folders (tools/web/index.html mounts /persistent).
 set(LUMORA_WEB_PAGE_LINK_OPTIONS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=256MB -sMAXIMUM_MEMORY=2GB

@@ -5,6 +5,12 @@ set(LUMORA_WEB_RUN ${PROJECT_SOURCE_DIR}/tools/web/run.sh --dir ${LUMORA_WEB_PAG
 set(browser_work ${CMAKE_CURRENT_BINARY_DIR}/work_browser)
 file(MAKE_DIRECTORY ${browser_work})
 
+# The runner's own test: arguments, files, screenshots, exit codes, aborts, hangs, keys,
+# the click, the isolation message and the browser's storage, with a small program.
+add_test(NAME web/Runner.SelfTest COMMAND ${PROJECT_SOURCE_DIR}/tools/web/selftest.sh)
+set_tests_properties(web/Runner.SelfTest PROPERTIES TIMEOUT 900 RESOURCE_LOCK chromium
+  ENVIRONMENT "LUMORA_WEB_PREFIX=${LUMORA_WEB_PREFIX};LUMORA_WEB_SELFTEST_DIR=${CMAKE_BINARY_DIR}/selftest")
+
 # A player's page waits for "Click to play", starts on the click and runs the game.
 add_test(NAME web/Browser.ThePageStartsOnAClickAndRunsTheGame
   COMMAND ${LUMORA_WEB_RUN} --timeout 300 --click -- --deterministic --frames 120
@@ -17,6 +23,11 @@ add_test(NAME web/Browser.WithoutIsolationHeadersThePageSaysWhatItNeeds
   WORKING_DIRECTORY ${browser_work})
 set_tests_properties(web/Browser.WithoutIsolationHeadersThePageSaysWhatItNeeds PROPERTIES
   WILL_FAIL FALSE PASS_REGULAR_EXPRESSION "Cross-Origin-Embedder-Policy")
+
+# Settings chosen in the page are there after a reload (the browser's storage).
+add_test(NAME web/Browser.SettingsSurviveAReload
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/web/settings_kept.py --dir ${LUMORA_WEB_PAGE_DIR}
+    --work ${browser_work}/web_settings_kept)
 
 # The books' recordings replayed in the browser, from the main menu through the first
 # pages (the pictures and the moments the desktop's playthrough shows up to there).
@@ -31,8 +42,8 @@ foreach(entry "book01=4300" "book02=3500")
 endforeach()
 
 set_tests_properties(web/Browser.ThePageStartsOnAClickAndRunsTheGame
-  web/Browser.WithoutIsolationHeadersThePageSaysWhatItNeeds PROPERTIES TIMEOUT 600)
+  web/Browser.WithoutIsolationHeadersThePageSaysWhatItNeeds web/Browser.SettingsSurviveAReload PROPERTIES TIMEOUT 600)
 # One browser at a time: SwiftShader and the page's threads take every core.
 set_tests_properties(web/Browser.ThePageStartsOnAClickAndRunsTheGame
-  web/Browser.WithoutIsolationHeadersThePageSaysWhatItNeeds web/Playthrough.book01 web/Playthrough.book02
-  PROPERTIES RESOURCE_LOCK chromium)
+  web/Browser.WithoutIsolationHeadersThePageSaysWhatItNeeds web/Browser.SettingsSurviveAReload
+  web/Playthrough.book01 web/Playthrough.book02 PROPERTIES RESOURCE_LOCK chromium)

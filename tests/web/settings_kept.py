@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""The player's settings survive a reload of the page.
+
+    settings_kept.py --work DIR [--dir PAGE_DIR]
+
+Three runs of the shipped page in headless Chromium (tools/web/run.sh), the first two in
+one browser profile: the first lowers the volume in the main menu's Settings by keys and
+quits through the quit prompt's Yes; the second, a new page in the same profile, opens
+Settings and must show what the first left there (the settings file lives in the
+browser's storage, /persistent/talvenne). The third, in a fresh profile, must show the
+default volume instead, so the comparison sees the difference it is looking for.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from playthrough import ROOT, differing_pixels, read_png  # noqa: E402
+
+DOWN, LEFT, RIGHT, RETURN, ESCAPE = 40, 37, 39, 13, 27
+
+
+def presses(frames_keys):
+    lines = ["1 mouse 4 4"]
+    for frame, key in frames_keys:
+        lines += [f"{frame} key {key} down", f"{frame + 1} key {key} up"]
+    return "\n".join(lines) + "\n"
+
+
+def run(page, work, name, script, frames, shots, profile=None):
+    path = os.path.join(work, name + ".input")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(script)
+    command = [os.path.join(ROOT, "tools/web/run.sh"), "--dir", page, "--timeout", "600"]
+    if profile:
+        command += ["--profile", profile]
+    command += ["--", "--deterministic", "--level", "Assets/Levels/Main Menu.lumora", "--input", path,
+                "--frames", str(frames)]
+    for frame, picture in shots:
+        command += ["--screenshot", f"{frame}:{os.path.join(work, picture)}"]
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if result.returncode != 0:
+        print(result.stdout[-4000:])
+        raise SystemExit(f"{name}: the page ended with {result.returncode}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--dir", default=os.path.join(ROOT, "build-web/web"))
+    options = parser.parse_args()
+    work = os.path.abspath(options.work)
+    if os.path.basename(work) != "web_settings_kept":
+        raise SystemExit("the work folder must be named web_settings_kept")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    profile = os.path.join(work, "profile")
+
+    # Down, Down, Enter: Settings; Enter twice on minus: the volume two drops lower. Escape:
+    # the main menu; Escape: the quit prompt, Yes.
+    run(options.dir, work, "first", presses([(20, DOWN), (30, DOWN), (40, RETURN), (130, RETURN), (150, RETURN),
+                                             (230, ESCAPE), (320, ESCAPE), (340, RETURN), (355, LEFT), (360, RIGHT),
+                                             (370, LEFT), (380, RETURN)]),
+        900, [(200, "lowered.png")], profile)
+    open_settings = presses([(20, DOWN), (30, DOWN), (40, RETURN)])
+    run(options.dir, work, "second", open_settings, 200, [(180, "kept.png")], profile)
+    run(options.dir, work, "fresh", open_settings, 200, [(180, "default.png")])
+
+    lowered, kept, default = (read_png(os.path.join(work, p)) for p in ("lowered.png", "kept.png", "default.png"))
+    same = differing_pixels(lowered, kept, 3)
+    changed = differing_pixels(default, kept, 3)
+    print(f"the reloaded page's Settings differ from the first run's in {same} pixels, "
+          f"from a fresh profile's in {changed}")
+    if same > 50:
+        print("the settings chosen in the first run were not kept by the reloaded page")
+        return 1
+    if changed < 200:
+        print("a fresh profile shows the same volume: the test cannot tell kept settings from the defaults")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
