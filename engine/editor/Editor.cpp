@@ -60,14 +60,11 @@ std::size_t ClearReferencesTo(GameObject* object)
                 continue;
             }
             auto* base = static_cast<unsigned char*>(dynamic_cast<void*>(component));
-            for (const Reflection::Member& member : members) {
-                if (!member.type || !member.type->GetValue() || !member.type->GetValue()->IsPointer()) continue;
-                void*& field = *reinterpret_cast<void**>(base + member.offset);
-                if (field && gone.count(field)) {
-                    field = nullptr;
-                    ++cleared;
-                }
-            }
+            // Pointers into the tree are emptied; lists of pointers lose those entries.
+            const auto isGone = [&gone](const void* at) { return gone.count(at) != 0; };
+            for (const Reflection::Member& member : members)
+                if (member.type && member.type->GetValue())
+                    cleared += member.type->GetValue()->DropReferences(base + member.offset, isGone);
         }
         for (GameObject* child : current->GetChildrens())
             if (child && child != current) visit(child);

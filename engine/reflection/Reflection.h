@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <map>
@@ -277,6 +278,10 @@ public:
         // Throws a pointer of the kind's own class, for run-time conversion to a
         // base class (see Reflection::Upcast).
         virtual void ThrowPointer(void* object) const = 0;
+        // Drops the references of the value at `at` to objects `gone` names: a pointer
+        // is emptied, the entries of a list or vector of pointers are removed. Returns
+        // how many were dropped (0 for every other kind).
+        virtual std::size_t DropReferences(void* at, const std::function<bool(const void*)>& gone) const = 0;
     };
 
     template <class T> class TemplateValue;
@@ -373,6 +378,26 @@ public:
     {
         if constexpr (std::is_class_v<Object>) throw static_cast<Object*>(object);
         else throw object;
+    }
+    std::size_t DropReferences(void* at, const std::function<bool(const void*)>& gone) const override
+    {
+        if (!at) return 0;
+        if constexpr (std::is_pointer_v<U>) {
+            U& pointer = *static_cast<U*>(at);
+            if (!pointer || !gone(static_cast<const void*>(pointer))) return 0;
+            pointer = nullptr;
+            return 1;
+        } else if constexpr (IsStdList<U>::value || IsStdVector<U>::value) {
+            if constexpr (std::is_pointer_v<typename U::value_type>) {
+                return static_cast<std::size_t>(std::erase_if(*static_cast<U*>(at), [&gone](const auto& entry) {
+                    return entry && gone(static_cast<const void*>(entry));
+                }));
+            } else {
+                return 0;
+            }
+        } else {
+            return 0;
+        }
     }
 };
 

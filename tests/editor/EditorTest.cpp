@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ public:
 
     GameObject* target = nullptr;
     GameObject* inner = nullptr;
+    std::list<GameObject*> group;
 };
 
 // Destroys its object when the game starts.
@@ -84,11 +86,13 @@ void TestLink::Serialise(Serialisation::Serialiser& serialiser)
     Behaviour::Serialise(serialiser);
     serialiser.Element("Target", target);
     serialiser.Element("Inner", inner);
+    serialiser.Element("Group", group);
 }
 void TestLink::InitReflection(Reflection::Type& type)
 {
     type.AddMember<GameObject*>("Target", LUMORA_OFFSET(TestLink, target));
     type.AddMember<GameObject*>("Inner", LUMORA_OFFSET(TestLink, inner));
+    type.AddMember<std::list<GameObject*>>("Group", LUMORA_OFFSET(TestLink, group));
 }
 
 LUMORA_OBJECT_IMPL(TestVanisher)
@@ -552,6 +556,39 @@ TEST_F(EditorTest, PastedCopiesReferToTheObjectsOutsideThem)
         EXPECT_EQ(TestSupport::CountOccurrences(document, ">Far<"), fars);
         EXPECT_EQ(TestSupport::CountOccurrences(document, ">Inner<"), 2u);
     }
+}
+
+// Deleting objects that another object's component names, alone or in a list, leaves
+// neither a pointer nor a list entry to the freed objects: the level written right after
+// names only what is left.
+TEST_F(EditorTest, DeletingObjectsEmptiesPointersAndListEntriesThatNameThem)
+{
+    Run("create-empty");
+    Run("rename First");
+    Run("create-empty");
+    Run("rename Second");
+    GameObject* holder = editor->CreateEmpty();
+    holder->AddComponent(TestLink());
+    auto* link = holder->GetComponent<TestLink>();
+    ASSERT_NE(link, nullptr);
+    link->target = TopLevel("First");
+    link->group = {TopLevel("First"), TopLevel("Second"), TopLevel("First")};
+    editor->Select(holder);
+    Run("rename Holder");
+
+    Run("select First");
+    Run("delete");
+    EXPECT_EQ(link->target, nullptr);
+    EXPECT_EQ(link->group, (std::list<GameObject*>{TopLevel("Second")}));
+    std::string document = editor->GetLevelDocument();
+    EXPECT_EQ(TestSupport::CountOccurrences(document, ">First<"), 0u);
+
+    Run("select Second");
+    Run("delete");
+    EXPECT_TRUE(link->group.empty());
+    document = editor->GetLevelDocument();
+    EXPECT_EQ(TestSupport::CountOccurrences(document, ">Second<"), 0u);
+    EXPECT_NE(document.find(">Holder<"), std::string::npos);
 }
 
 // New Level with unsaved edits asks first, as Load Level does: No drops the edits,
