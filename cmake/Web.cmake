@@ -12,6 +12,11 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 list(APPEND CMAKE_FIND_ROOT_PATH ${LUMORA_WEB_PREFIX})
 
 add_compile_options(-pthread -fexceptions)
+# emscripten's compiler is clang, whose -Wall also checks what the reflection macro
+# (LUMORA_OBJECT) cannot say: it declares the same virtual functions in a root class and
+# in the classes derived from it, so they cannot be marked override, and each class's
+# Equal takes its own type, hiding the base's (GCC's -Wall does not look for either).
+add_compile_options(-Wno-inconsistent-missing-override -Wno-overloaded-virtual)
 add_link_options(-pthread -fexceptions)
 
 find_package(PkgConfig REQUIRED)

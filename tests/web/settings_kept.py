@@ -4,15 +4,17 @@
     settings_kept.py --work DIR [--dir PAGE_DIR]
 
 Three runs of the shipped page in headless Chromium (tools/web/run.sh), the first two in
-one browser profile: the first lowers the volume in the main menu's Settings by keys and
-quits through the quit prompt's Yes; the second, a new page in the same profile, opens
-Settings and must show what the first left there (the settings file lives in the
-browser's storage, /persistent/talvenne). The third, in a fresh profile, must show the
-default volume instead, so the comparison sees the difference it is looking for.
+one browser profile and on one port (the browser keeps storage per origin): the first
+lowers the volume in the main menu's Settings by keys and quits through the quit prompt's
+Yes; the second, a new page in the same profile, opens Settings and must show what the
+first left there (the settings file lives in the browser's storage,
+/persistent/talvenne). The third, in a fresh profile, must show the default volume
+instead, so the comparison sees the difference it is looking for.
 """
 import argparse
 import os
 import shutil
+import socket
 import subprocess
 import sys
 
@@ -29,13 +31,21 @@ def presses(frames_keys):
     return "\n".join(lines) + "\n"
 
 
-def run(page, work, name, script, frames, shots, profile=None):
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def run(page, work, name, script, frames, shots, profile=None, port=None):
     path = os.path.join(work, name + ".input")
     with open(path, "w", encoding="utf-8") as f:
         f.write(script)
     command = [os.path.join(ROOT, "tools/web/run.sh"), "--dir", page, "--timeout", "600"]
     if profile:
         command += ["--profile", profile]
+    if port:
+        command += ["--port", str(port)]
     command += ["--", "--deterministic", "--level", "Assets/Levels/Main Menu.lumora", "--input", path,
                 "--frames", str(frames)]
     for frame, picture in shots:
@@ -57,15 +67,17 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     profile = os.path.join(work, "profile")
+    # The page's storage belongs to its origin: both runs of the profile serve it on one port.
+    port = free_port()
 
     # Down, Down, Enter: Settings; Enter twice on minus: the volume two drops lower. Escape:
     # the main menu; Escape: the quit prompt, Yes.
     run(options.dir, work, "first", presses([(20, DOWN), (30, DOWN), (40, RETURN), (130, RETURN), (150, RETURN),
                                              (230, ESCAPE), (320, ESCAPE), (340, RETURN), (355, LEFT), (360, RIGHT),
                                              (370, LEFT), (380, RETURN)]),
-        900, [(200, "lowered.png")], profile)
+        900, [(200, "lowered.png")], profile, port)
     open_settings = presses([(20, DOWN), (30, DOWN), (40, RETURN)])
-    run(options.dir, work, "second", open_settings, 200, [(180, "kept.png")], profile)
+    run(options.dir, work, "second", open_settings, 200, [(180, "kept.png")], profile, port)
     run(options.dir, work, "fresh", open_settings, 200, [(180, "default.png")])
 
     lowered, kept, default = (read_png(os.path.join(work, p)) for p in ("lowered.png", "kept.png", "default.png"))
