@@ -296,7 +296,8 @@ fi
 # ----------------------------------------------------------------------------- project
 echo "== Web build (emscripten, Release) in $build"
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH=""
-configure_log="$build.configure.log"
+mkdir -p "$build"
+configure_log="$build/configure.log"
 mkdir -p "$(dirname "$build")"
 # Test programs that need no browser run under node; a node newer than emscripten 3.1.6
 # loads the .wasm with its own fetch() (and fails) unless that is turned off.
