@@ -24,6 +24,10 @@ add_test(NAME web/Browser.WithoutIsolationHeadersThePageSaysWhatItNeeds
 set_tests_properties(web/Browser.WithoutIsolationHeadersThePageSaysWhatItNeeds PROPERTIES
   WILL_FAIL FALSE PASS_REGULAR_EXPRESSION "Cross-Origin-Embedder-Policy")
 
+# Real key presses from the browser enter a book from the main menu.
+add_test(NAME web/Browser.RealKeyPressesEnterABookFromTheMenu
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/web/real_keys.py --dir ${LUMORA_WEB_PAGE_DIR} --work ${browser_work}/web_real_keys)
+
 # Settings chosen in the page are there after a reload (the browser's storage).
 add_test(NAME web/Browser.SettingsSurviveAReload
   COMMAND ${PROJECT_SOURCE_DIR}/tests/web/settings_kept.py --dir ${LUMORA_WEB_PAGE_DIR}
@@ -42,8 +46,9 @@ foreach(entry "book01=4300" "book02=3500")
 endforeach()
 
 set_tests_properties(web/Browser.ThePageStartsOnAClickAndRunsTheGame
-  web/Browser.WithoutIsolationHeadersThePageSaysWhatItNeeds web/Browser.SettingsSurviveAReload PROPERTIES TIMEOUT 600)
+  web/Browser.WithoutIsolationHeadersThePageSaysWhatItNeeds web/Browser.SettingsSurviveAReload
+  web/Browser.RealKeyPressesEnterABookFromTheMenu PROPERTIES TIMEOUT 600)
 # One browser at a time: SwiftShader and the page's threads take every core.
 set_tests_properties(web/Browser.ThePageStartsOnAClickAndRunsTheGame
   web/Browser.WithoutIsolationHeadersThePageSaysWhatItNeeds web/Browser.SettingsSurviveAReload
-  web/Playthrough.book01 web/Playthrough.book02 PROPERTIES RESOURCE_LOCK chromium)
+  web/Browser.RealKeyPressesEnterABookFromTheMenu web/Playthrough.book01 web/Playthrough.book02 PROPERTIES RESOURCE_LOCK chromium)

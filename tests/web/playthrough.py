@@ -105,6 +105,23 @@ def shipped_frame_time():
     return re.search(r'<FPS type="float">([^<]+)</FPS>', config).group(1)
 
 
+def make_data(work):
+    """A data folder in `work`: the game's, with a window of the references' size."""
+    data = os.path.join(work, "data")
+    shutil.copytree(os.path.join(ROOT, "data/LumoraLib"), os.path.join(data, "LumoraLib"),
+                    ignore=shutil.ignore_patterns("LumoraEngine.log", "EngineConfig.config"))
+    shutil.copytree(os.path.join(ROOT, "data/Assets"), os.path.join(data, "Assets"), copy_function=os.link)
+    with open(os.path.join(data, "LumoraLib/GameConfig.config"), "w", encoding="utf-8") as f:
+        f.write('<Serialiser type="GameConfig">\n<Title type="std::string">Test</Title>\n'
+                f'<Resolution type="Vector2">\n<X type="float">{WIDTH}.000000</X>\n<Y type="float">{HEIGHT}.000000</Y>\n'
+                f'</Resolution>\n<WindowSize type="Vector2">\n<X type="float">{WIDTH}.000000</X>\n'
+                f'<Y type="float">{HEIGHT}.000000</Y>\n</WindowSize>\n'
+                '<RunInBackground type="bool">1</RunInBackground>\n<RunInFullScreen type="bool">0</RunInFullScreen>\n'
+                f'<FPS type="float">{shipped_frame_time()}</FPS>\n<DefaultLevel type="std::string"></DefaultLevel>\n'
+                '<GameIcon type="std::string"></GameIcon>\n</Serialiser>')
+    return data
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--book", required=True)
@@ -119,19 +136,7 @@ def main():
     if os.path.basename(work) != "web_playthrough_" + options.book:
         raise SystemExit("the work folder must be named web_playthrough_" + options.book)
     shutil.rmtree(work, ignore_errors=True)
-    data = os.path.join(work, "data")
-    # The game's data, with a window of the references' size.
-    shutil.copytree(os.path.join(ROOT, "data/LumoraLib"), os.path.join(data, "LumoraLib"),
-                    ignore=shutil.ignore_patterns("LumoraEngine.log", "EngineConfig.config"))
-    shutil.copytree(os.path.join(ROOT, "data/Assets"), os.path.join(data, "Assets"), copy_function=os.link)
-    with open(os.path.join(data, "LumoraLib/GameConfig.config"), "w", encoding="utf-8") as f:
-        f.write('<Serialiser type="GameConfig">\n<Title type="std::string">Test</Title>\n'
-                f'<Resolution type="Vector2">\n<X type="float">{WIDTH}.000000</X>\n<Y type="float">{HEIGHT}.000000</Y>\n'
-                f'</Resolution>\n<WindowSize type="Vector2">\n<X type="float">{WIDTH}.000000</X>\n'
-                f'<Y type="float">{HEIGHT}.000000</Y>\n</WindowSize>\n'
-                '<RunInBackground type="bool">1</RunInBackground>\n<RunInFullScreen type="bool">0</RunInFullScreen>\n'
-                f'<FPS type="float">{shipped_frame_time()}</FPS>\n<DefaultLevel type="std::string"></DefaultLevel>\n'
-                '<GameIcon type="std::string"></GameIcon>\n</Serialiser>')
+    data = make_data(work)
     pictures = os.path.join(work, "pictures")
     command = [os.path.join(ROOT, "tools/web/run.sh"), "--dir", options.dir, "--timeout", "1500", "--",
                "--data", data, "--deterministic", "--level", "Assets/Levels/Main Menu.lumora",
