@@ -310,8 +310,14 @@ cmake --build "$build" -j"$jobs"
 
 # The page's folder: the program's files beside tools/web/index.html.
 program_files=(Talvenne.js Talvenne.wasm Talvenne.data)
-program_js="$(find "$build" -name Talvenne.js -not -path "$build/web/*" -not -path "*/CMakeFiles/*" | head -n 1)"
-if [ -z "$program_js" ] && [ -f "$build/web/Talvenne.js" ]; then program_js="$build/web/Talvenne.js"; fi
+# The game's CMake links it into $build/web itself; elsewhere in the build folder only a
+# build that puts it somewhere else (never the runner's self-test program, whose page
+# is also called Talvenne.js) is looked for.
+program_js=""
+if [ -f "$build/web/Talvenne.js" ]; then program_js="$build/web/Talvenne.js"; else
+  program_js="$(find "$build" -name Talvenne.js -not -path "$build/web/*" -not -path "$build/selftest/*" \
+    -not -path "*/CMakeFiles/*" | head -n 1)"
+fi
 [ -n "$program_js" ] || { echo "the build made no Talvenne.js" >&2; exit 1; }
 program_dir="$(dirname "$program_js")"
 [ -f "$program_dir/Talvenne.worker.js" ] && program_files+=(Talvenne.worker.js)
