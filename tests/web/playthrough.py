@@ -105,6 +105,32 @@ def shipped_frame_time():
     return re.search(r'<FPS type="float">([^<]+)</FPS>', config).group(1)
 
 
+def page_test_options(description, folder_name):
+    """The options of a browser test that needs a page folder and a fresh work folder
+    named `folder_name` (emptied here): (options, absolute work folder)."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--work", required=True, help="a folder of this test's own (emptied)")
+    parser.add_argument("--dir", default=os.path.join(ROOT, "build-web/web"), help="the page's folder")
+    options = parser.parse_args()
+    work = os.path.abspath(options.work)
+    if os.path.basename(work) != folder_name:
+        raise SystemExit("the work folder must be named " + folder_name)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    return options, work
+
+
+def run_page(command, what):
+    """Runs tools/web/run.sh with `command` (its arguments); its output, or the end of it
+    and an exit when the page did not end with status 0."""
+    result = subprocess.run([os.path.join(ROOT, "tools/web/run.sh")] + command, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    if result.returncode != 0:
+        print(result.stdout[-4000:])
+        raise SystemExit(f"{what}: the page ended with {result.returncode}")
+    return result.stdout
+
+
 def make_data(work):
     """A data folder in `work`: the game's, with a window of the references' size."""
     data = os.path.join(work, "data")

@@ -11,15 +11,12 @@ first left there (the settings file lives in the browser's storage,
 /persistent/talvenne). The third, in a fresh profile, must show the default volume
 instead, so the comparison sees the difference it is looking for.
 """
-import argparse
 import os
-import shutil
 import socket
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from playthrough import ROOT, differing_pixels, read_png  # noqa: E402
+from playthrough import differing_pixels, page_test_options, read_png, run_page  # noqa: E402
 
 DOWN, LEFT, RIGHT, RETURN, ESCAPE = 40, 37, 39, 13, 27
 
@@ -41,7 +38,7 @@ def run(page, work, name, script, frames, shots, profile=None, port=None):
     path = os.path.join(work, name + ".input")
     with open(path, "w", encoding="utf-8") as f:
         f.write(script)
-    command = [os.path.join(ROOT, "tools/web/run.sh"), "--dir", page, "--timeout", "600"]
+    command = ["--dir", page, "--timeout", "600"]
     if profile:
         command += ["--profile", profile]
     if port:
@@ -50,22 +47,11 @@ def run(page, work, name, script, frames, shots, profile=None, port=None):
                 "--frames", str(frames)]
     for frame, picture in shots:
         command += ["--screenshot", f"{frame}:{os.path.join(work, picture)}"]
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if result.returncode != 0:
-        print(result.stdout[-4000:])
-        raise SystemExit(f"{name}: the page ended with {result.returncode}")
+    run_page(command, name)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--dir", default=os.path.join(ROOT, "build-web/web"))
-    options = parser.parse_args()
-    work = os.path.abspath(options.work)
-    if os.path.basename(work) != "web_settings_kept":
-        raise SystemExit("the work folder must be named web_settings_kept")
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    options, work = page_test_options(__doc__, "web_settings_kept")
     profile = os.path.join(work, "profile")
     # The page's storage belongs to its origin: both runs of the profile serve it on one port.
     port = free_port()
