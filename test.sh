@@ -22,15 +22,17 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# The stages, in order: name, title and the command that runs it (a function below or a
-# script). A new stage is one more line.
+# The stages, in order: name, title, the command that runs it (a function below or a
+# script) and the Debian packages it needs (LUMORA_<that>_PACKAGES of tools/deps.sh). A
+# new stage is one more line.
+source tools/deps.sh
 stages=(
-  "release|Release build|release_stage"
-  "package|Debian package|package_stage"
-  "asan|Sanitizer build (ASan + UBSan)|asan_stage"
-  "tsan|ThreadSanitizer build (threaded tests)|tsan_stage"
-  "windows|Windows build (MinGW-w64, run under wine)|tools/windows/build.sh --package --test"
-  "web|Web build (emscripten, headless Chromium)|tools/web/build.sh --package --test"
+  "release|Release build|release_stage|TEST"
+  "package|Debian package|package_stage|PACKAGE"
+  "asan|Sanitizer build (ASan + UBSan)|asan_stage|TEST"
+  "tsan|ThreadSanitizer build (threaded tests)|tsan_stage|TEST"
+  "windows|Windows build (MinGW-w64, run under wine)|tools/windows/build.sh --package --test|WINDOWS"
+  "web|Web build (emscripten, headless Chromium)|tools/web/build.sh --package --test|WEB"
 )
 
 usage() {
@@ -62,8 +64,14 @@ for name in "${chosen[@]}"; do
 done
 [ ${#chosen[@]} -gt 0 ] || chosen=("${names[@]}")
 
-source tools/deps.sh
-lumora_install_packages "$LUMORA_TEST_PACKAGES"
+# What every chosen stage needs, installed at once (one apt-get run).
+wanted=""
+for entry in "${stages[@]}"; do
+  IFS='|' read -r name title command packages <<<"$entry"
+  list="LUMORA_${packages}_PACKAGES"
+  [[ " ${chosen[*]} " == *" $name "* ]] && wanted+=" ${!list}"
+done
+lumora_install_packages "$(echo $wanted | tr ' ' '\n' | sort -u | tr '\n' ' ')"
 
 export LUMORA_JOBS="$jobs" CTEST_PARALLEL_LEVEL="$jobs"
 export SDL_AUDIODRIVER=dummy
@@ -84,8 +92,13 @@ package_stage() {
   tests/install/deb_check.sh dist build-deb/deb_check
 }
 
+# The sanitizer builds are optimised lightly and keep line tables only: enough for the
+# checkers' reports, at half the compile time of -O2 -g.
+sanitizer_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+
 asan_stage() {
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_TESTS=ON -DLUMORA_SANITIZE=ON >/dev/null
+  cmake -S . -B build-asan "${sanitizer_options[@]}" -DLUMORA_BUILD_TESTS=ON -DLUMORA_SANITIZE=ON >/dev/null
   cmake --build build-asan -j"$jobs"
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     run_suite build-asan
@@ -93,7 +106,7 @@ asan_stage() {
 
 tsan_stage() {
   # Only the threaded tests are registered in this build (tests/CMakeLists.txt).
-  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_TESTS=ON -DLUMORA_TSAN=ON >/dev/null
+  cmake -S . -B build-tsan "${sanitizer_options[@]}" -DLUMORA_BUILD_TESTS=ON -DLUMORA_TSAN=ON >/dev/null
   cmake --build build-tsan -j"$jobs"
   run_suite build-tsan
 }
@@ -102,14 +115,17 @@ tsan_stage() {
 current=""
 trap 'status=$?; if [ $status -ne 0 ] && [ -n "$current" ]; then
   echo "test.sh: stage \"$current\" failed (status $status); rerun it alone with ./test.sh $current" >&2; fi' EXIT
+# The times of the stages run so far are repeated at the start of each, so that the end
+# of a log that was cut short still tells where the time went.
+times=""
 for entry in "${stages[@]}"; do
-  name="${entry%%|*}" rest="${entry#*|}"
-  title="${rest%%|*}" command="${rest#*|}"
+  IFS='|' read -r name title command packages <<<"$entry"
   [[ " ${chosen[*]} " == *" $name "* ]] || continue
-  echo "== $title ($name)"
+  echo "== $title ($name) at $SECONDS s${times:+ (so far:$times)}"
   started=$SECONDS current="$name"
   $command
   current=""
   echo "   ($name: $((SECONDS - started)) s)"
+  times+=" $name $((SECONDS - started)) s"
 done
-echo "All tests passed in $SECONDS s (stages: ${chosen[*]})."
+echo "All tests passed in $SECONDS s (stages:$times)."

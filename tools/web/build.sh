@@ -53,9 +53,6 @@ while [ $# -gt 0 ]; do
 done
 case "$jobs" in '' | *[!0-9]* | 0) echo "-j needs a number of jobs of 1 or more, not \"$jobs\"" >&2; exit 2 ;; esac
 
-# Emscripten, the browser the tests run in, and what fetches and unpacks source packages.
-LUMORA_WEB_PACKAGES="emscripten binaryen chromium python3 nodejs build-essential cmake pkg-config ccache
-  dpkg-dev xz-utils libglm-dev googletest"
 source tools/deps.sh
 lumora_install_packages "$LUMORA_WEB_PACKAGES"
 
@@ -122,7 +119,7 @@ web_cmake() {
   # cmake for a library of the prefix: emscripten's compilers, installed into $prefix.
   local source="$1" binary="$2"
   shift 2
-  emcmake cmake -S "$source" -B "$binary" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S "$source" -B "$binary" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DCMAKE_C_FLAGS="-pthread" -DCMAKE_CXX_FLAGS="-pthread" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib "$@" >"$binary.log" 2>&1 ||

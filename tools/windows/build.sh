@@ -96,7 +96,7 @@ cross_cmake() {
   # cmake for a library of the prefix: cross compilers, installed into $prefix.
   local source="$1" binary="$2"
   shift 2
-  cmake -S "$source" -B "$binary" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S "$source" -B "$binary" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DLUMORA_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib "$@" >"$binary.log" 2>&1 ||
     { tail -n 30 "$binary.log" >&2; return 1; }
