@@ -64,12 +64,14 @@ for name in "${chosen[@]}"; do
 done
 [ ${#chosen[@]} -gt 0 ] || chosen=("${names[@]}")
 
+is_chosen() { [[ " ${chosen[*]} " == *" $1 "* ]]; }
+
 # What every chosen stage needs, installed at once (one apt-get run).
 wanted=""
 for entry in "${stages[@]}"; do
   IFS='|' read -r name title command packages <<<"$entry"
   list="LUMORA_${packages}_PACKAGES"
-  [[ " ${chosen[*]} " == *" $name "* ]] && wanted+=" ${!list}"
+  is_chosen "$name" && wanted+=" ${!list}"
 done
 lumora_install_packages "$(echo $wanted | tr ' ' '\n' | sort -u | tr '\n' ' ')"
 
@@ -120,7 +122,7 @@ trap 'status=$?; if [ $status -ne 0 ] && [ -n "$current" ]; then
 times=""
 for entry in "${stages[@]}"; do
   IFS='|' read -r name title command packages <<<"$entry"
-  [[ " ${chosen[*]} " == *" $name "* ]] || continue
+  is_chosen "$name" || continue
   echo "== $title ($name) at $SECONDS s${times:+ (so far:$times)}"
   started=$SECONDS current="$name"
   $command
