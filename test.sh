@@ -80,7 +80,7 @@ export SDL_AUDIODRIVER=dummy
 
 run_suite() {
   local dir="$1"
-  xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+  xvfb-run -a -s "-screen 0 1280x720x24 -noreset" ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
 
 release_stage() {

@@ -33,6 +33,6 @@ for program in "${programs[@]}"; do
   mkdir -p "$build/tests/work_$program"
   (cd "$build/tests/work_$program" &&
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LUMORA_UPDATE_GOLDEN=1 \
-      xvfb-run -a -s "-screen 0 1280x720x24" "$build/bin/tests_$program" --gtest_filter="$filter")
+      xvfb-run -a -s "-screen 0 1280x720x24 -noreset" "$build/bin/tests_$program" --gtest_filter="$filter")
   ls -l "${images[@]}"
 done

@@ -15,6 +15,7 @@ struct State {
     bool initialised = false; // SDL's event subsystem is up
     bool automated = false;
     bool video = false;       // a video driver is up (windows can be created)
+    std::string videoError;   // why none is, in SDL's words (empty when one is)
     bool display = false;     // ...and it shows them to someone (not offscreen/dummy)
     bool controllers = false; // the game-controller subsystem is up
     SDL_Window* window = nullptr;

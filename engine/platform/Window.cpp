@@ -70,6 +70,7 @@ bool Initialise(bool automated, std::string& error)
 
     // No video device is not fatal: scripted runs and tools still pump events.
     state.video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!state.video) state.videoError = SDLError("No video device is available");
     state.display = false;
     if (state.video) {
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -102,7 +103,7 @@ bool CreateGameWindow(const WindowConfig& config, std::string& error)
 {
     State& state = GetState();
     if (!state.initialised || !state.video) {
-        error = "No video device is available";
+        error = state.videoError.empty() ? "No video device is available" : state.videoError;
         return false;
     }
     if (state.window != nullptr) {

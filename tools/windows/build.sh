@@ -289,7 +289,7 @@ if [ "$run_tests" -eq 1 ]; then
   # One wineserver for every test program, ended afterwards whatever happens.
   # Wine's own services start first, with their output away from the tests' (a test's
   # output pipe held open by them would keep CTest waiting for ever).
-  xvfb-run -a -s "-screen 0 1280x720x24" sh -c '
+  xvfb-run -a -s "-screen 0 1280x720x24 -noreset" sh -c '
     wineserver -p
     wine cmd /c exit >/dev/null 2>&1 </dev/null
     SDL_AUDIODRIVER=dummy ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$2"
