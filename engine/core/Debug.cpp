@@ -100,16 +100,23 @@ void Debug::LogError(const std::string& text, int errorNumber)
     Write(text, errorNumber != 0 ? std::string(std::strerror(errorNumber)) : std::string());
 }
 
-void Debug::LogException(const std::exception& exception)
+void Debug::DescribeException(const std::exception& exception, std::string& message, int& errorNumber)
 {
     const char* what = exception.what();
-    std::string text = what && *what ? what : "Unknown exception";
-    int errorNumber = 0;
+    message = what && *what ? what : "Unknown exception";
+    errorNumber = 0;
     if (const auto* failure = dynamic_cast<const SystemFailure*>(&exception)) errorNumber = failure->GetErrorNumber();
     else if (const auto* system = dynamic_cast<const std::system_error*>(&exception)) {
         if (system->code().category() == std::generic_category() || system->code().category() == std::system_category())
             errorNumber = system->code().value();
     }
+}
+
+void Debug::LogException(const std::exception& exception)
+{
+    std::string text;
+    int errorNumber = 0;
+    DescribeException(exception, text, errorNumber);
     LogError(text, errorNumber);
 }
 

@@ -54,6 +54,9 @@ public:
     // it has none), with the system error only when the exception carries one (a
     // SystemFailure, a std::system_error).
     static void LogException(const std::exception& exception);
+    // What LogException writes for `exception`: its message and its system error number
+    // (0 when it carries none).
+    static void DescribeException(const std::exception& exception, std::string& message, int& errorNumber);
 
     // Text taken from outside (a document's names and values, a file's name) as it goes
     // into a message: bytes that cannot be printed are escaped ("\0", "\x1B", "\n"), and a

@@ -172,20 +172,28 @@ void SystemEngine::RegisterTask(const std::string& name, std::function<void()> b
     if (gameState != Stopped) {
         TaskScheduler::TaskLaunching();
         std::future<void> future;
+        auto failure = std::make_shared<TaskFailure>();
         try {
-            future = TaskThreads::Launch([body = std::move(body)]() {
+            future = TaskThreads::Launch([body = std::move(body), failure]() {
                 TaskScheduler::MarkTaskThread();
                 struct Finished {
                     ~Finished() { TaskScheduler::TaskFinished(); }
                 } finished;
-                body();
+                try {
+                    body();
+                } catch (const std::exception& error) {
+                    failure->failed = failure->standard = true;
+                    Debug::DescribeException(error, failure->message, failure->errorNumber);
+                } catch (...) {
+                    failure->failed = true;
+                }
             });
         } catch (...) {
             TaskScheduler::TaskFinished();
             throw;
         }
         std::lock_guard<std::mutex> lock(tasksMutex);
-        tasks.push_back(Task{name, std::move(future)});
+        tasks.push_back(Task{name, std::move(future), std::move(failure)});
     }
     std::size_t count = TaskCount();
     if (count >= 5) {
@@ -225,6 +233,10 @@ void SystemEngine::SweepTasks(bool forced)
             try {
                 if (!task.future.valid()) throw std::future_error(std::future_errc::no_state);
                 task.future.get();
+                if (task.failure && task.failure->failed) {
+                    if (task.failure->standard) Debug::LogError(task.failure->message, task.failure->errorNumber);
+                    else Debug::LogError("Unhandled Thread Exception", 0);
+                }
             } catch (const std::exception& error) {
                 Debug::LogException(error);
             } catch (...) {

@@ -34,10 +34,21 @@ enum GameState : std::int32_t {
     Loading = 3,
 };
 
+// How a task ended by an exception, described on the task's own thread: the exception
+// itself stays there (handing exception objects from thread to thread is not safe on
+// every system the engine runs on), the sweep logs the description.
+struct TaskFailure {
+    bool failed = false;
+    bool standard = false; // a std::exception (logged as LogException does), or anything else
+    std::string message;
+    int errorNumber = 0;
+};
+
 // One entry of the task registry.
 struct LUMORA_API Task {
     std::string name;
     std::future<void> future;
+    std::shared_ptr<TaskFailure> failure;
 };
 
 // The engine's core: owns the systems, the loaded levels, the game configuration, the

@@ -4,6 +4,9 @@
 #include "core/TaskThreadsInternal.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
 #include <thread>
 
 TEST_F(EngineTest, TasksStartAtOnceAndAreSweptWhenFinished)
@@ -80,15 +83,24 @@ TEST_F(EngineTest, WarningFromTheFifthRegisteredTask)
     EXPECT_EQ(TestSupport::CountOccurrences(log, "WARNING 6 Threads are running"), 1u);
 }
 
+// A task's exception is described on its own thread and logged by the sweep: the
+// message, and the system error when the exception carries one.
 TEST_F(EngineTest, TaskExceptionsAreLoggedOnceAtTheSweep)
 {
     SystemEngine::gameState = Running;
     SystemEngine::system->StartTask("Test::Throw", [] { throw std::runtime_error("task failed badly"); });
     SystemEngine::system->StartTask("Test::ThrowOther", [] { throw 42; });
+    SystemEngine::system->StartTask("Test::ThrowSystem", [] {
+        throw std::system_error(ENOENT, std::generic_category(), "task read nothing");
+    });
     SystemEngine::system->SweepTasks(true);
     std::string log = Log();
-    EXPECT_EQ(TestSupport::CountOccurrences(log, "task failed badly"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "task failed badly\", \"System Error\" : \"\""), 1u) << log;
     EXPECT_EQ(TestSupport::CountOccurrences(log, "Unhandled Thread Exception"), 1u);
+    EXPECT_EQ(TestSupport::CountOccurrences(log, "task read nothing: " + std::string(std::strerror(ENOENT)) +
+                                                     "\", \"System Error\" : \"" + std::strerror(ENOENT) + "\""),
+              1u)
+        << log;
     SystemEngine::system->SweepTasks(true);
     EXPECT_EQ(TestSupport::CountOccurrences(Log(), "task failed badly"), 1u);
 }
