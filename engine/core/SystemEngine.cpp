@@ -12,6 +12,9 @@ std::atomic<GameState> SystemEngine::gameState{Stopped};
 std::mutex SystemEngine::mutex;
 
 namespace {
+// What the sweep logs for a task that ended by something other than a std::exception.
+const char* const UnhandledTaskException = "Unhandled Thread Exception";
+
 void LogPhaseTime(const char* phase)
 {
     char line[96];
@@ -182,10 +185,9 @@ void SystemEngine::RegisterTask(const std::string& name, std::function<void()> b
                 try {
                     body();
                 } catch (const std::exception& error) {
-                    failure->failed = failure->standard = true;
                     Debug::DescribeException(error, failure->message, failure->errorNumber);
                 } catch (...) {
-                    failure->failed = true;
+                    failure->message = UnhandledTaskException;
                 }
             });
         } catch (...) {
@@ -233,14 +235,12 @@ void SystemEngine::SweepTasks(bool forced)
             try {
                 if (!task.future.valid()) throw std::future_error(std::future_errc::no_state);
                 task.future.get();
-                if (task.failure && task.failure->failed) {
-                    if (task.failure->standard) Debug::LogError(task.failure->message, task.failure->errorNumber);
-                    else Debug::LogError("Unhandled Thread Exception", 0);
-                }
+                if (task.failure && !task.failure->message.empty())
+                    Debug::LogError(task.failure->message, task.failure->errorNumber);
             } catch (const std::exception& error) {
                 Debug::LogException(error);
             } catch (...) {
-                Debug::LogError("Unhandled Thread Exception", 0);
+                Debug::LogError(UnhandledTaskException, 0);
             }
         }
         if (!forced) break;

@@ -38,9 +38,7 @@ enum GameState : std::int32_t {
 // itself stays there (handing exception objects from thread to thread is not safe on
 // every system the engine runs on), the sweep logs the description.
 struct TaskFailure {
-    bool failed = false;
-    bool standard = false; // a std::exception (logged as LogException does), or anything else
-    std::string message;
+    std::string message; // empty while the task has not failed
     int errorNumber = 0;
 };
 
